@@ -1,0 +1,38 @@
+#include "sendcomm.h"
+
+#include "wait.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+constexpr std::array<QLatin1StringView, 3> queryPrefixes{
+    QLatin1StringView("?:"), QLatin1StringView("I:"), QLatin1StringView("Q:")};
+constexpr float replyPause = 0.1f;
+} // namespace
+
+bool isQuery(const QString &comm)
+{
+    const QStringView head = QStringView(comm).left(2);
+    return std::any_of(queryPrefixes.begin(), queryPrefixes.end(),
+                       [head](QLatin1StringView prefix) { return head == prefix; });
+}
+
+void SendComm(SerialPort &port, const qint16 &comno, QString &comm, QString &data)
+{
+    data.clear();
+    port.setPortNumber(comno);
+    // Refused before the open: a command that cannot go out whole sends nothing.
+    const QByteArray line = port.encode(comm + QLatin1StringView("\r\n"));
+    port.open();
+    const auto closeOnFailure = qScopeGuard([&port] { port.abandon(); });
+    port.write(line);
+    if (isQuery(comm)) {
+        Wait(replyPause);
+        comm = port.readAll();
+    }
+    port.close();
+    data = comm;
+}

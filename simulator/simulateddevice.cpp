@@ -1,0 +1,223 @@
+#include "simulateddevice.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+using Clock = std::chrono::steady_clock;
+
+// What holdBack() fills the line with; dropped again when reading resumes.
+static constexpr char fillerByte = '\xFF';
+
+SimulatedDevice::SimulatedDevice()
+{
+    int slave = -1;
+    char name[128] = {};
+    if (::openpty(&m_master, &slave, name, nullptr, nullptr) == -1)
+        throw std::runtime_error("openpty failed");
+    // Raw at once: otherwise what the device sends while nobody has the line open
+    // would be echoed back and have its CR turned into LF.
+    termios settings{};
+    ::tcgetattr(slave, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(slave, TCSANOW, &settings);
+    ::close(slave);
+    m_path = QFile::decodeName(name);
+    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    // Never block while holding the lock; a full line drops bytes, as a real one would.
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_thread = std::thread(&SimulatedDevice::run, this);
+}
+
+SimulatedDevice::~SimulatedDevice()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    wake();
+    m_thread.join();
+    if (m_master != -1)
+        ::close(m_master);
+    ::close(m_wake);
+}
+
+void SimulatedDevice::setResponder(Responder responder)
+{
+    std::lock_guard lock(m_mutex);
+    m_responder = std::move(responder);
+}
+
+void SimulatedDevice::send(const QByteArray &bytes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_outgoing.push_front({Clock::now(), bytes});
+    }
+    wake();
+}
+
+QByteArray SimulatedDevice::received() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_received;
+}
+
+bool SimulatedDevice::idle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outgoing.empty();
+}
+
+bool SimulatedDevice::vanished() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_vanished;
+}
+
+termios SimulatedDevice::lineSettings() const
+{
+    std::lock_guard lock(m_mutex);
+    termios settings{};
+    ::tcgetattr(m_master, &settings);
+    return settings;
+}
+
+void SimulatedDevice::holdBack()
+{
+    std::unique_lock lock(m_mutex);
+    m_reading = false;
+    wake();
+    m_changed.wait(lock, [this] { return !m_readingApplied; });
+    const int filler = ::open(QFile::encodeName(m_path).constData(),
+                              O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (filler == -1)
+        throw std::runtime_error("cannot open the line to fill it");
+    // The pty moves bytes between its buffers behind the writer's back: fill until
+    // it has taken nothing more for a while.
+    const QByteArray block(4096, fillerByte);
+    pollfd room{filler, POLLOUT, 0};
+    while (::poll(&room, 1, 100) == 1) {
+        const ssize_t n = ::write(filler, block.constData(), size_t(block.size()));
+        if (n > 0)
+            m_dropFiller = true;
+        else if (errno != EAGAIN)
+            break;
+    }
+    ::close(filler);
+}
+
+void SimulatedDevice::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_reading = true;
+    }
+    wake();
+}
+
+void SimulatedDevice::wake()
+{
+    const eventfd_t one = 1;
+    ::eventfd_write(m_wake, one);
+}
+
+void SimulatedDevice::run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        m_readingApplied = m_reading;
+        m_changed.notify_all();
+
+        pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, short(m_reading ? POLLIN : 0), 0}};
+        const nfds_t count = m_master == -1 ? 1 : 2;
+        timespec timeout{};
+        timespec *until = nullptr;
+        if (!m_outgoing.empty()) {
+            const auto left = std::max(m_outgoing.front().at - Clock::now(), Clock::duration::zero());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            timeout = {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+            until = &timeout;
+        }
+        lock.unlock();
+        ::ppoll(fds, count, until, nullptr);
+        char chunk[4096];
+        ssize_t n = 0;
+        if (count == 2 && (fds[1].revents & POLLIN))
+            n = ::read(m_master, chunk, sizeof chunk);
+        if (fds[0].revents & POLLIN) {
+            eventfd_t ignored;
+            ::eventfd_read(m_wake, &ignored);
+        }
+        lock.lock();
+        if (n > 0)
+            takeInput(QByteArray(chunk, n));
+        sendDue();
+    }
+}
+
+void SimulatedDevice::takeInput(const QByteArray &chunk)
+{
+    qsizetype dropped = 0;
+    while (m_dropFiller && dropped < chunk.size() && chunk.at(dropped) == fillerByte)
+        ++dropped;
+    if (dropped < chunk.size())
+        m_dropFiller = false;
+    const QByteArray bytes = chunk.mid(dropped);
+    m_received += bytes;
+    m_line += bytes;
+    for (qsizetype end; (end = m_line.indexOf("\r\n")) != -1;) {
+        const QByteArray line = m_line.left(end);
+        m_line.remove(0, end + 2);
+        if (m_responder)
+            schedule(m_responder(line), Clock::now());
+    }
+}
+
+void SimulatedDevice::schedule(const Reply &reply, Clock::time_point from)
+{
+    Clock::time_point at = from + reply.delay;
+    std::deque<Outgoing> items;
+    if (reply.paced) {
+        for (const char byte : reply.bytes) {
+            items.push_back({at, QByteArray(1, byte)});
+            at += byteTime;
+        }
+    } else if (!reply.bytes.isEmpty()) {
+        items.push_back({at, reply.bytes});
+    }
+    if (!reply.tail.isEmpty())
+        items.push_back({at + reply.tailDelay, reply.tail});
+    if (reply.vanish)
+        items.push_back({items.empty() ? at : items.back().at, {}, true});
+    m_outgoing.insert(m_outgoing.end(), items.begin(), items.end());
+    std::stable_sort(m_outgoing.begin(), m_outgoing.end(),
+                     [](const Outgoing &a, const Outgoing &b) { return a.at < b.at; });
+}
+
+void SimulatedDevice::sendDue()
+{
+    const auto now = Clock::now();
+    while (!m_outgoing.empty() && m_outgoing.front().at <= now) {
+        const Outgoing item = m_outgoing.front();
+        m_outgoing.pop_front();
+        if (m_master == -1)
+            continue;
+        if (!item.bytes.isEmpty())
+            (void)!::write(m_master, item.bytes.constData(), size_t(item.bytes.size()));
+        if (item.vanish) {
+            ::close(m_master);
+            m_master = -1;
+            m_vanished = true;
+        }
+    }
+}

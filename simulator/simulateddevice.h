@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <termios.h>
+
+// A device at the far end of a pseudo-terminal. It holds the master; the code
+// under test opens path() as it would a serial port. It runs on its own thread,
+// as a real device runs beside the program, and answers each line (the bytes
+// before CR LF) that it receives with the reply its responder gives.
+class SimulatedDevice
+{
+public:
+    // What the device sends back for one line. Built as Reply("text").paced() ...
+    struct Reply
+    {
+        Reply(QByteArray bytes = {}) : bytes(std::move(bytes)) {}
+        Reply &after(std::chrono::milliseconds wait) { delay = wait; return *this; }
+        Reply &pacedAt9600() { paced = true; return *this; }
+        Reply &thenTail(QByteArray late, std::chrono::milliseconds wait)
+        {
+            tail = std::move(late);
+            tailDelay = wait;
+            return *this;
+        }
+        Reply &thenVanish() { vanish = true; return *this; }
+
+        QByteArray bytes;                       // empty: stay silent
+        std::chrono::milliseconds delay{0};     // after the line's LF arrived
+        bool paced = false;                     // 9600 bit/s, 10 bits a byte
+        QByteArray tail;                        // sent tailDelay after the reply
+        std::chrono::milliseconds tailDelay{0};
+        bool vanish = false;                    // close the line once the reply is out
+    };
+    using Responder = std::function<Reply(const QByteArray &line)>;
+
+    static constexpr std::chrono::nanoseconds byteTime{1'041'667}; // 10 bits at 9600 bit/s
+
+    SimulatedDevice();
+    ~SimulatedDevice();
+    SimulatedDevice(const SimulatedDevice &) = delete;
+    SimulatedDevice &operator=(const SimulatedDevice &) = delete;
+
+    QString path() const { return m_path; }
+    void setResponder(Responder responder);
+
+    // Sends bytes now, whether or not anybody has the line open.
+    void send(const QByteArray &bytes);
+    // Every byte received so far, filler excluded.
+    QByteArray received() const;
+    // Nothing scheduled is still to be sent.
+    bool idle() const;
+    // The line has been closed by a vanishing reply.
+    bool vanished() const;
+    // The line settings in force, as the device end sees them.
+    termios lineSettings() const;
+
+    // Stops reading and fills the line, so that the next bytes written to it are
+    // held back, as a device holding CTS off holds them.
+    void holdBack();
+    // Reads again; the filler (0xFF bytes) is dropped, what follows it arrives.
+    void release();
+
+private:
+    struct Outgoing
+    {
+        std::chrono::steady_clock::time_point at;
+        QByteArray bytes;
+        bool vanish = false;
+    };
+
+    void run();
+    void schedule(const Reply &reply, std::chrono::steady_clock::time_point from);
+    void takeInput(const QByteArray &chunk);
+    void sendDue();
+    void wake();
+
+    int m_master = -1;
+    int m_wake = -1;
+    QString m_path;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Responder m_responder;
+    QByteArray m_received;
+    QByteArray m_line;
+    std::deque<Outgoing> m_outgoing;   // ordered by time
+    bool m_dropFiller = false;         // leading filler bytes still to drop
+    bool m_reading = true;
+    bool m_readingApplied = true;
+    bool m_vanished = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};

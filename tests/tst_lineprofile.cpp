@@ -1,0 +1,59 @@
+// The line settings in force while the port is open, as the device sees them.
+#include "fixture.h"
+#include "sendcomm.h"
+
+#include <QTest>
+
+class LineProfileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void settingsWhileOpen();
+    void portNumberNamesTheDevice_data();
+    void portNumberNamesTheDevice();
+};
+
+void LineProfileTest::settingsWhileOpen()
+{
+    SimulatedDevice device;
+    SerialPort port(lineOf(device));
+    port.setPortNumber(1);
+    port.open();
+
+    const termios line = device.lineSettings();
+    port.close();
+
+    QCOMPARE(cfgetospeed(&line), speed_t(B9600));
+    QCOMPARE(cfgetispeed(&line), speed_t(B9600));
+    QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(line.c_cflag & PARENB, tcflag_t(0));
+    QCOMPARE(line.c_cflag & CSTOPB, tcflag_t(0));
+    QCOMPARE(line.c_cflag & CRTSCTS, tcflag_t(CRTSCTS));
+    QCOMPARE(line.c_iflag & (IXON | IXOFF), tcflag_t(0));
+    // Raw: no byte is translated or swallowed on its way in or out.
+    QCOMPARE(line.c_lflag & (ICANON | ECHO | ISIG), tcflag_t(0));
+    QCOMPARE(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP), tcflag_t(0));
+    QCOMPARE(line.c_oflag & OPOST, tcflag_t(0));
+}
+
+void LineProfileTest::portNumberNamesTheDevice_data()
+{
+    QTest::addColumn<qint16>("number");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("port 1") << qint16(1) << "/dev/ttyS0";
+    QTest::newRow("port 2") << qint16(2) << "/dev/ttyS1";
+}
+
+void LineProfileTest::portNumberNamesTheDevice()
+{
+    QFETCH(qint16, number);
+    QFETCH(QString, path);
+    QCOMPARE(serialDevicePath(number), path);
+    SerialPort port;
+    port.setPortNumber(number);
+    QCOMPARE(port.devicePath(), path);
+}
+
+QTEST_GUILESS_MAIN(LineProfileTest)
+#include "tst_lineprofile.moc"

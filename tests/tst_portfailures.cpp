@@ -1,0 +1,208 @@
+// Every way a port can fail ends the exchange with one clear error, sends
+// nothing it should not, and leaves no descriptor open.
+#include "fixture.h"
+#include "sendcomm.h"
+
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Kind = PortError::Kind;
+
+Q_DECLARE_METATYPE(PortError::Kind)
+
+namespace {
+
+// Runs one exchange and hands back the error it ended with.
+std::optional<PortError> failureOf(SerialPort &port, qint16 portNumber, const QString &command)
+{
+    QString comm = command;
+    QString data = QStringLiteral("unchanged");
+    try {
+        SendComm(port, portNumber, comm, data);
+    } catch (const PortError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class PortFailuresTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unusableDevice_data();
+    void unusableDevice();
+    void portInUseByAnotherOpener();
+    void permissionDenied();
+    void deviceVanishesDuringThePause();
+    void heldBackCommandEndsWithinTheBound();
+    void unsendableCommandIsRefusedBeforeTheOpen_data();
+    void unsendableCommandIsRefusedBeforeTheOpen();
+};
+
+void PortFailuresTest::unusableDevice_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("no such device") << "/dev/no-such-serial-port" << Kind::NotFound;
+    QTest::newRow("not a terminal") << "/dev/null" << Kind::NotSerial;
+    QTest::newRow("a directory") << "/tmp" << Kind::NotSerial;
+    QTest::newRow("a regular file") << QString() << Kind::NotSerial;
+}
+
+void PortFailuresTest::unusableDevice()
+{
+    QFETCH(QString, path);
+    QFETCH(Kind, kind);
+    QTemporaryFile file;
+    if (path.isEmpty()) {
+        QVERIFY(file.open());
+        path = file.fileName();
+    }
+    SerialPort port([path](qint16) { return path; });
+    const int before = openDescriptors();
+
+    const auto error = failureOf(port, 2, QStringLiteral("Q:"));
+
+    QVERIFY(error);
+    QCOMPARE(error->kind(), kind);
+    QCOMPARE(error->portNumber(), qint16(2));
+    QCOMPARE(error->portName(), QStringLiteral("Serial Port 2"));
+    QCOMPARE(error->devicePath(), path);
+    QVERIFY(!error->reason().isEmpty());
+    QVERIFY(!error->sentence().isEmpty());
+    QVERIFY(!port.isOpen());
+    QCOMPARE(openDescriptors(), before);
+}
+
+void PortFailuresTest::portInUseByAnotherOpener()
+{
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    SerialPort port(lineOf(device));
+    QSerialPort other(device.path());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+
+    const auto error = failureOf(port, 1, QStringLiteral("Q:1"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), Kind::InUse);
+    QVERIFY(error->sentence().contains(QStringLiteral("Another program")));
+
+    // Once the other program lets go, the port works again.
+    other.close();
+    QVERIFY(!failureOf(port, 1, QStringLiteral("Q:2")));
+    QTRY_COMPARE(device.received(), QByteArray("Q:2\r\n"));
+}
+
+void PortFailuresTest::permissionDenied()
+{
+    if (::geteuid() == 0)
+        QSKIP("root may open any device");
+    SimulatedDevice device;
+    QVERIFY(QFile::setPermissions(device.path(), QFileDevice::Permissions()));
+    SerialPort port(lineOf(device));
+
+    const auto error = failureOf(port, 1, QStringLiteral("Q:"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), Kind::PermissionDenied);
+    QVERIFY(error->sentence().contains(QStringLiteral("group")));
+}
+
+void PortFailuresTest::deviceVanishesDuringThePause()
+{
+    SimulatedDevice device;
+    device.setResponder([](const QByteArray &) {
+        return SimulatedDevice::Reply("part").after(20ms).thenVanish();
+    });
+    SimulatedDevice other;
+    other.setResponder(echoOk);
+    SerialPort port([&](qint16 n) { return n == 1 ? device.path() : other.path(); });
+    const int before = openDescriptors();
+
+    const auto error = failureOf(port, 1, QStringLiteral("Q:1"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), Kind::Lost);
+    QVERIFY(device.vanished());
+    QVERIFY(!port.isOpen());
+    QCOMPARE(openDescriptors(), before - 1); // the device itself closed its end
+
+    // The next send, to the other port, works as if nothing had happened.
+    QString comm = QStringLiteral("Q:2");
+    QString data;
+    SendComm(port, 2, comm, data);
+    QCOMPARE(data, QStringLiteral("Q:2 ok\r\n"));
+}
+
+void PortFailuresTest::heldBackCommandEndsWithinTheBound()
+{
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    SerialPort port(lineOf(device));
+    device.holdBack();
+    const int before = openDescriptors();
+
+    // The event loop keeps running while the exchange waits for the line.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+
+    const auto error = failureOf(port, 1, QStringLiteral("SET 1"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), Kind::CtsHeld);
+    QVERIFY2(error->sentence().startsWith(QStringLiteral("7 of 7 bytes")),
+             qPrintable(error->sentence()));
+    QVERIFY(error->sentence().contains(QStringLiteral("CTS")));
+    QVERIFY(ticks > 0);
+    QVERIFY(!port.isOpen());
+    QCOMPARE(openDescriptors(), before);
+
+    // What was held back was discarded, never delivered late.
+    device.release();
+    QVERIFY(!failureOf(port, 1, QStringLiteral("Q:next")));
+    QTRY_COMPARE(device.received(), QByteArray("Q:next\r\n"));
+}
+
+void PortFailuresTest::unsendableCommandIsRefusedBeforeTheOpen_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("one byte over the transmit buffer")
+        << QString(511, QLatin1Char('x')) << Kind::TooLong << QStringLiteral("513 bytes");
+    QTest::newRow("euro sign") << QStringLiteral("Q:5 \u20AC") << Kind::NotLatin1
+                               << QStringLiteral("U+20AC");
+    QTest::newRow("character beyond the BMP") << QStringLiteral("Q:\U0001F600") << Kind::NotLatin1
+                                              << QStringLiteral("U+1F600");
+}
+
+void PortFailuresTest::unsendableCommandIsRefusedBeforeTheOpen()
+{
+    QFETCH(QString, command);
+    QFETCH(Kind, kind);
+    QFETCH(QString, named);
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    SerialPort port(lineOf(device));
+
+    const auto error = failureOf(port, 1, command);
+    QVERIFY(error);
+    QCOMPARE(error->kind(), kind);
+    QVERIFY2(error->reason().contains(named), qPrintable(error->reason()));
+    QVERIFY(error->sentence().contains(QStringLiteral("Nothing was sent")));
+
+    // Nothing of the refused command reached the line.
+    QVERIFY(!failureOf(port, 1, QStringLiteral("Q:next")));
+    QTRY_COMPARE(device.received(), QByteArray("Q:next\r\n"));
+}
+
+QTEST_GUILESS_MAIN(PortFailuresTest)
+#include "tst_portfailures.moc"

@@ -1,0 +1,247 @@
+// One command exchange against a simulated device: what goes on the wire and
+// what comes back as the text to show.
+#include "fixture.h"
+#include "sendcomm.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class SendCommTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void prefixDecidesQuery_data();
+    void prefixDecidesQuery();
+    void commandBytesOnTheWire_data();
+    void commandBytesOnTheWire();
+    void replyKeptByteForByte_data();
+    void replyKeptByteForByte();
+    void silentDeviceGivesEmptyReply();
+    void bytesFromBeforeTheOpenAreNeverSeen();
+    void answerToNonQueryNeverShowsLater();
+    void lateTailNeverShowsInNextQuery();
+    void pacedReplyIsCutAtThePause();
+    void replyIsAtMostTheReceiveBuffer();
+    void portIsClosedBetweenExchanges();
+};
+
+void SendCommTest::prefixDecidesQuery_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("query");
+    QTest::newRow("?: prefix") << "?:STATUS" << true;
+    QTest::newRow("I: prefix") << "I:ID" << true;
+    QTest::newRow("Q: prefix") << "Q:POS" << true;
+    QTest::newRow("Q: alone") << "Q:" << true;
+    QTest::newRow("lower-case q") << "q:POS" << false;
+    QTest::newRow("leading blank") << " Q:POS" << false;
+    QTest::newRow("Q: later in the command") << "QQ:POS" << false;
+    QTest::newRow("one character") << "Q" << false;
+    QTest::newRow("empty command") << "" << false;
+    QTest::newRow("plain command") << "MOVE 10" << false;
+}
+
+void SendCommTest::prefixDecidesQuery()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, query);
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    SerialPort port(lineOf(device));
+
+    QString comm = command;
+    QString data = QStringLiteral("old text");
+    SendComm(port, 2, comm, data);
+
+    const QString expected = query ? command + QStringLiteral(" ok\r\n") : command;
+    QCOMPARE(data, expected);
+    QCOMPARE(comm, expected);
+    QTRY_COMPARE(device.received(), command.toLatin1() + "\r\n");
+}
+
+void SendCommTest::commandBytesOnTheWire_data()
+{
+    QTest::addColumn<QString>("command");
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += char(b);
+    QTest::newRow("plain text") << "SET SPEED 100";
+    QTest::newRow("every byte value, NUL included") << QString::fromLatin1(everyByte);
+    QTest::newRow("CR LF inside the command") << "A\r\nB";
+    QTest::newRow("longest that fits, 510 + CR LF") << QString(510, QLatin1Char('x'));
+}
+
+void SendCommTest::commandBytesOnTheWire()
+{
+    QFETCH(QString, command);
+    SimulatedDevice device;
+    SerialPort port(lineOf(device));
+
+    QString comm = command;
+    QString data;
+    SendComm(port, 1, comm, data);
+
+    QTRY_COMPARE(device.received(), command.toLatin1() + "\r\n");
+}
+
+void SendCommTest::replyKeptByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QByteArray high;
+    for (int b = 0x80; b < 0x100; ++b)
+        high += char(b);
+    QTest::newRow("CR LF kept") << QByteArray("12.5\r\n");
+    QTest::newRow("NUL inside") << QByteArray("A\0B\r\n", 5);
+    QTest::newRow("bytes 0x80-0xFF") << high;
+    QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc");
+}
+
+void SendCommTest::replyKeptByteForByte()
+{
+    QFETCH(QByteArray, reply);
+    SimulatedDevice device;
+    device.setResponder([reply](const QByteArray &) { return SimulatedDevice::Reply(reply); });
+    SerialPort port(lineOf(device));
+
+    QString comm = QStringLiteral("Q:");
+    QString data;
+    SendComm(port, 1, comm, data);
+
+    QCOMPARE(data.size(), reply.size());
+    QCOMPARE(data.toLatin1(), reply);
+}
+
+void SendCommTest::silentDeviceGivesEmptyReply()
+{
+    SimulatedDevice device;
+    SerialPort port(lineOf(device));
+
+    QString comm = QStringLiteral("?:");
+    QString data;
+    SendComm(port, 1, comm, data);
+
+    QCOMPARE(data, QString());
+    QCOMPARE(comm, QString());
+}
+
+void SendCommTest::bytesFromBeforeTheOpenAreNeverSeen()
+{
+    SimulatedDevice device;
+    device.send("stale bytes\r\n");
+    QTRY_VERIFY(device.idle());
+    device.setResponder(echoOk);
+    SerialPort port(lineOf(device));
+
+    QString comm = QStringLiteral("Q:1");
+    QString data;
+    SendComm(port, 1, comm, data);
+
+    QCOMPARE(data, QStringLiteral("Q:1 ok\r\n"));
+}
+
+void SendCommTest::answerToNonQueryNeverShowsLater()
+{
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    SerialPort port(lineOf(device));
+
+    QString comm = QStringLiteral("SET 1");
+    QString data;
+    SendComm(port, 1, comm, data);
+    QCOMPARE(data, QStringLiteral("SET 1"));
+    QTRY_COMPARE(device.received(), QByteArray("SET 1\r\n"));
+    QTRY_VERIFY(device.idle());
+
+    comm = QStringLiteral("Q:2");
+    SendComm(port, 1, comm, data);
+    QCOMPARE(data, QStringLiteral("Q:2 ok\r\n"));
+}
+
+void SendCommTest::lateTailNeverShowsInNextQuery()
+{
+    SimulatedDevice device;
+    device.setResponder([](const QByteArray &line) {
+        return SimulatedDevice::Reply(line + "\r\n").thenTail("late tail", 200ms);
+    });
+    SerialPort port(lineOf(device));
+
+    QString comm = QStringLiteral("Q:1");
+    QString data;
+    SendComm(port, 1, comm, data);
+    QCOMPARE(data, QStringLiteral("Q:1\r\n"));
+    QTRY_VERIFY(device.idle());
+
+    comm = QStringLiteral("Q:2");
+    SendComm(port, 1, comm, data);
+    QCOMPARE(data, QStringLiteral("Q:2\r\n"));
+}
+
+void SendCommTest::pacedReplyIsCutAtThePause()
+{
+    // 400 bytes take about 0.42 s at 9600 bit/s: far more than the pause.
+    QByteArray longReply;
+    for (int i = 0; i < 400; ++i)
+        longReply += char('A' + i % 26);
+    SimulatedDevice device;
+    device.setResponder([longReply](const QByteArray &line) {
+        if (line == "Q:long")
+            return SimulatedDevice::Reply(longReply).pacedAt9600();
+        return SimulatedDevice::Reply("short\r\n");
+    });
+    SerialPort port(lineOf(device));
+
+    QString comm = QStringLiteral("Q:long");
+    QString data;
+    SendComm(port, 1, comm, data);
+    QVERIFY(!data.isEmpty());
+    QVERIFY2(data.size() < longReply.size(), qPrintable(QString::number(data.size())));
+    QVERIFY(longReply.startsWith(data.toLatin1()));
+    QTRY_VERIFY_WITH_TIMEOUT(device.idle(), 5000);
+
+    comm = QStringLiteral("Q:next");
+    SendComm(port, 1, comm, data);
+    QCOMPARE(data, QStringLiteral("short\r\n"));
+}
+
+void SendCommTest::replyIsAtMostTheReceiveBuffer()
+{
+    QByteArray flood;
+    for (int i = 0; i < 3000; ++i)
+        flood += char(i % 251);
+    SimulatedDevice device;
+    device.setResponder([flood](const QByteArray &line) {
+        return SimulatedDevice::Reply(line == "Q:flood" ? flood : QByteArray("calm\r\n"));
+    });
+    SerialPort port(lineOf(device));
+
+    QString comm = QStringLiteral("Q:flood");
+    QString data;
+    SendComm(port, 1, comm, data);
+    QCOMPARE(data.toLatin1(), flood.left(1024));
+    QTRY_VERIFY(device.idle());
+
+    comm = QStringLiteral("Q:next");
+    SendComm(port, 1, comm, data);
+    QCOMPARE(data, QStringLiteral("calm\r\n"));
+}
+
+void SendCommTest::portIsClosedBetweenExchanges()
+{
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    SerialPort port(lineOf(device));
+    const int before = openDescriptors();
+
+    for (const char *command : {"Q:1", "SET", "Q:2"}) {
+        QString comm = QString::fromLatin1(command);
+        QString data;
+        SendComm(port, 2, comm, data);
+        QVERIFY(!port.isOpen());
+        QCOMPARE(openDescriptors(), before);
+    }
+}
+
+QTEST_GUILESS_MAIN(SendCommTest)
+#include "tst_sendcomm.moc"
