@@ -29,7 +29,9 @@ SimulatedDevice::SimulatedDevice()
     ::tcgetattr(slave, &settings);
     ::cfmakeraw(&settings);
     ::tcsetattr(slave, TCSANOW, &settings);
-    ::close(slave);
+    // Kept open: with no slave open the master reports a hang-up on every poll.
+    m_slave = slave;
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     m_path = QFile::decodeName(name);
     m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
@@ -48,6 +50,8 @@ SimulatedDevice::~SimulatedDevice()
     m_thread.join();
     if (m_master != -1)
         ::close(m_master);
+    if (m_slave != -1)
+        ::close(m_slave);
     ::close(m_wake);
 }
 
@@ -102,16 +106,17 @@ void SimulatedDevice::holdBack()
                               O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (filler == -1)
         throw std::runtime_error("cannot open the line to fill it");
-    // The pty moves bytes between its buffers behind the writer's back: fill until
-    // it has taken nothing more for a while.
+    // The pty moves bytes between its buffers behind the writer's back, and its
+    // poll does not always say when room appears: write until nothing more has
+    // been taken for a good while.
     const QByteArray block(4096, fillerByte);
-    pollfd room{filler, POLLOUT, 0};
-    while (::poll(&room, 1, 100) == 1) {
-        const ssize_t n = ::write(filler, block.constData(), size_t(block.size()));
-        if (n > 0)
+    for (auto lastTaken = Clock::now(); Clock::now() - lastTaken < std::chrono::milliseconds(200);) {
+        if (::write(filler, block.constData(), size_t(block.size())) > 0) {
             m_dropFiller = true;
-        else if (errno != EAGAIN)
-            break;
+            lastTaken = Clock::now();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     ::close(filler);
 }
@@ -216,7 +221,8 @@ void SimulatedDevice::sendDue()
             (void)!::write(m_master, item.bytes.constData(), size_t(item.bytes.size()));
         if (item.vanish) {
             ::close(m_master);
-            m_master = -1;
+            ::close(m_slave);
+            m_master = m_slave = -1;
             m_vanished = true;
         }
     }

@@ -84,6 +84,7 @@ private:
     void wake();
 
     int m_master = -1;
+    int m_slave = -1;
     int m_wake = -1;
     QString m_path;
 

@@ -22,3 +22,34 @@ inline SimulatedDevice::Reply echoOk(const QByteArray &line)
 {
     return SimulatedDevice::Reply(line + " ok\r\n");
 }
+
+// Two simulated devices behind the two ports of a window.
+#ifdef QT_WIDGETS_LIB
+#include "sampleform.h"
+
+#include <QTest>
+
+// Shows the window and gives it the keyboard focus. Without a window manager
+// (as on a bare X server) nobody activates a new window, so ask for it.
+inline bool showActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+struct WiredWindow
+{
+    SimulatedDevice port1;
+    SimulatedDevice port2;
+    SampleForm form{[this](qint16 number) { return number == 1 ? port1.path() : port2.path(); }};
+
+    template <typename Control>
+    Control *control(const char *name)
+    {
+        auto *found = form.findChild<Control *>(QLatin1String(name));
+        Q_ASSERT(found);
+        return found;
+    }
+};
+#endif

@@ -132,7 +132,7 @@ void PortFailuresTest::deviceVanishesDuringThePause()
     QCOMPARE(error->kind(), Kind::Lost);
     QVERIFY(device.vanished());
     QVERIFY(!port.isOpen());
-    QCOMPARE(openDescriptors(), before - 1); // the device itself closed its end
+    QCOMPARE(openDescriptors(), before - 2); // the device closed both its ends of the line
 
     // The next send, to the other port, works as if nothing had happened.
     QString comm = QStringLiteral("Q:2");

@@ -1,0 +1,100 @@
+// The window wired to two simulated instruments, for trying the program
+// without hardware: port 1 is a thermometer, port 2 a motor drive.
+#include "sampleform.h"
+#include "simulateddevice.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+using Reply = SimulatedDevice::Reply;
+
+// Every answer goes out at the line's own speed; a non-query is acknowledged,
+// but the window never reads that acknowledgement, as with a real device.
+Reply answer(const QByteArray &text)
+{
+    return Reply(text + "\r\n").pacedAt9600();
+}
+
+SimulatedDevice::Responder thermometer()
+{
+    return [setpoint = QByteArray("20.0")](const QByteArray &line) mutable {
+        if (line == "I:")
+            return answer("THERMO-1 v1.0");
+        if (line == "Q:TEMP")
+            return answer("23.4 C");
+        if (line == "Q:SET")
+            return answer(setpoint + " C");
+        if (line == "?:")
+            return answer("I: Q:TEMP Q:SET SET n");
+        if (line.startsWith("SET ")) {
+            setpoint = line.mid(4);
+            return answer("OK");
+        }
+        return answer(line.startsWith("Q:") || line.startsWith("I:") || line.startsWith("?:")
+                          ? QByteArray("ERR unknown query")
+                          : QByteArray("ERR unknown command"));
+    };
+}
+
+SimulatedDevice::Responder motorDrive()
+{
+    return [position = 0](const QByteArray &line) mutable {
+        if (line == "I:")
+            return answer("MOTOR-2 v2.1");
+        if (line == "Q:POS")
+            return answer("POS " + QByteArray::number(position));
+        if (line == "?:")
+            return answer("I: Q:POS MOVE n HOME");
+        if (line.startsWith("MOVE ")) {
+            bool ok = false;
+            const int steps = line.mid(5).toInt(&ok);
+            if (ok)
+                position += steps;
+            return answer(ok ? "OK" : "ERR bad number");
+        }
+        if (line == "HOME") {
+            position = 0;
+            return answer("OK");
+        }
+        return answer(line.startsWith("Q:") || line.startsWith("I:") || line.startsWith("?:")
+                          ? QByteArray("ERR unknown query")
+                          : QByteArray("ERR unknown command"));
+    };
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    SimulatedDevice port1;
+    SimulatedDevice port2;
+    port1.setResponder(thermometer());
+    port2.setResponder(motorDrive());
+
+    std::printf("Sample Program demo: both serial ports are simulated devices.\n"
+                "Serial Port 1 (%s), a thermometer:\n"
+                "  I:          its name\n"
+                "  Q:TEMP      the temperature\n"
+                "  Q:SET       the setpoint\n"
+                "  SET n       set the setpoint (no reply is read)\n"
+                "  ?:          this list, short\n"
+                "Serial Port 2 (%s), a motor drive:\n"
+                "  I:          its name\n"
+                "  Q:POS       the position\n"
+                "  MOVE n      move by n steps (no reply is read)\n"
+                "  HOME        back to position 0 (no reply is read)\n"
+                "  ?:          this list, short\n",
+                qPrintable(port1.path()), qPrintable(port2.path()));
+    std::fflush(stdout);
+
+    SampleForm form([&](qint16 number) {
+        return number == 1 ? port1.path() : number == 2 ? port2.path() : QString();
+    });
+    form.setWindowTitle(form.windowTitle() + QStringLiteral(" (simulated devices)"));
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,22 @@
+# Installs into a scratch folder and checks that the program, its desktop entry
+# and its icons are where the desktop looks for them.
+file(REMOVE_RECURSE ${STAGE})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGE}
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed")
+endif()
+foreach(path
+        bin/sample-program
+        share/applications/sample-program.desktop
+        share/icons/hicolor/16x16/apps/sample-program.png
+        share/icons/hicolor/32x32/apps/sample-program.png)
+    if(NOT EXISTS ${STAGE}/${path})
+        message(FATAL_ERROR "not installed: ${path}")
+    endif()
+endforeach()
+execute_process(COMMAND desktop-file-validate ${STAGE}/share/applications/sample-program.desktop
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the installed desktop entry is not valid")
+endif()

@@ -1,0 +1,89 @@
+// What the window does when the operator acts.
+#include "commandentry.h"
+#include "replybox.h"
+#include "sampleform.h"
+#include "sendcomm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+
+void SampleForm::Load()
+{
+    portno = 2;
+    COM2->click(); // raises COM2's Click, as the operator's click does
+}
+
+void SampleForm::COM1_Click()
+{
+    portno = 1;
+}
+
+void SampleForm::COM2_Click()
+{
+    portno = 2;
+}
+
+void SampleForm::SendCommand_Click()
+{
+    send();
+}
+
+void SampleForm::SendingCommand_KeyDown(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+        send();
+}
+
+bool SampleForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SendingCommand && event->type() == QEvent::KeyPress) {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        SendingCommand_KeyDown(key);
+        // Enter only sends; every other key edits as usual.
+        return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SampleForm::send()
+{
+    // A query's pause keeps handling events; a send asked for then would
+    // disturb the open port, so it is refused.
+    if (m_exchanging) {
+        QApplication::beep();
+        return;
+    }
+    QString comm = SendingCommand->text();
+    QString data;
+    SendingCommand->remember(comm);
+    try {
+        const QScopedValueRollback exchanging(m_exchanging, true);
+        SendComm(MMC2, portno, comm, data);
+    } catch (const PortError &error) {
+        RecievingData->setText(QString());
+        showFailure(error);
+        return;
+    }
+    RecievingData->setText(data);
+}
+
+void SampleForm::showFailure(const PortError &error)
+{
+    if (m_closed)
+        return; // the window is gone; the program is ending
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("%1\n\n%2 (%3): %4")
+                             .arg(error.sentence(), error.portName(), error.devicePath(),
+                                  error.reason()));
+}
+
+void SampleForm::closeEvent(QCloseEvent *event)
+{
+    // A running exchange finishes and closes its port before the program ends.
+    m_closed = true;
+    event->accept();
+}

@@ -1,0 +1,117 @@
+// The window's controls, each at its place in twips, with its text and looks.
+#include "commandentry.h"
+#include "replybox.h"
+#include "sampleform.h"
+#include "twips.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace {
+
+template <typename Control>
+Control *place(Control *control, const char *name, const QRect &where)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setAccessibleName(QLatin1String(name));
+    control->setGeometry(where);
+    return control;
+}
+
+void borderAndCentre(QLabel *label)
+{
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setLineWidth(1);
+    label->setAlignment(Qt::AlignCenter);
+}
+
+} // namespace
+
+SampleForm::SampleForm(PortNaming naming)
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                  | Qt::WindowCloseButtonHint),
+      MMC2(std::move(naming))
+{
+    setObjectName(QStringLiteral("SampleForm"));
+    setWindowTitle(QStringLiteral("Sample Program"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/sample-program-16.xpm"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/icons/sample-program-32.xpm"), QSize(32, 32));
+    setWindowIcon(icon);
+    resize(twips(4860), twips(4725));
+    move(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(twips(2805), twips(2520)));
+
+    Label1 = place(new QLabel(QStringLiteral("Command:"), this), "Label1",
+                   twipsRect(120, 240, 855, 255));
+    borderAndCentre(Label1);
+    Label1->adjustSize(); // sizes itself to its text
+
+    SendingCommand = place(new CommandEntry(this), "SendingCommand",
+                           twipsRect(1080, 240, 3615, 270));
+    SendingCommand->setAccessibleName(QStringLiteral("Command:"));
+
+    SendCommand = place(new QPushButton(QStringLiteral("Send Command"), this), "SendCommand",
+                        twipsRect(120, 720, 4575, 375));
+
+    Label2 = place(new QLabel(QStringLiteral("Data:"), this), "Label2",
+                   twipsRect(120, 1320, 855, 255));
+    borderAndCentre(Label2);
+
+    RecievingData = place(new ReplyBox(this), "RecievingData", twipsRect(1080, 1320, 3495, 735));
+    RecievingData->setAccessibleName(QStringLiteral("Data:"));
+    RecievingData->setEnabled(false);
+
+    Frame1 = place(new QGroupBox(QStringLiteral("Communication Port"), this), "Frame1",
+                   twipsRect(120, 2160, 4575, 615));
+    // The buttons' places are given in the window; inside the frame they count from its corner.
+    const QPoint inFrame = -Frame1->pos();
+    COM1 = place(new QRadioButton(QStringLiteral("Serial Port 1"), Frame1), "COM1",
+                 twipsRect(480, 2400, 1335, 180).translated(inFrame));
+    COM2 = place(new QRadioButton(QStringLiteral("Serial Port 2"), Frame1), "COM2",
+                 twipsRect(2520, 2400, 1455, 255).translated(inFrame));
+
+    Label3 = place(new QLabel(QStringLiteral("OSTRANEL"), this), "Label3",
+                   twipsRect(120, 3120, 4455, 1095));
+    Label3->setAlignment(Qt::AlignCenter);
+    QFont serif(QStringLiteral("Times New Roman"));
+    serif.setPointSizeF(20.25);
+    serif.setBold(true);
+    serif.setItalic(true);
+    Label3->setFont(serif);
+    QPalette darkRed = Label3->palette();
+    darkRed.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    Label3->setPalette(darkRed);
+
+    Label4 = place(new QLabel(QStringLiteral("9600 bps, Parity Bit: None, Data Length: 8bits, "
+                                             "Stop Bits: 1bit, Flow Control: Hardware"),
+                              this),
+                   "Label4", twipsRect(960, 4200, 3735, 375));
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Label4->setWordWrap(true);
+
+    // Screen readers announce the boxes by their labels.
+    Label1->setBuddy(SendingCommand);
+    Label2->setBuddy(RecievingData);
+
+    // Tab visits the entry, the button and the port choice, nothing else.
+    for (QLabel *label : {Label1, Label2, Label3, Label4})
+        label->setFocusPolicy(Qt::NoFocus);
+    Frame1->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(SendingCommand, SendCommand);
+    setTabOrder(SendCommand, COM1);
+    setTabOrder(COM1, COM2);
+    SendingCommand->setFocus();
+
+    connect(COM1, &QRadioButton::clicked, this, &SampleForm::COM1_Click);
+    connect(COM2, &QRadioButton::clicked, this, &SampleForm::COM2_Click);
+    connect(SendCommand, &QPushButton::clicked, this, &SampleForm::SendCommand_Click);
+    SendingCommand->installEventFilter(this);
+
+    Load();
+}

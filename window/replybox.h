@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// Shows a reply without losing a byte of it: text() gives back exactly what was
+// set, CR LF included, while the display breaks the line at each CR LF and shows
+// every other control character as a visible symbol.
+class ReplyBox : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit ReplyBox(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+
+    // What the box draws for `text`.
+    static QString displayed(const QString &text);
+
+private:
+    QString m_text;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "serialport.h"
+
+#include <QWidget>
+
+class CommandEntry;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class ReplyBox;
+
+// The program's one window: its controls, the serial port it owns, and the
+// handlers behind them. The layout is built in layout.cpp, the handlers are in
+// handlers.cpp.
+class SampleForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `naming` says which device each port number opens; the real program keeps
+    // the default, the demo and the tests point it at simulated devices.
+    explicit SampleForm(PortNaming naming = serialDevicePath);
+
+    qint16 selectedPort() const { return portno; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Load();
+    void COM1_Click();
+    void COM2_Click();
+    void SendCommand_Click();
+    void SendingCommand_KeyDown(const QKeyEvent &key);
+    void send();
+    void showFailure(const PortError &error);
+
+    QLabel *Label1;
+    CommandEntry *SendingCommand;
+    QPushButton *SendCommand;
+    QLabel *Label2;
+    ReplyBox *RecievingData;
+    QGroupBox *Frame1;
+    QRadioButton *COM1;
+    QRadioButton *COM2;
+    QLabel *Label3;
+    QLabel *Label4;
+    SerialPort MMC2;
+
+    qint16 portno = 0;
+    bool m_exchanging = false; // a send is inside SendComm
+    bool m_closed = false;     // the operator closed the window meanwhile
+};
