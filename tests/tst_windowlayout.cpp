@@ -94,6 +94,9 @@ void WindowLayoutTest::looks()
     QCOMPARE(w.control<QLabel>("Label2")->buddy(), w.control<QWidget>("RecievingData"));
     QCOMPARE(w.control<QWidget>("SendingCommand")->accessibleName(), QStringLiteral("Command:"));
     QCOMPARE(w.control<QWidget>("RecievingData")->accessibleName(), QStringLiteral("Data:"));
+    for (QWidget *control : w.form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    QCOMPARE(w.control<QWidget>("COM1")->accessibleName(), QStringLiteral("Serial Port 1"));
 
     auto *label3 = w.control<QLabel>("Label3");
     QCOMPARE(label3->text(), QStringLiteral("OSTRANEL"));

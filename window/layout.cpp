@@ -17,7 +17,6 @@ template <typename Control>
 Control *place(Control *control, const char *name, const QRect &where)
 {
     control->setObjectName(QLatin1String(name));
-    control->setAccessibleName(QLatin1String(name));
     control->setGeometry(where);
     return control;
 }
@@ -95,9 +94,14 @@ SampleForm::SampleForm(PortNaming naming)
     Label4->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label4->setWordWrap(true);
 
-    // Screen readers announce the boxes by their labels.
+    // Screen readers announce the boxes by their labels, every other control by its text.
     Label1->setBuddy(SendingCommand);
     Label2->setBuddy(RecievingData);
+    for (QLabel *label : {Label1, Label2, Label3, Label4})
+        label->setAccessibleName(label->text());
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{SendCommand, COM1, COM2})
+        button->setAccessibleName(button->text());
+    Frame1->setAccessibleName(Frame1->title());
 
     // Tab visits the entry, the button and the port choice, nothing else.
     for (QLabel *label : {Label1, Label2, Label3, Label4})
