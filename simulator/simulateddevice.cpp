@@ -12,8 +12,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-using Clock = std::chrono::steady_clock;
-
 // What holdBack() fills the line with; dropped again when reading resumes.
 static constexpr char fillerByte = '\xFF';
 
@@ -74,6 +72,17 @@ QByteArray SimulatedDevice::received() const
 {
     std::lock_guard lock(m_mutex);
     return m_received;
+}
+
+std::vector<SimulatedDevice::Sent> SimulatedDevice::sentSince(Clock::time_point from) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Sent> since;
+    for (const Sent &sent : m_sent) {
+        if (sent.at >= from)
+            since.push_back(sent);
+    }
+    return since;
 }
 
 bool SimulatedDevice::idle() const
@@ -217,8 +226,11 @@ void SimulatedDevice::sendDue()
         m_outgoing.pop_front();
         if (m_master == -1)
             continue;
-        if (!item.bytes.isEmpty())
-            (void)!::write(m_master, item.bytes.constData(), size_t(item.bytes.size()));
+        if (!item.bytes.isEmpty()) {
+            const ssize_t n = ::write(m_master, item.bytes.constData(), size_t(item.bytes.size()));
+            if (n > 0)
+                m_sent.push_back({Clock::now(), item.bytes.left(n)});
+        }
         if (item.vanish) {
             ::close(m_master);
             ::close(m_slave);

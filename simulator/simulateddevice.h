@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <termios.h>
 
@@ -41,6 +42,13 @@ public:
         bool vanish = false;                    // close the line once the reply is out
     };
     using Responder = std::function<Reply(const QByteArray &line)>;
+    using Clock = std::chrono::steady_clock;
+
+    struct Sent
+    {
+        Clock::time_point at;
+        QByteArray bytes;
+    };
 
     static constexpr std::chrono::nanoseconds byteTime{1'041'667}; // 10 bits at 9600 bit/s
 
@@ -56,6 +64,8 @@ public:
     void send(const QByteArray &bytes);
     // Every byte received so far, filler excluded.
     QByteArray received() const;
+    // What the device has sent, and when, since `from`.
+    std::vector<Sent> sentSince(Clock::time_point from) const;
     // Nothing scheduled is still to be sent.
     bool idle() const;
     // The line has been closed by a vanishing reply.
@@ -72,13 +82,13 @@ public:
 private:
     struct Outgoing
     {
-        std::chrono::steady_clock::time_point at;
+        Clock::time_point at;
         QByteArray bytes;
         bool vanish = false;
     };
 
     void run();
-    void schedule(const Reply &reply, std::chrono::steady_clock::time_point from);
+    void schedule(const Reply &reply, Clock::time_point from);
     void takeInput(const QByteArray &chunk);
     void sendDue();
     void wake();
@@ -94,6 +104,7 @@ private:
     QByteArray m_received;
     QByteArray m_line;
     std::deque<Outgoing> m_outgoing;   // ordered by time
+    std::vector<Sent> m_sent;
     bool m_dropFiller = false;         // leading filler bytes still to drop
     bool m_reading = true;
     bool m_readingApplied = true;

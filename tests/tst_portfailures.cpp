@@ -3,7 +3,8 @@
 #include "fixture.h"
 #include "sendcomm.h"
 
-#include <QSerialPort>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -40,7 +41,7 @@ class PortFailuresTest : public QObject
 private slots:
     void unusableDevice_data();
     void unusableDevice();
-    void portInUseByAnotherOpener();
+    void portInUseByAnotherProgram();
     void permissionDenied();
     void deviceVanishesDuringThePause();
     void heldBackCommandEndsWithinTheBound();
@@ -83,13 +84,16 @@ void PortFailuresTest::unusableDevice()
     QCOMPARE(openDescriptors(), before);
 }
 
-void PortFailuresTest::portInUseByAnotherOpener()
+void PortFailuresTest::portInUseByAnotherProgram()
 {
     SimulatedDevice device;
     device.setResponder(echoOk);
     SerialPort port(lineOf(device));
-    QSerialPort other(device.path());
-    QVERIFY(other.open(QIODevice::ReadWrite));
+    QProcess other;
+    other.start(QStringLiteral(PORTCLIENT), {QStringLiteral("hold"), device.path()});
+    QVERIFY(other.waitForStarted());
+    QVERIFY(other.waitForReadyRead());
+    QCOMPARE(other.readLine(), QByteArray("holding\n"));
 
     const auto error = failureOf(port, 1, QStringLiteral("Q:1"));
     QVERIFY(error);
@@ -97,23 +101,42 @@ void PortFailuresTest::portInUseByAnotherOpener()
     QVERIFY(error->sentence().contains(QStringLiteral("Another program")));
 
     // Once the other program lets go, the port works again.
-    other.close();
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished());
     QVERIFY(!failureOf(port, 1, QStringLiteral("Q:2")));
     QTRY_COMPARE(device.received(), QByteArray("Q:2\r\n"));
 }
 
 void PortFailuresTest::permissionDenied()
 {
-    if (::geteuid() == 0)
-        QSKIP("root may open any device");
     SimulatedDevice device;
-    QVERIFY(QFile::setPermissions(device.path(), QFileDevice::Permissions()));
-    SerialPort port(lineOf(device));
-
-    const auto error = failureOf(port, 1, QStringLiteral("Q:"));
-    QVERIFY(error);
-    QCOMPARE(error->kind(), Kind::PermissionDenied);
-    QVERIFY(error->sentence().contains(QStringLiteral("group")));
+    QString outcome;
+    if (::geteuid() == 0) {
+        // Root may open anything: ask an unprivileged user to try the line,
+        // which belongs to root and the tty group.
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is not installed");
+        QProcess nobody;
+        nobody.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups"), QStringLiteral(PORTCLIENT),
+                               QStringLiteral("send"), device.path(), QStringLiteral("Q:")});
+        QVERIFY(nobody.waitForFinished());
+        if (nobody.exitCode() != 0)
+            QSKIP("an unprivileged user cannot run the test helper here");
+        outcome = QString::fromLocal8Bit(nobody.readAllStandardOutput());
+    } else {
+        QVERIFY(QFile::setPermissions(device.path(), QFileDevice::Permissions()));
+        SerialPort port(lineOf(device));
+        const auto error = failureOf(port, 1, QStringLiteral("Q:"));
+        QVERIFY(error);
+        outcome = QStringLiteral("error %1 %2").arg(int(error->kind())).arg(error->sentence());
+    }
+    QVERIFY2(outcome.startsWith(QStringLiteral("error %1 ").arg(int(Kind::PermissionDenied))),
+             qPrintable(outcome));
+    QVERIFY(outcome.contains(QStringLiteral("group")));
+    QVERIFY(outcome.contains(QStringLiteral("dialout")));
+    QCOMPARE(device.received(), QByteArray());
 }
 
 void PortFailuresTest::deviceVanishesDuringThePause()
