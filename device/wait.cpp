@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 void Wait(const float &wt)
 {
@@ -23,12 +26,18 @@ void Wait(const float &wt)
 
 void processEventsFor(std::chrono::nanoseconds limit)
 {
-    // A precise timer, rounded up: the caller re-checks its clock after every
-    // wake-up, so waking a little late costs nothing and early never happens.
-    QTimer wake;
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.setSingleShot(true);
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
-    wake.start(int(std::clamp<qint64>(ms, 0, INT_MAX)));
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The event loop's timers count whole milliseconds and may wake up to one
+    // late: sleep in it until a millisecond or two before the end, then take the
+    // rest in short sleeps, handling what has arrived between them.
+    if (limit > 2ms) {
+        QTimer wake;
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.setSingleShot(true);
+        const auto ms = std::chrono::floor<std::chrono::milliseconds>(limit - 1ms).count();
+        wake.start(int(std::min<qint64>(ms, INT_MAX)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    } else {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(limit, 200us));
+    }
 }

@@ -6,6 +6,6 @@
 // A `wt` of 0 (or less) returns at once without handling any event.
 void Wait(const float &wt);
 
-// Handles the pending events, then sleeps in the event loop until the next event
-// arrives or `limit` has passed, whichever comes first.
+// Handles the pending events and sleeps until more arrive, for at most `limit`
+// (a little less, near the end of it). Callers loop on their own clock.
 void processEventsFor(std::chrono::nanoseconds limit);

@@ -1,0 +1,220 @@
+// Measures the exchange and the program against simulated devices and prints
+// one line per figure, "name: value unit": medians of at least 50 runs, each
+// followed by its maximum. Run it on an X server (setup.sh bench uses Xvfb).
+#include "sendcomm.h"
+#include "simulateddevice.h"
+#include "wait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr int runs = 60;
+constexpr float pause = 0.1f;
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double seconds(const QElapsedTimer &clock)
+{
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void print(const char *name, std::vector<double> values, const char *unit)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    std::printf("%s: %.3f %s\n%s_max: %.3f %s\n", name, median, unit, name, values.back(), unit);
+}
+
+void print(const char *name, double value, const char *unit)
+{
+    std::printf("%s: %.3f %s\n", name, value, unit);
+}
+
+// The pause as first described: a busy loop over the pending events.
+void busyWait(float wt)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (seconds(clock) < wt)
+        QCoreApplication::processEvents();
+}
+
+// During `pauseOnce`, a timer due every 5 ms and an event posted at each tick:
+// how late each comes, in ms.
+void eventLatency(const std::function<void()> &pauseOnce, std::vector<double> &timerLate,
+                  std::vector<double> &postedWait)
+{
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    int ticks = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        const double now = seconds(clock);
+        timerLate.push_back(std::max(0.0, (now - ticks * 0.005) * 1e3));
+        QMetaObject::invokeMethod(&ticker, [&postedWait, &clock, now] {
+            postedWait.push_back((seconds(clock) - now) * 1e3);
+        }, Qt::QueuedConnection);
+    });
+    clock.start();
+    ticker.start(5);
+    pauseOnce();
+}
+
+void measureExchanges()
+{
+    SimulatedDevice device;
+    device.setResponder([](const QByteArray &line) {
+        return isQuery(QString::fromLatin1(line)) ? SimulatedDevice::Reply("OK\r\n").pacedAt9600()
+                                                  : SimulatedDevice::Reply();
+    });
+    SerialPort port([path = device.path()](qint16) { return path; });
+
+    std::vector<double> queryWall;
+    std::vector<double> commandWall;
+    double queryCpu = 0, queryTotal = 0, busyCpu = 0, busyTotal = 0;
+    for (int i = 0; i < runs; ++i) {
+        QString comm = QStringLiteral("Q:POS");
+        QString data;
+        QElapsedTimer clock;
+        double cpu = cpuSeconds();
+        clock.start();
+        SendComm(port, 1, comm, data);
+        queryWall.push_back(seconds(clock) * 1e3);
+        queryTotal += seconds(clock);
+        queryCpu += cpuSeconds() - cpu;
+
+        cpu = cpuSeconds();
+        clock.start();
+        busyWait(pause);
+        busyTotal += seconds(clock);
+        busyCpu += cpuSeconds() - cpu;
+    }
+    for (int i = 0; i < runs * 4; ++i) {
+        QString comm = QStringLiteral("MOVE 1");
+        QString data;
+        QElapsedTimer clock;
+        clock.start();
+        SendComm(port, 1, comm, data);
+        commandWall.push_back(seconds(clock) * 1e3);
+    }
+    print("query_wall_ms", queryWall, "ms");
+    std::vector<double> ratio;
+    for (const double ms : queryWall)
+        ratio.push_back(ms / (double(pause) * 1e3));
+    print("query_wall_ratio", ratio, "");
+    print("query_cpu_percent", 100 * queryCpu / queryTotal, "%");
+    print("busyloop_cpu_percent", 100 * busyCpu / busyTotal, "%");
+    print("command_wall_ms", commandWall, "ms");
+}
+
+void measurePause()
+{
+    std::vector<double> overshoot;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        Wait(pause);
+        overshoot.push_back((seconds(clock) - double(pause)) * 1e3);
+    }
+    print("pause_overshoot_ms", overshoot, "ms");
+
+    std::vector<double> late, posted, busyLate, busyPosted;
+    for (int i = 0; i < runs; ++i) {
+        eventLatency([] { Wait(pause); }, late, posted);
+        eventLatency([] { busyWait(pause); }, busyLate, busyPosted);
+    }
+    print("event_latency_ms", late, "ms");
+    print("posted_event_latency_ms", posted, "ms");
+    print("busyloop_event_latency_ms", busyLate, "ms");
+    print("busyloop_posted_event_latency_ms", busyPosted, "ms");
+}
+
+// From the start of the real program to its window being mapped on the X
+// server, and the program's peak resident memory once it is up.
+void measureStartup()
+{
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x)) {
+        std::printf("startup_ms: not measured (no X server)\n");
+        xcb_disconnect(x);
+        return;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x);
+
+    std::vector<double> startup;
+    std::vector<double> peakRss;
+    for (int i = 0; i < runs; ++i) {
+        QProcess program;
+        QElapsedTimer clock;
+        clock.start();
+        program.start(QStringLiteral(SAMPLE_PROGRAM), QStringList());
+        bool mapped = false;
+        while (!mapped && clock.elapsed() < 10'000) {
+            pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
+            ::poll(&fd, 1, 100);
+            while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
+                mapped = mapped || (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+                free(event);
+            }
+        }
+        if (!mapped) {
+            std::printf("startup_ms: not measured (the window never appeared)\n");
+            break;
+        }
+        startup.push_back(clock.nsecsElapsed() / 1e6);
+        // Let it settle, then read its high-water mark.
+        QThread::msleep(200);
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (QByteArray line; !(line = status.readLine()).isEmpty();) {
+                if (line.startsWith("VmHWM:"))
+                    peakRss.push_back(line.mid(6).trimmed().split(' ').first().toDouble() / 1024);
+            }
+        }
+        program.terminate();
+        program.waitForFinished();
+    }
+    xcb_disconnect(x);
+    if (!startup.empty())
+        print("startup_ms", startup, "ms");
+    if (!peakRss.empty())
+        print("peak_rss_mib", peakRss, "MiB");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    measureExchanges();
+    measurePause();
+    measureStartup();
+    return 0;
+}
