@@ -1,0 +1,36 @@
+# Builds the Debian package into a scratch folder, checks what it holds and what
+# it depends on, unpacks it into a scratch root and validates its desktop entry.
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${STAGE})
+execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${STAGE}
+                RESULT_VARIABLE result OUTPUT_QUIET)
+file(GLOB debs ${STAGE}/*.deb)
+list(LENGTH debs count)
+if(NOT result EQUAL 0 OR NOT count EQUAL 1)
+    message(FATAL_ERROR "cpack made no package")
+endif()
+
+execute_process(COMMAND dpkg-deb --contents ${debs} OUTPUT_VARIABLE contents)
+foreach(path
+        ./usr/bin/sample-program
+        ./usr/share/applications/sample-program.desktop
+        ./usr/share/icons/hicolor/16x16/apps/sample-program.png
+        ./usr/share/icons/hicolor/32x32/apps/sample-program.png)
+    if(NOT contents MATCHES " ${path}\n")
+        message(FATAL_ERROR "the package lacks ${path}:\n${contents}")
+    endif()
+endforeach()
+
+execute_process(COMMAND dpkg-deb --field ${debs} Depends OUTPUT_VARIABLE depends)
+foreach(package libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins fonts-liberation2)
+    if(NOT depends MATCHES "(^|[ ,])${package}([ ,(]|$)")
+        message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
+    endif()
+endforeach()
+
+execute_process(COMMAND dpkg-deb --extract ${debs} ${STAGE}/root RESULT_VARIABLE result)
+execute_process(COMMAND desktop-file-validate ${STAGE}/root/usr/share/applications/sample-program.desktop
+                RESULT_VARIABLE valid)
+if(NOT result EQUAL 0 OR NOT valid EQUAL 0)
+    message(FATAL_ERROR "the unpacked desktop entry is missing or not valid")
+endif()
