@@ -1,9 +1,12 @@
 #pragma once
 
+#include "sendcomm.h"
 #include "serialport.h"
 #include "simulateddevice.h"
 
 #include <QDir>
+
+#include <optional>
 
 // How many file descriptors this process holds: no exchange may leave one behind.
 inline int openDescriptors()
@@ -15,6 +18,26 @@ inline int openDescriptors()
 inline PortNaming lineOf(const SimulatedDevice &device)
 {
     return [path = device.path()](qint16) { return path; };
+}
+
+// One exchange with the given port; hands back the text to show.
+inline QString exchange(SerialPort &port, qint16 portNumber, const QString &command)
+{
+    QString comm = command;
+    QString data;
+    SendComm(port, portNumber, comm, data);
+    return data;
+}
+
+// One exchange; hands back the error it ended with, if any.
+inline std::optional<PortError> failureOf(SerialPort &port, qint16 portNumber, const QString &command)
+{
+    try {
+        exchange(port, portNumber, command);
+    } catch (const PortError &error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 // Replies "<line> ok" with CR LF to every line it receives.

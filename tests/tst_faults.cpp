@@ -1,7 +1,6 @@
 // Faults an operator can meet, tried on purpose: a device that vanishes, one
 // that holds the line, and replies of every shape and timing.
 #include "fixture.h"
-#include "sendcomm.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -55,23 +54,16 @@ void FaultsTest::vanishingDeviceDoesNotSpin()
     SerialPort port([&](qint16 n) { return n == 1 ? device.path() : other.path(); });
 
     const auto cpuBefore = processCpuTime();
-    QString comm = QStringLiteral("Q:1");
-    QString data;
-    try {
-        SendComm(port, 1, comm, data);
-        QFAIL("the lost line went unnoticed");
-    } catch (const PortError &error) {
-        QCOMPARE(error.kind(), PortError::Kind::Lost);
-        QCOMPARE(error.reason(), QStringLiteral("the line was hung up"));
-    }
+    const auto error = failureOf(port, 1, QStringLiteral("Q:1"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), PortError::Kind::Lost);
+    QCOMPARE(error->reason(), QStringLiteral("the line was hung up"));
     // A hung-up line that stayed open would keep the event loop busy for the
     // rest of the 0.1 s pause: that costs most of it in CPU time.
     const auto cpu = processCpuTime() - cpuBefore;
     QVERIFY2(cpu < 40ms, qPrintable(QStringLiteral("%1 us").arg(cpu.count())));
 
-    comm = QStringLiteral("Q:2");
-    SendComm(port, 2, comm, data);
-    QCOMPARE(data, QStringLiteral("Q:2 ok\r\n"));
+    QCOMPARE(exchange(port, 2, QStringLiteral("Q:2")), QStringLiteral("Q:2 ok\r\n"));
 }
 
 void FaultsTest::heldLineGivesUpAfterItsBoundAndNotBefore()
@@ -85,18 +77,13 @@ void FaultsTest::heldLineGivesUpAfterItsBoundAndNotBefore()
     ticker.start(20);
 
     // 100 bytes take about 104 ms on the wire; the line gets one second more.
-    QString comm(98, QLatin1Char('m'));
-    QString data;
     QElapsedTimer clock;
     clock.start();
-    try {
-        SendComm(port, 1, comm, data);
-        QFAIL("the held line went unnoticed");
-    } catch (const PortError &error) {
-        QCOMPARE(error.kind(), PortError::Kind::CtsHeld);
-        QVERIFY(error.sentence().startsWith(QStringLiteral("100 of 100 bytes")));
-    }
+    const auto error = failureOf(port, 1, QString(98, QLatin1Char('m')));
     const qint64 elapsed = clock.elapsed();
+    QVERIFY(error);
+    QCOMPARE(error->kind(), PortError::Kind::CtsHeld);
+    QVERIFY(error->sentence().startsWith(QStringLiteral("100 of 100 bytes")));
     QVERIFY2(elapsed >= 1104, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < 10'000, qPrintable(QString::number(elapsed))); // never the kernel's 30 s
     QVERIFY(ticks > 10); // the event loop ran all along
@@ -122,9 +109,7 @@ void FaultsTest::randomRepliesArePrefixesWithoutStaleBytes()
         device.setResponder([reply](const QByteArray &) { return reply; });
 
         const auto start = Clock::now();
-        QString comm = QStringLiteral("Q:R");
-        QString data;
-        SendComm(port, 1, comm, data);
+        QString data = exchange(port, 1, QStringLiteral("Q:R"));
         QTRY_VERIFY(device.idle());
 
         const QByteArray got = data.toLatin1();

@@ -17,23 +17,6 @@ using Kind = PortError::Kind;
 
 Q_DECLARE_METATYPE(PortError::Kind)
 
-namespace {
-
-// Runs one exchange and hands back the error it ended with.
-std::optional<PortError> failureOf(SerialPort &port, qint16 portNumber, const QString &command)
-{
-    QString comm = command;
-    QString data = QStringLiteral("unchanged");
-    try {
-        SendComm(port, portNumber, comm, data);
-    } catch (const PortError &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 class PortFailuresTest : public QObject
 {
     Q_OBJECT
@@ -158,9 +141,7 @@ void PortFailuresTest::deviceVanishesDuringThePause()
     QCOMPARE(openDescriptors(), before - 2); // the device closed both its ends of the line
 
     // The next send, to the other port, works as if nothing had happened.
-    QString comm = QStringLiteral("Q:2");
-    QString data;
-    SendComm(port, 2, comm, data);
+    QString data = exchange(port, 2, QStringLiteral("Q:2"));
     QCOMPARE(data, QStringLiteral("Q:2 ok\r\n"));
 }
 

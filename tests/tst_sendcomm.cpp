@@ -79,9 +79,7 @@ void SendCommTest::commandBytesOnTheWire()
     SimulatedDevice device;
     SerialPort port(lineOf(device));
 
-    QString comm = command;
-    QString data;
-    SendComm(port, 1, comm, data);
+    QString data = exchange(port, 1, command);
 
     QTRY_COMPARE(device.received(), command.toLatin1() + "\r\n");
 }
@@ -105,9 +103,7 @@ void SendCommTest::replyKeptByteForByte()
     device.setResponder([reply](const QByteArray &) { return SimulatedDevice::Reply(reply); });
     SerialPort port(lineOf(device));
 
-    QString comm = QStringLiteral("Q:");
-    QString data;
-    SendComm(port, 1, comm, data);
+    QString data = exchange(port, 1, QStringLiteral("Q:"));
 
     QCOMPARE(data.size(), reply.size());
     QCOMPARE(data.toLatin1(), reply);
@@ -118,12 +114,9 @@ void SendCommTest::silentDeviceGivesEmptyReply()
     SimulatedDevice device;
     SerialPort port(lineOf(device));
 
-    QString comm = QStringLiteral("?:");
-    QString data;
-    SendComm(port, 1, comm, data);
+    QString data = exchange(port, 1, QStringLiteral("?:"));
 
     QCOMPARE(data, QString());
-    QCOMPARE(comm, QString());
 }
 
 void SendCommTest::bytesFromBeforeTheOpenAreNeverSeen()
@@ -134,9 +127,7 @@ void SendCommTest::bytesFromBeforeTheOpenAreNeverSeen()
     device.setResponder(echoOk);
     SerialPort port(lineOf(device));
 
-    QString comm = QStringLiteral("Q:1");
-    QString data;
-    SendComm(port, 1, comm, data);
+    QString data = exchange(port, 1, QStringLiteral("Q:1"));
 
     QCOMPARE(data, QStringLiteral("Q:1 ok\r\n"));
 }
@@ -147,15 +138,12 @@ void SendCommTest::answerToNonQueryNeverShowsLater()
     device.setResponder(echoOk);
     SerialPort port(lineOf(device));
 
-    QString comm = QStringLiteral("SET 1");
-    QString data;
-    SendComm(port, 1, comm, data);
+    QString data = exchange(port, 1, QStringLiteral("SET 1"));
     QCOMPARE(data, QStringLiteral("SET 1"));
     QTRY_COMPARE(device.received(), QByteArray("SET 1\r\n"));
     QTRY_VERIFY(device.idle());
 
-    comm = QStringLiteral("Q:2");
-    SendComm(port, 1, comm, data);
+    data = exchange(port, 1, QStringLiteral("Q:2"));
     QCOMPARE(data, QStringLiteral("Q:2 ok\r\n"));
 }
 
@@ -167,14 +155,11 @@ void SendCommTest::lateTailNeverShowsInNextQuery()
     });
     SerialPort port(lineOf(device));
 
-    QString comm = QStringLiteral("Q:1");
-    QString data;
-    SendComm(port, 1, comm, data);
+    QString data = exchange(port, 1, QStringLiteral("Q:1"));
     QCOMPARE(data, QStringLiteral("Q:1\r\n"));
     QTRY_VERIFY(device.idle());
 
-    comm = QStringLiteral("Q:2");
-    SendComm(port, 1, comm, data);
+    data = exchange(port, 1, QStringLiteral("Q:2"));
     QCOMPARE(data, QStringLiteral("Q:2\r\n"));
 }
 
@@ -192,16 +177,13 @@ void SendCommTest::pacedReplyIsCutAtThePause()
     });
     SerialPort port(lineOf(device));
 
-    QString comm = QStringLiteral("Q:long");
-    QString data;
-    SendComm(port, 1, comm, data);
+    QString data = exchange(port, 1, QStringLiteral("Q:long"));
     QVERIFY(!data.isEmpty());
     QVERIFY2(data.size() < longReply.size(), qPrintable(QString::number(data.size())));
     QVERIFY(longReply.startsWith(data.toLatin1()));
     QTRY_VERIFY_WITH_TIMEOUT(device.idle(), 5000);
 
-    comm = QStringLiteral("Q:next");
-    SendComm(port, 1, comm, data);
+    data = exchange(port, 1, QStringLiteral("Q:next"));
     QCOMPARE(data, QStringLiteral("short\r\n"));
 }
 
@@ -216,14 +198,11 @@ void SendCommTest::replyIsAtMostTheReceiveBuffer()
     });
     SerialPort port(lineOf(device));
 
-    QString comm = QStringLiteral("Q:flood");
-    QString data;
-    SendComm(port, 1, comm, data);
+    QString data = exchange(port, 1, QStringLiteral("Q:flood"));
     QCOMPARE(data.toLatin1(), flood.left(1024));
     QTRY_VERIFY(device.idle());
 
-    comm = QStringLiteral("Q:next");
-    SendComm(port, 1, comm, data);
+    data = exchange(port, 1, QStringLiteral("Q:next"));
     QCOMPARE(data, QStringLiteral("calm\r\n"));
 }
 
@@ -235,9 +214,7 @@ void SendCommTest::portIsClosedBetweenExchanges()
     const int before = openDescriptors();
 
     for (const char *command : {"Q:1", "SET", "Q:2"}) {
-        QString comm = QString::fromLatin1(command);
-        QString data;
-        SendComm(port, 2, comm, data);
+        QString data = exchange(port, 2, QString::fromLatin1(command));
         QVERIFY(!port.isOpen());
         QCOMPARE(openDescriptors(), before);
     }

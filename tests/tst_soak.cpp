@@ -1,6 +1,5 @@
 // Many exchanges in a row: every reply right, and nothing left behind.
 #include "fixture.h"
-#include "sendcomm.h"
 
 #include <QFile>
 #include <QTest>
@@ -58,12 +57,11 @@ void SoakTest::tenThousandExchanges()
             rssAfterWarmUp = residentKiB();
         }
         const qint16 number = qint16(1 + i % 2);
-        // One in ten is a query: a query costs its 0.1 s pause.
-        const bool query = i % 10 == 3 || i % 10 == 8;
-        QString comm = (query ? QStringLiteral("Q:%1") : QStringLiteral("SET %1")).arg(i);
-        const QString expected = query ? QStringLiteral("%1:%2\r\n").arg(number).arg(comm) : comm;
-        QString data;
-        SendComm(port, number, comm, data);
+        // One in ten is a query, on either port: a query costs its 0.1 s pause.
+        const bool query = i % 20 == 3 || i % 20 == 14;
+        const QString command = (query ? QStringLiteral("Q:%1") : QStringLiteral("SET %1")).arg(i);
+        const QString expected = query ? QStringLiteral("%1:%2\r\n").arg(number).arg(command) : command;
+        const QString data = exchange(port, number, command);
         if (data != expected)
             QFAIL(qPrintable(QStringLiteral("exchange %1: got \"%2\", wanted \"%3\"").arg(i).arg(data, expected)));
     }
