@@ -157,8 +157,13 @@ void WindowLayoutTest::tabVisitsOnlyTheInputs()
 void WindowLayoutTest::screenshot()
 {
     WiredWindow w;
+    w.port2.setResponder([](const QByteArray &) {
+        return SimulatedDevice::Reply(QByteArray("POS 1200\r\nSTATUS \0\x1b OK\r\n", 22));
+    });
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:POS"));
+    w.control<QPushButton>("SendCommand")->click();
     // Kept beside the test for a person to look at; nothing is asserted on it.
     QVERIFY(w.form.grab().save(QStringLiteral("sample-program-window.png")));
 }
