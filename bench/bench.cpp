@@ -44,7 +44,9 @@ void print(const char *name, std::vector<double> values, const char *unit)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("%s: %.3f %s\n%s_max: %.3f %s\n", name, median, unit, name, values.back(), unit);
+    const char *space = *unit ? " " : "";
+    std::printf("%s: %.3f%s%s\n%s_max: %.3f%s%s\n", name, median, space, unit, name, values.back(),
+                space, unit);
 }
 
 void print(const char *name, double value, const char *unit)
