@@ -70,11 +70,10 @@ void SoakTest::tenThousandExchanges()
 
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("memory use is not meaningful under AddressSanitizer");
-#else
+#endif
     const qint64 growth = residentKiB() - rssAfterWarmUp;
     qInfo("resident memory grew by %lld KiB", growth);
     QVERIFY2(growth < 8 * 1024, qPrintable(QString::number(growth)));
-#endif
 }
 
 QTEST_GUILESS_MAIN(SoakTest)
