@@ -29,6 +29,7 @@ void WindowLayoutTest::startState()
 
     QCOMPARE(w.form.windowTitle(), QStringLiteral("Sample Program"));
     QCOMPARE(w.form.size(), QSize(324, 315));
+    QCOMPARE(w.form.pos(), QPoint(187, 168)); // 2805 and 2520 twips from the screen's corner
     QCOMPARE(w.form.selectedPort(), qint16(2));
     QVERIFY(w.control<QRadioButton>("COM2")->isChecked());
     QVERIFY(!w.control<QRadioButton>("COM1")->isChecked());
