@@ -1,6 +1,5 @@
 // The line settings in force while the port is open, as the device sees them.
 #include "fixture.h"
-#include "sendcomm.h"
 
 #include <QTest>
 

@@ -1,11 +1,9 @@
 // Every way a port can fail ends the exchange with one clear error, sends
 // nothing it should not, and leaves no descriptor open.
 #include "fixture.h"
-#include "sendcomm.h"
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
