@@ -34,7 +34,7 @@ build() {
   cmake --build "$dir"
 }
 
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DBUILD_BENCHMARK=ON
 
 case "${1:-}" in
   demo)
@@ -43,7 +43,7 @@ case "${1:-}" in
   test)
     ctest --test-dir build --output-on-failure
     sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    build build-sanitize -DCMAKE_BUILD_TYPE=Debug \
+    build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
       "-DCMAKE_CXX_FLAGS=${sanitize[*]}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize[*]}"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
