@@ -3,11 +3,11 @@
 // followed by its maximum. Run it on an X server (setup.sh bench uses Xvfb).
 #include "sendcomm.h"
 #include "simulateddevice.h"
+#include "usage.h"
 #include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -18,7 +18,6 @@
 #include <vector>
 
 #include <poll.h>
-#include <sys/resource.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -28,10 +27,7 @@ constexpr float pause = 0.1f;
 
 double cpuSeconds()
 {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return std::chrono::duration<double>(usage::processCpuTime()).count();
 }
 
 double seconds(const QElapsedTimer &clock)
@@ -192,13 +188,9 @@ void measureStartup()
         startup.push_back(clock.nsecsElapsed() / 1e6);
         // Let it settle, then read its high-water mark.
         QThread::msleep(200);
-        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
-        if (status.open(QIODevice::ReadOnly)) {
-            for (QByteArray line; !(line = status.readLine()).isEmpty();) {
-                if (line.startsWith("VmHWM:"))
-                    peakRss.push_back(line.mid(6).trimmed().split(' ').first().toDouble() / 1024);
-            }
-        }
+        const qint64 peakKiB = usage::statusKiB("VmHWM", program.processId());
+        if (peakKiB >= 0)
+            peakRss.push_back(peakKiB / 1024.0);
         program.terminate();
         program.waitForFinished();
     }

@@ -3,16 +3,12 @@
 #include "sendcomm.h"
 #include "serialport.h"
 #include "simulateddevice.h"
-
-#include <QDir>
+#include "usage.h"
 
 #include <optional>
 
-// How many file descriptors this process holds: no exchange may leave one behind.
-inline int openDescriptors()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
-}
+// No exchange may leave a descriptor behind.
+using usage::openDescriptors;
 
 // Every port number names the simulated device's line.
 inline PortNaming lineOf(const SimulatedDevice &device)

@@ -8,20 +8,10 @@
 
 #include <random>
 
-#include <sys/resource.h>
-
 using namespace std::chrono_literals;
 using Clock = SimulatedDevice::Clock;
 
 namespace {
-
-std::chrono::microseconds processCpuTime()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto us = [](const timeval &t) { return qint64(t.tv_sec) * 1'000'000 + t.tv_usec; };
-    return std::chrono::microseconds(us(usage.ru_utime) + us(usage.ru_stime));
-}
 
 QByteArray joined(const std::vector<SimulatedDevice::Sent> &sent, Clock::time_point before)
 {
@@ -53,14 +43,14 @@ void FaultsTest::vanishingDeviceDoesNotSpin()
     other.setResponder(echoOk);
     SerialPort port([&](qint16 n) { return n == 1 ? device.path() : other.path(); });
 
-    const auto cpuBefore = processCpuTime();
+    const auto cpuBefore = usage::processCpuTime();
     const auto error = failureOf(port, 1, QStringLiteral("Q:1"));
     QVERIFY(error);
     QCOMPARE(error->kind(), PortError::Kind::Lost);
     QCOMPARE(error->reason(), QStringLiteral("the line was hung up"));
     // A hung-up line that stayed open would keep the event loop busy for the
     // rest of the 0.1 s pause: that costs most of it in CPU time.
-    const auto cpu = processCpuTime() - cpuBefore;
+    const auto cpu = usage::processCpuTime() - cpuBefore;
     QVERIFY2(cpu < 40ms, qPrintable(QStringLiteral("%1 us").arg(cpu.count())));
 
     QCOMPARE(exchange(port, 2, QStringLiteral("Q:2")), QStringLiteral("Q:2 ok\r\n"));

@@ -1,22 +1,9 @@
 // Many exchanges in a row: every reply right, and nothing left behind.
 #include "fixture.h"
 
-#include <QFile>
 #include <QTest>
 
 namespace {
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line; !(line = status.readLine()).isEmpty();) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // Queries get "<port>:<line>"; other commands get no answer at all, so that a
 // late answer can never be taken for the reply of the next query.
@@ -54,7 +41,7 @@ void SoakTest::tenThousandExchanges()
     for (int i = 0; i < exchanges; ++i) {
         if (i == warmUp) {
             descriptors = openDescriptors();
-            rssAfterWarmUp = residentKiB();
+            rssAfterWarmUp = usage::statusKiB("VmRSS");
         }
         const qint16 number = qint16(1 + i % 2);
         // One in ten is a query, on either port: a query costs its 0.1 s pause.
@@ -71,7 +58,7 @@ void SoakTest::tenThousandExchanges()
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("memory use is not meaningful under AddressSanitizer");
 #endif
-    const qint64 growth = residentKiB() - rssAfterWarmUp;
+    const qint64 growth = usage::statusKiB("VmRSS") - rssAfterWarmUp;
     qInfo("resident memory grew by %lld KiB", growth);
     QVERIFY2(growth < 8 * 1024, qPrintable(QString::number(growth)));
 }
