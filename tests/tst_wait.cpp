@@ -1,4 +1,6 @@
-// The reply pause: it lasts its time and keeps the event loop running.
+// The reply pause: it lasts its time, keeps the event loop running, and sleeps
+// meanwhile instead of spinning.
+#include "usage.h"
 #include "wait.h"
 
 #include <QElapsedTimer>
@@ -13,6 +15,8 @@ private slots:
     void noPauseHandlesNoEvent_data();
     void noPauseHandlesNoEvent();
     void pauseHandlesTimersAndPostedEvents();
+    void pauseSleeps_data();
+    void pauseSleeps();
 };
 
 void WaitTest::noPauseHandlesNoEvent_data()
@@ -57,6 +61,31 @@ void WaitTest::pauseHandlesTimersAndPostedEvents()
     QVERIFY(ticks > 0);
     // Never early: the clock is re-read after every wake-up.
     QVERIFY2(elapsed >= qint64(double(wt) * 1e9), qPrintable(QString::number(elapsed)));
+}
+
+void WaitTest::pauseSleeps_data()
+{
+    QTest::addColumn<float>("wt");
+    QTest::addColumn<int>("pauses");
+    QTest::newRow("the reply pause") << 0.1f << 1;
+    // Shorter than the event loop's timer step, so spent in the short sleeps alone.
+    QTest::newRow("its last two milliseconds") << 0.002f << 50;
+}
+
+void WaitTest::pauseSleeps()
+{
+    QFETCH(float, wt);
+    QFETCH(int, pauses);
+    // This thread's CPU time only counts while it runs: a loop that polls the
+    // event loop costs nearly all of the pause, a sleeping one about 1 %, and
+    // a busy machine only makes the share smaller.
+    const auto before = usage::threadCpuTime();
+    for (int i = 0; i < pauses; ++i)
+        Wait(wt);
+    const auto cpu = usage::threadCpuTime() - before;
+    const std::chrono::duration<double> paused(double(wt) * pauses);
+    const double share = cpu / paused;
+    QVERIFY2(share < 0.25, qPrintable(QStringLiteral("%1 % of the pause on the CPU").arg(share * 100, 0, 'f', 1)));
 }
 
 QTEST_GUILESS_MAIN(WaitTest)
