@@ -68,7 +68,7 @@ void WaitTest::pauseSleeps_data()
     QTest::addColumn<float>("wt");
     QTest::addColumn<int>("pauses");
     QTest::newRow("the reply pause") << 0.1f << 1;
-    // Shorter than the event loop's timer step, so spent in the short sleeps alone.
+    // So short that it is all spent in the short sleeps that end every pause.
     QTest::newRow("its last two milliseconds") << 0.002f << 50;
 }
 
