@@ -42,11 +42,16 @@ inline SimulatedDevice::Reply echoOk(const QByteArray &line)
     return SimulatedDevice::Reply(line + " ok\r\n");
 }
 
-// Two simulated devices behind the two ports of a window.
 #ifdef QT_WIDGETS_LIB
 #include "sampleform.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 // Shows the window and gives it the keyboard focus. Without a window manager
 // (as on a bare X server) nobody activates a new window, so ask for it.
@@ -57,6 +62,45 @@ inline bool showActive(QWidget &window)
     return QTest::qWaitForWindowActive(&window);
 }
 
+// What a modal dialog showed before it was closed.
+struct ShownDialog
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Runs `action`, closing every modal dialog it opens as soon as it shows and
+// keeping what each said. Nothing is checked while a dialog is open, so a wrong
+// dialog fails the test at once instead of staying open until the watchdog.
+inline std::vector<ShownDialog> dialogsClosedDuring(const std::function<void()> &action)
+{
+    std::vector<ShownDialog> shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        ShownDialog seen{modal->windowTitle()};
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            seen = {box->text(), box->icon()};
+        shown.push_back(seen);
+        modal->close();
+    });
+    closer.start(10);
+    action();
+    return shown;
+}
+
+// The dialogs' texts, one a paragraph, for a failure message.
+inline QString textsOf(const std::vector<ShownDialog> &dialogs)
+{
+    QStringList texts;
+    for (const ShownDialog &dialog : dialogs)
+        texts << dialog.text;
+    return texts.join(QStringLiteral("\n\n"));
+}
+
+// Two simulated devices behind the two ports of a window.
 struct WiredWindow
 {
     SimulatedDevice port1;

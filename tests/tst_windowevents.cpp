@@ -16,6 +16,9 @@ using namespace std::chrono_literals;
 enum class Trigger { Button, Return, ShiftReturn, CtrlReturn, AltReturn, KeypadEnter };
 Q_DECLARE_METATYPE(Trigger)
 
+enum class Fault { None, Vanishes, HoldsCts };
+Q_DECLARE_METATYPE(Fault)
+
 namespace {
 
 void sendBy(WiredWindow &w, Trigger trigger)
@@ -72,6 +75,8 @@ private slots:
     void closingDuringAnExchange_data();
     void closingDuringAnExchange();
     void upAndDownRecallSentCommands();
+    void failureDialogNamesPortDeviceAndReason_data();
+    void failureDialogNamesPortDeviceAndReason();
 };
 
 void WindowEventsTest::sendGoesToTheSelectedPort_data()
@@ -185,19 +190,11 @@ void WindowEventsTest::failedPortShowsDialogAndNextSendWorks()
     QCOMPARE(reply->text(), QStringLiteral("Q:1 ok\r\n"));
 
     form.findChild<QRadioButton *>(QStringLiteral("COM1"))->click();
-    QString dialogText;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            dialogText = box->text();
-            QCOMPARE(box->icon(), QMessageBox::Warning);
-            box->accept();
-        }
-    });
-    closer.start(10);
-    button->click();
-    closer.stop();
+    const auto dialogs = dialogsClosedDuring([button] { button->click(); });
 
+    QVERIFY2(dialogs.size() == 1, qPrintable(textsOf(dialogs)));
+    QCOMPARE(dialogs[0].icon, QMessageBox::Warning);
+    const QString dialogText = dialogs[0].text;
     QVERIFY2(dialogText.contains(QStringLiteral("Serial Port 1")), qPrintable(dialogText));
     QVERIFY(dialogText.contains(QStringLiteral("/dev/no-such-serial-port")));
     QVERIFY(dialogText.contains(QStringLiteral("does not exist")));
@@ -257,21 +254,11 @@ void WindowEventsTest::closingDuringAnExchange()
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     w.control<CommandEntry>("SendingCommand")->setText(command);
 
-    bool dialogShown = false;
     duringTheExchange([&] { w.form.close(); });
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            dialogShown = true;
-            modal->close();
-        }
-    });
-    watcher.start(10);
-    w.control<QPushButton>("SendCommand")->click();
-    watcher.stop();
+    const auto dialogs = dialogsClosedDuring([&] { w.control<QPushButton>("SendCommand")->click(); });
 
     QVERIFY(!w.form.isVisible());
-    QVERIFY(!dialogShown);
+    QVERIFY2(dialogs.empty(), qPrintable(textsOf(dialogs)));
     // The exchange ended and its port is free again.
     QSerialPort other(w.port2.path());
     QVERIFY(other.open(QIODevice::ReadWrite));
@@ -299,6 +286,73 @@ void WindowEventsTest::upAndDownRecallSentCommands()
     QCOMPARE(entry->text(), QStringLiteral("Q:POS"));
     QTest::keyClick(entry, Qt::Key_Down);
     QCOMPARE(entry->text(), QStringLiteral("HO"));
+}
+
+void WindowEventsTest::failureDialogNamesPortDeviceAndReason_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("nextPort");
+    // A device that went away stays away: the next send goes to the other port.
+    QTest::newRow("lost line")
+        << Fault::Vanishes << "Q:1" << "The connection to the device was lost"
+        << "the line was hung up" << 1;
+    QTest::newRow("CTS held")
+        << Fault::HoldsCts << "SET 1"
+        << "7 of 7 bytes of the command were not sent: the device did not raise CTS"
+        << "7 of 7 bytes still queued when the time for sending them was up" << 2;
+    QTest::newRow("not Latin-1")
+        << Fault::None << QStringLiteral("SET 5 \u20AC") << QStringLiteral("\"\u20AC\" (U+20AC)")
+        << "U+20AC is outside Latin-1 (ISO 8859-1)" << 2;
+    QTest::newRow("too long")
+        << Fault::None << QString(511, QLatin1Char('m')) << "The command is too long to send."
+        << "513 bytes with CR LF, the transmit buffer holds 512" << 2;
+}
+
+void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, command);
+    QFETCH(QString, sentence);
+    QFETCH(QString, reason);
+    QFETCH(int, nextPort);
+    WiredWindow w;
+    w.port1.setResponder(echoOk);
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    auto *button = w.control<QPushButton>("SendCommand");
+    // A reply on the screen from port 1; port 2, the one that fails, is untouched.
+    w.control<QRadioButton>("COM1")->click();
+    entry->setText(QStringLiteral("Q:0"));
+    button->click();
+    QCOMPARE(shown(w), QStringLiteral("Q:0 ok\r\n"));
+    w.control<QRadioButton>("COM2")->click();
+    if (fault == Fault::Vanishes)
+        w.port2.setResponder([](const QByteArray &) { return SimulatedDevice::Reply().after(10ms).thenVanish(); });
+    if (fault == Fault::HoldsCts)
+        w.port2.holdBack();
+
+    entry->setText(command);
+    const auto dialogs = dialogsClosedDuring([button] { button->click(); });
+
+    QVERIFY2(dialogs.size() == 1, qPrintable(textsOf(dialogs)));
+    QCOMPARE(dialogs[0].icon, QMessageBox::Warning);
+    const QString text = dialogs[0].text;
+    for (const QString &part : {QStringLiteral("Serial Port 2"), w.port2.path(), sentence, reason})
+        QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
+    QCOMPARE(shown(w), QString());
+    if (fault == Fault::None) // refused before the port was opened
+        QCOMPARE(w.port2.received(), QByteArray());
+
+    if (fault == Fault::HoldsCts)
+        w.port2.release();
+    w.control<QRadioButton>(nextPort == 1 ? "COM1" : "COM2")->click();
+    entry->setText(QStringLiteral("Q:NEXT"));
+    button->click();
+    QCOMPARE(shown(w), QStringLiteral("Q:NEXT ok\r\n"));
 }
 
 QTEST_MAIN(WindowEventsTest)
