@@ -41,7 +41,14 @@ case "${1:-}" in
     exec build/sample-program-demo
     ;;
   test)
+    # Every skipped check and why, from the full output ctest keeps of each test.
+    skipped() {
+      local log=$1/Testing/Temporary/LastTest.log
+      echo "Skipped checks in $1: $(grep -c '^SKIP   :' "$log" || true)"
+      grep '^SKIP   :' "$log" || true
+    }
     ctest --test-dir build --output-on-failure
+    skipped build
     sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
       "-DCMAKE_CXX_FLAGS=${sanitize[*]}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize[*]}"
@@ -49,6 +56,7 @@ case "${1:-}" in
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-sanitize --output-on-failure
+    skipped build-sanitize
     ;;
   bench)
     xvfb-run -a -s "-screen 0 1280x1024x24" build/sample-program-bench
