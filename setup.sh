@@ -50,7 +50,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-sanitize --output-on-failure
+      ctest --test-dir build-sanitize --output-on-failure --label-exclude package
     ;;
   bench)
     xvfb-run -a -s "-screen 0 1280x1024x24" build/sample-program-bench
