@@ -40,7 +40,7 @@ base=$cache/bookworm-$key.tar
 exec 9>"$cache/lock"
 flock 9
 if [ ! -f "$base" ]; then
-    rm -f "$cache/partial.tar"
+    rm -f "$cache/partial.tar" "$cache"/bookworm-*.tar # bases for other tools or sources
     elapsed "building the base system (cached as $base)"
     mmdebstrap --quiet --variant=apt --include="$tools" \
         --customize-hook='chroot "$1" useradd --create-home --groups dialout tester' \
