@@ -16,6 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cache=${SAMPLE_PROGRAM_TEST_CACHE:-/var/cache/sample-program-test}
 sources=/etc/apt/sources.list.d/debian.sources
 tools=xvfb,xdotool,weston,python3-pyatspi,at-spi2-core,dbus-daemon,passwd
+user_hook='chroot "$1" useradd --create-home --groups dialout tester'
 
 skip() {
     echo "SKIP: $*"
@@ -34,8 +35,8 @@ mkdir -p "$stage" "$cache/archives/partial"
 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$stage/deb" >/dev/null
 deb=$(ls "$stage"/deb/*.deb)
 
-# One base per set of tools and sources; two runs at once share it.
-key=$( (echo "$tools"; cat "$sources") | sha256sum | cut -c1-16)
+# One base per set of tools, user and sources; two runs at once share it.
+key=$( (echo "$tools $user_hook"; cat "$sources") | sha256sum | cut -c1-16)
 base=$cache/bookworm-$key.tar
 exec 9>"$cache/lock"
 flock 9
@@ -43,7 +44,7 @@ if [ ! -f "$base" ]; then
     rm -f "$cache/partial.tar" "$cache"/bookworm-*.tar # bases for other tools or sources
     elapsed "building the base system (cached as $base)"
     mmdebstrap --quiet --variant=apt --include="$tools" \
-        --customize-hook='chroot "$1" useradd --create-home --groups dialout tester' \
+        --customize-hook="$user_hook" \
         bookworm "$cache/partial.tar" "$sources"
     mv "$cache/partial.tar" "$base"
 fi
