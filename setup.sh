@@ -12,7 +12,9 @@ cd "$(dirname "$0")"
 packages=(
   cmake ninja-build g++ pkg-config dpkg-dev
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libxcb1-dev
-  xvfb xauth fonts-liberation2 desktop-file-utils
+  xvfb xauth fonts-liberation2 fonts-symbola desktop-file-utils
+  lintian appstream mmdebstrap weston qt6-wayland
+  python3-pyatspi at-spi2-core dbus-daemon dbus-bin
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -55,7 +57,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-sanitize --output-on-failure
+      ctest --test-dir build-sanitize --output-on-failure --label-exclude package
     skipped build-sanitize
     ;;
   bench)

@@ -1,5 +1,6 @@
 # Builds the Debian package into a scratch folder, checks what it holds and what
-# it depends on, unpacks it into a scratch root and validates its desktop entry.
+# it depends on, unpacks it into a scratch root and validates its desktop entry
+# and its AppStream metadata.
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
 execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${STAGE}
@@ -15,22 +16,47 @@ foreach(path
         ./usr/bin/sample-program
         ./usr/share/applications/sample-program.desktop
         ./usr/share/icons/hicolor/16x16/apps/sample-program.png
-        ./usr/share/icons/hicolor/32x32/apps/sample-program.png)
+        ./usr/share/icons/hicolor/32x32/apps/sample-program.png
+        ./usr/share/man/man1/sample-program.1.gz
+        ./usr/share/metainfo/org.example.sample_program.metainfo.xml
+        ./usr/share/doc/sample-program/changelog.gz
+        ./usr/share/doc/sample-program/copyright)
     if(NOT contents MATCHES " ${path}\n")
         message(FATAL_ERROR "the package lacks ${path}:\n${contents}")
     endif()
 endforeach()
 
 execute_process(COMMAND dpkg-deb --field ${debs} Depends OUTPUT_VARIABLE depends)
-foreach(package libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins fonts-liberation2)
+foreach(package libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6
+        fonts-liberation2 fonts-symbola)
     if(NOT depends MATCHES "(^|[ ,])${package}([ ,(]|$)")
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
     endif()
 endforeach()
+# Without the Wayland plugin the program still runs, through XWayland.
+execute_process(COMMAND dpkg-deb --field ${debs} Recommends OUTPUT_VARIABLE recommends)
+if(NOT recommends MATCHES "^qt6-wayland\n$")
+    message(FATAL_ERROR "the package should recommend qt6-wayland alone: ${recommends}")
+endif()
 
 execute_process(COMMAND dpkg-deb --extract ${debs} ${STAGE}/root RESULT_VARIABLE result)
 execute_process(COMMAND desktop-file-validate ${STAGE}/root/usr/share/applications/sample-program.desktop
                 RESULT_VARIABLE valid)
 if(NOT result EQUAL 0 OR NOT valid EQUAL 0)
     message(FATAL_ERROR "the unpacked desktop entry is missing or not valid")
+endif()
+execute_process(COMMAND appstreamcli validate --no-net
+                        ${STAGE}/root/usr/share/metainfo/org.example.sample_program.metainfo.xml
+                RESULT_VARIABLE valid OUTPUT_VARIABLE report ERROR_VARIABLE report)
+if(NOT valid EQUAL 0)
+    message(FATAL_ERROR "the AppStream metadata is not valid:\n${report}")
+endif()
+
+# The newest changelog entry is the package's own version.
+execute_process(COMMAND dpkg-deb --field ${debs} Version
+                OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND gzip -dc ${STAGE}/root/usr/share/doc/sample-program/changelog.gz
+                OUTPUT_VARIABLE changelog)
+if(NOT changelog MATCHES "^sample-program \\(([^)]*)\\)" OR NOT CMAKE_MATCH_1 STREQUAL version)
+    message(FATAL_ERROR "the changelog's newest entry is not version ${version}:\n${changelog}")
 endif()

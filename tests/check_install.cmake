@@ -1,5 +1,5 @@
-# Installs into a scratch folder and checks that the program, its desktop entry
-# and its icons are where the desktop looks for them.
+# Installs into a scratch folder and checks that the program, its desktop entry,
+# its icons, its manual page and its metadata are where the system looks for them.
 file(REMOVE_RECURSE ${STAGE})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGE}
                 RESULT_VARIABLE result)
@@ -10,7 +10,11 @@ foreach(path
         bin/sample-program
         share/applications/sample-program.desktop
         share/icons/hicolor/16x16/apps/sample-program.png
-        share/icons/hicolor/32x32/apps/sample-program.png)
+        share/icons/hicolor/32x32/apps/sample-program.png
+        share/man/man1/sample-program.1.gz
+        share/metainfo/org.example.sample_program.metainfo.xml
+        share/doc/sample-program/changelog.gz
+        share/doc/sample-program/copyright)
     if(NOT EXISTS ${STAGE}/${path})
         message(FATAL_ERROR "not installed: ${path}")
     endif()

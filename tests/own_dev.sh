@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs a command with a /dev of its own, so that it can give port device names
+# to pseudo-terminals without touching the machine's. Call it inside
+# `unshare --mount` (with --map-root-user when not root).
+set -eu
+hostdev=$(mktemp -d)
+mount --make-rprivate /
+mount --rbind /dev "$hostdev"
+mount -t tmpfs -o mode=755 dev /dev
+for node in null zero full random urandom tty; do
+    touch "/dev/$node"
+    mount --bind "$hostdev/$node" "/dev/$node"
+done
+mkdir /dev/pts /dev/shm
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts /dev/pts
+ln -s pts/ptmx /dev/ptmx
+mount -t tmpfs -o mode=1777 shm /dev/shm
+ln -s /proc/self/fd /dev/fd
+exec "$@"
