@@ -1,0 +1,78 @@
+// The modem lines and line settings an exchange leaves on a port, seen through
+// a pseudo-terminal given the modem lines of a real UART (modemlines.cpp).
+#include "fixture.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ModemLinesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linesDuringAnExchange_data();
+    void linesDuringAnExchange();
+};
+
+void ModemLinesTest::linesDuringAnExchange_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("query") << "Q:1" << "ok Q:1 ok\r\n\n";
+    QTest::newRow("command") << "SET 1" << "ok SET 1\n";
+}
+
+void ModemLinesTest::linesDuringAnExchange()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString log = scratch.filePath(QStringLiteral("lines.log"));
+
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MODEMLINES));
+    environment.insert(QStringLiteral("MODEMLINES_PATHS"), device.path());
+    environment.insert(QStringLiteral("MODEMLINES_LOG"), log);
+    // Under AddressSanitizer the preloaded library comes before its runtime.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":verify_asan_link_order=0"));
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral(PORTCLIENT), {QStringLiteral("send"), device.path(), command});
+    QVERIFY(client.waitForFinished());
+    const QString said = QString::fromLatin1(client.readAllStandardOutput());
+    QVERIFY2(said == output, qPrintable(said + QString::fromLocal8Bit(client.readAllStandardError())));
+    QTRY_COMPARE(device.received(), command.toLatin1() + "\r\n");
+
+    QFile file(log);
+    QVERIFY2(file.open(QIODevice::ReadOnly), "the modem-line library recorded nothing");
+    const QStringList events = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString all = events.join(QLatin1Char('\n'));
+    QVERIFY2(events.value(0).startsWith(QLatin1String("open ")), qPrintable(all));
+    QVERIFY2(events.last().startsWith(QLatin1String("close ")), qPrintable(all));
+    QCOMPARE(events.filter(QRegularExpression(QStringLiteral("^open "))).size(), 1);
+
+    const QRegularExpression dtrHigh(QStringLiteral("DTR=1"));
+    const qsizetype firstWrite = events.indexOf(QRegularExpression(QStringLiteral("write .*")));
+    QVERIFY2(firstWrite > 0, qPrintable(all));
+    // DTR went low before the first byte left, and never came up again.
+    QVERIFY2(events.mid(1, firstWrite - 1).filter(QRegularExpression(QStringLiteral("^lines .*DTR=0"))).size() > 0,
+             qPrintable(all));
+    QVERIFY2(events.mid(firstWrite).filter(dtrHigh).isEmpty(), qPrintable(all));
+    // RTS belongs to the handshake: the program never lowers it.
+    QVERIFY2(events.filter(QStringLiteral("RTS=0")).isEmpty(), qPrintable(all));
+    // Every byte left at 9600 bit/s, 8 data bits, no parity, one stop bit, RTS/CTS.
+    for (const QString &write : events.filter(QRegularExpression(QStringLiteral("^write ")))) {
+        QVERIFY2(write.endsWith(QLatin1String("speed=9600 csize=8 parenb=0 cstopb=0 crtscts=1")),
+                 qPrintable(write));
+    }
+}
+
+QTEST_GUILESS_MAIN(ModemLinesTest)
+#include "tst_modemlines.moc"
