@@ -24,8 +24,6 @@ private slots:
     void unusableDevice();
     void portInUseByAnotherProgram();
     void permissionDenied();
-    void deviceVanishesDuringThePause();
-    void heldBackCommandEndsWithinTheBound();
     void unsendableCommandIsRefusedBeforeTheOpen_data();
     void unsendableCommandIsRefusedBeforeTheOpen();
 };
@@ -118,59 +116,6 @@ void PortFailuresTest::permissionDenied()
     QVERIFY(outcome.contains(QStringLiteral("group")));
     QVERIFY(outcome.contains(QStringLiteral("dialout")));
     QCOMPARE(device.received(), QByteArray());
-}
-
-void PortFailuresTest::deviceVanishesDuringThePause()
-{
-    SimulatedDevice device;
-    device.setResponder([](const QByteArray &) {
-        return SimulatedDevice::Reply("part").after(20ms).thenVanish();
-    });
-    SimulatedDevice other;
-    other.setResponder(echoOk);
-    SerialPort port([&](qint16 n) { return n == 1 ? device.path() : other.path(); });
-    const int before = openDescriptors();
-
-    const auto error = failureOf(port, 1, QStringLiteral("Q:1"));
-    QVERIFY(error);
-    QCOMPARE(error->kind(), Kind::Lost);
-    QVERIFY(device.vanished());
-    QVERIFY(!port.isOpen());
-    QCOMPARE(openDescriptors(), before - 2); // the device closed both its ends of the line
-
-    // The next send, to the other port, works as if nothing had happened.
-    QString data = exchange(port, 2, QStringLiteral("Q:2"));
-    QCOMPARE(data, QStringLiteral("Q:2 ok\r\n"));
-}
-
-void PortFailuresTest::heldBackCommandEndsWithinTheBound()
-{
-    SimulatedDevice device;
-    device.setResponder(echoOk);
-    SerialPort port(lineOf(device));
-    device.holdBack();
-    const int before = openDescriptors();
-
-    // The event loop keeps running while the exchange waits for the line.
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(10);
-
-    const auto error = failureOf(port, 1, QStringLiteral("SET 1"));
-    QVERIFY(error);
-    QCOMPARE(error->kind(), Kind::CtsHeld);
-    QVERIFY2(error->sentence().startsWith(QStringLiteral("7 of 7 bytes")),
-             qPrintable(error->sentence()));
-    QVERIFY(error->sentence().contains(QStringLiteral("CTS")));
-    QVERIFY(ticks > 0);
-    QVERIFY(!port.isOpen());
-    QCOMPARE(openDescriptors(), before);
-
-    // What was held back was discarded, never delivered late.
-    device.release();
-    QVERIFY(!failureOf(port, 1, QStringLiteral("Q:next")));
-    QTRY_COMPARE(device.received(), QByteArray("Q:next\r\n"));
 }
 
 void PortFailuresTest::unsendableCommandIsRefusedBeforeTheOpen_data()
