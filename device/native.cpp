@@ -135,16 +135,19 @@ std::optional<NodeAccess> nodeAccess(const QString &path)
     return access;
 }
 
-LockFile lockFileOf(const QString &devicePath)
+QStringList lockDirectories()
 {
-    // Qt SerialPort's lock directories, in its order, and its file name: the
-    // device's name below /dev with every '/' made a '_'.
-    const QStringList directories{
+    return {
         QStringLiteral("/var/lock"),       QStringLiteral("/etc/locks"),
         QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
         QStringLiteral("/tmp"),            QStringLiteral("/var/tmp"),
         QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),
         QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
+}
+
+LockFile lockFileOf(const QString &devicePath)
+{
+    // Qt SerialPort's file name: the device's name below /dev with every '/' made a '_'.
     QString name = devicePath;
     if (name.startsWith(QLatin1String("/dev/")))
         name.remove(0, 5);
@@ -152,7 +155,7 @@ LockFile lockFileOf(const QString &devicePath)
     name.prepend(QLatin1String("LCK.."));
 
     LockFile lock;
-    for (const QString &directory : directories) {
+    for (const QString &directory : lockDirectories()) {
         lock.directoriesTried << directory;
         const QFileInfo where(directory);
         const QString file = directory + QLatin1Char('/') + name;

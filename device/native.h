@@ -46,6 +46,9 @@ struct NodeAccess
 // Empty when `path` cannot be looked at.
 std::optional<NodeAccess> nodeAccess(const QString &path);
 
+// Where Qt SerialPort puts its lock files, in the order it tries them.
+QStringList lockDirectories();
+
 // The lock file that Qt SerialPort takes for a device, looked up the way it
 // looks: in the first readable lock directory that holds one or may be
 // written.
