@@ -14,7 +14,34 @@ class ModemLinesTest : public QObject
 private slots:
     void linesDuringAnExchange_data();
     void linesDuringAnExchange();
+    void lineOfAnotherProgramIsLeftAlone();
+
+private:
+    // Runs portclient send with modem lines on the device's line; its output and the events.
+    static QString send(const SimulatedDevice &device, const QString &command, QStringList &events);
 };
+
+QString ModemLinesTest::send(const SimulatedDevice &device, const QString &command, QStringList &events)
+{
+    QTemporaryDir scratch;
+    const QString log = scratch.filePath(QStringLiteral("lines.log"));
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MODEMLINES));
+    environment.insert(QStringLiteral("MODEMLINES_PATHS"), device.path());
+    environment.insert(QStringLiteral("MODEMLINES_LOG"), log);
+    // Under AddressSanitizer the preloaded library comes before its runtime.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":verify_asan_link_order=0"));
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral(PORTCLIENT), {QStringLiteral("send"), device.path(), command});
+    client.waitForFinished();
+    QFile file(log);
+    if (file.open(QIODevice::ReadOnly))
+        events = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromLatin1(client.readAllStandardOutput() + client.readAllStandardError());
+}
 
 void ModemLinesTest::linesDuringAnExchange_data()
 {
@@ -30,29 +57,11 @@ void ModemLinesTest::linesDuringAnExchange()
     QFETCH(QString, output);
     SimulatedDevice device;
     device.setResponder(echoOk);
-    QTemporaryDir scratch;
-    QVERIFY(scratch.isValid());
-    const QString log = scratch.filePath(QStringLiteral("lines.log"));
-
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MODEMLINES));
-    environment.insert(QStringLiteral("MODEMLINES_PATHS"), device.path());
-    environment.insert(QStringLiteral("MODEMLINES_LOG"), log);
-    // Under AddressSanitizer the preloaded library comes before its runtime.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS"))
-                           + QStringLiteral(":verify_asan_link_order=0"));
-    client.setProcessEnvironment(environment);
-    client.start(QStringLiteral(PORTCLIENT), {QStringLiteral("send"), device.path(), command});
-    QVERIFY(client.waitForFinished());
-    const QString said = QString::fromLatin1(client.readAllStandardOutput());
-    QVERIFY2(said == output, qPrintable(said + QString::fromLocal8Bit(client.readAllStandardError())));
+    QStringList events;
+    const QString said = send(device, command, events);
+    QCOMPARE(said, output);
     QTRY_COMPARE(device.received(), command.toLatin1() + "\r\n");
 
-    QFile file(log);
-    QVERIFY2(file.open(QIODevice::ReadOnly), "the modem-line library recorded nothing");
-    const QStringList events = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString all = events.join(QLatin1Char('\n'));
     QVERIFY2(events.value(0).startsWith(QLatin1String("open ")), qPrintable(all));
     QVERIFY2(events.last().startsWith(QLatin1String("close ")), qPrintable(all));
@@ -72,6 +81,23 @@ void ModemLinesTest::linesDuringAnExchange()
         QVERIFY2(write.endsWith(QLatin1String("speed=9600 csize=8 parenb=0 cstopb=0 crtscts=1")),
                  qPrintable(write));
     }
+}
+
+void ModemLinesTest::lineOfAnotherProgramIsLeftAlone()
+{
+    // A terminal program holding the line by flock keeps its DTR and RTS as
+    // they are: the refused exchange touches no modem line and sends nothing.
+    SimulatedDevice device;
+    PortHolder other(device.path(), QStringLiteral("flock"));
+    QVERIFY2(other.holding(), other.said().constData());
+    QStringList events;
+    const QString said = send(device, QStringLiteral("Q:1"), events);
+    QVERIFY2(said.startsWith(QStringLiteral("error %1 ").arg(int(PortError::Kind::InUse))), qPrintable(said));
+    const QString all = events.join(QLatin1Char('\n'));
+    QVERIFY2(events.size() == 2 && events.first().startsWith(QLatin1String("open "))
+                 && events.last().startsWith(QLatin1String("close ")),
+             qPrintable(all));
+    QCOMPARE(device.received(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(ModemLinesTest)
