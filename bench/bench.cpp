@@ -128,6 +128,32 @@ void measureExchanges()
     print("command_wall_ms", commandWall, "ms");
 }
 
+// A command on a line whose device holds CTS off: the wait for the bytes to
+// leave, up to its bound, and this thread's CPU time over it.
+void measureHeldLine()
+{
+    SimulatedDevice device;
+    device.holdBack();
+    SerialPort port([path = device.path()](qint16) { return path; });
+    std::chrono::nanoseconds cpu{};
+    double wall = 0;
+    for (int i = 0; i < 5; ++i) {
+        QString comm = QStringLiteral("MOVE 1");
+        QString data;
+        QElapsedTimer clock;
+        const auto before = usage::threadCpuTime();
+        clock.start();
+        try {
+            SendComm(port, 1, comm, data);
+        } catch (const PortError &) {
+            // Expected: the line stayed held.
+        }
+        wall += seconds(clock);
+        cpu += usage::threadCpuTime() - before;
+    }
+    print("cts_wait_cpu_percent", 100 * std::chrono::duration<double>(cpu).count() / wall, "%");
+}
+
 void measurePause()
 {
     std::vector<double> overshoot;
@@ -208,6 +234,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     measureExchanges();
+    measureHeldLine();
     measurePause();
     measureStartup();
     return 0;

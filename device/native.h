@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QSerialPort>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // What Qt SerialPort does not tell, asked of the operating system directly.
 namespace native {
@@ -12,7 +14,57 @@ qint64 outputQueueBytes(int handle);
 // Whether the other end has hung up the line.
 bool hungUp(int handle);
 
-// Whether the current user lacks read or write permission on the device.
-bool accessDenied(const QString &devicePath);
+// Takes the advisory lock (flock) that terminal programs take on a port they
+// use, without waiting. 0, or the errno of the refusal.
+int lockAdvisory(int handle);
+
+struct Process
+{
+    qint64 pid = 0;
+    QString name; // from /proc; empty when the system does not say
+};
+
+// The processes that hold `path` open, among those this user may look into.
+QList<Process> openersOf(const QString &path);
+
+// The processes holding an advisory lock (flock) on the device at `path`.
+QList<Process> advisoryLockersOf(const QString &path);
+
+// Who may use a device node, and where the current process stands.
+struct NodeAccess
+{
+    QString owner;
+    QString group;
+    uint mode = 0;              // permission bits, 0777
+    QString user;               // the current user's name
+    bool isOwner = false;
+    bool inGroup = false;       // the group is among this process's groups
+    bool listedInGroup = false; // the system's group list names the user
+    bool mayUse = false;        // read and write are granted
+};
+
+// Empty when `path` cannot be looked at.
+std::optional<NodeAccess> nodeAccess(const QString &path);
+
+// Where Qt SerialPort puts its lock files, in the order it tries them.
+QStringList lockDirectories();
+
+// The lock file that Qt SerialPort takes for a device, looked up the way it
+// looks: in the first readable lock directory that holds one or may be
+// written.
+struct LockFile
+{
+    QStringList directoriesTried;
+    QString path;        // empty: no lock directory may be written
+    bool exists = false;
+    qint64 pid = 0;      // the holder it names
+    bool holderAlive = false;
+    QString holderName;
+};
+
+LockFile lockFileOf(const QString &devicePath);
+
+// Whether the error text Qt gave for an open is the system's text for `error`.
+bool isSystemError(const QString &text, int error);
 
 } // namespace native

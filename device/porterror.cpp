@@ -1,22 +1,32 @@
 #include "porterror.h"
 
-static std::string summary(qint16 portNumber, const QString &devicePath, const QString &reason,
-                           const QString &sentence)
+static std::string summary(qint16 portNumber, const PortDevice &device, const QString &reason,
+                           const QString &sentence, const QString &details)
 {
-    return QStringLiteral("Serial Port %1 (%2): %3 (%4)")
-        .arg(QString::number(portNumber), devicePath, sentence, reason)
-        .toStdString();
+    QString text = QStringLiteral("Serial Port %1 (%2): %3 (%4)")
+                       .arg(QString::number(portNumber), device.label(), sentence, reason);
+    if (!details.isEmpty())
+        text += QLatin1Char('\n') + details;
+    return text.toStdString();
 }
 
-PortError::PortError(Kind kind, qint16 portNumber, const QString &devicePath,
-                     const QString &reason, const QString &sentence)
-    : std::runtime_error(summary(portNumber, devicePath, reason, sentence)),
+PortError::PortError(Kind kind, qint16 portNumber, const PortDevice &device, const QString &reason,
+                     const QString &sentence, const QString &details)
+    : std::runtime_error(summary(portNumber, device, reason, sentence, details)),
       m_kind(kind),
       m_portNumber(portNumber),
-      m_devicePath(devicePath),
+      m_device(device),
       m_reason(reason),
-      m_sentence(sentence)
+      m_sentence(sentence),
+      m_details(details)
 {
+}
+
+PortError PortError::withReceived(const QString &received) const
+{
+    PortError error = *this;
+    error.m_received = received;
+    return error;
 }
 
 QString PortError::portName() const

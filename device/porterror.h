@@ -1,11 +1,15 @@
 #pragma once
 
+#include "portnaming.h"
+
 #include <QString>
 
 #include <stdexcept>
 
-// Why an exchange ended early. It names the port, its device, what the operating
-// system (or the port layer) said, and one sentence for the operator.
+// Why an exchange ended early. It names the port, its device (the alias and
+// the device behind it, where an alias is used), what the operating system (or
+// the port layer) said, and one sentence for the operator; some add details,
+// such as the ports there are instead.
 class PortError : public std::runtime_error
 {
 public:
@@ -13,6 +17,7 @@ public:
         NotFound,
         PermissionDenied,
         InUse,
+        LockFile,
         NotSerial,
         Lost,
         CtsHeld,
@@ -20,14 +25,23 @@ public:
         NotLatin1,
     };
 
-    PortError(Kind kind, qint16 portNumber, const QString &devicePath, const QString &reason,
-              const QString &sentence);
+    PortError(Kind kind, qint16 portNumber, const PortDevice &device, const QString &reason,
+              const QString &sentence, const QString &details = {});
 
     Kind kind() const { return m_kind; }
     qint16 portNumber() const { return m_portNumber; }
-    QString devicePath() const { return m_devicePath; }
+    // The name the port goes by, and the device opened through it.
+    QString devicePath() const { return m_device.path; }
+    QString targetPath() const { return m_device.target; }
+    // "/dev/com2 → /dev/ttyUSB0", or the device path alone.
+    QString deviceName() const { return m_device.label(); }
     QString reason() const { return m_reason; }
     QString sentence() const { return m_sentence; }
+    // More lines for the operator, or empty.
+    QString details() const { return m_details; }
+    // What a query had received before the line was lost, to show as its reply.
+    QString received() const { return m_received; }
+    PortError withReceived(const QString &received) const;
 
     // "Serial Port 2", as the window names the port.
     QString portName() const;
@@ -35,7 +49,9 @@ public:
 private:
     Kind m_kind;
     qint16 m_portNumber;
-    QString m_devicePath;
+    PortDevice m_device;
     QString m_reason;
     QString m_sentence;
+    QString m_details;
+    QString m_received;
 };

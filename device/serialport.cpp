@@ -7,20 +7,46 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <cerrno>
 
 using namespace std::chrono_literals;
 
-QString serialDevicePath(qint16 portNumber)
+namespace {
+
+// The driver says nothing when its own queue empties: a held line is looked at
+// this often, and Qt's buffer wakes the wait as soon as it hands bytes over.
+constexpr auto drainLook = 10ms;
+
+// "crw-rw---- root:dialout"
+QString permissions(const native::NodeAccess &node)
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(portNumber);
-#else
-    return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
-#endif
+    QString bits = QStringLiteral("c");
+    for (int shift = 6; shift >= 0; shift -= 3) {
+        bits += QLatin1Char(node.mode >> shift & 4 ? 'r' : '-');
+        bits += QLatin1Char(node.mode >> shift & 2 ? 'w' : '-');
+        bits += QLatin1Char(node.mode >> shift & 1 ? 'x' : '-');
+    }
+    return QStringLiteral("%1 %2:%3").arg(bits, node.owner, node.group);
 }
 
-SerialPort::SerialPort(PortNaming naming)
-    : m_naming(std::move(naming)), m_portNumber(PortProfile::initialPortNumber)
+QString named(const QList<native::Process> &processes)
+{
+    QStringList names;
+    for (const native::Process &process : processes) {
+        names << (process.name.isEmpty()
+                      ? QStringLiteral("process %1").arg(process.pid)
+                      : QStringLiteral("%1 (process %2)").arg(process.name).arg(process.pid));
+    }
+    return names.join(QLatin1String(", "));
+}
+
+} // namespace
+
+SerialPort::SerialPort(PortNaming naming, PortList ports)
+    : m_naming(std::move(naming)),
+      m_ports(std::move(ports)),
+      m_portNumber(PortProfile::initialPortNumber),
+      m_device(device())
 {
     m_port.setBaudRate(PortProfile::baudRate);
     m_port.setParity(PortProfile::parity);
@@ -39,11 +65,17 @@ SerialPort::~SerialPort()
 void SerialPort::setPortNumber(qint16 portNumber)
 {
     m_portNumber = portNumber;
+    m_device = device();
 }
 
-QString SerialPort::devicePath() const
+PortDevice SerialPort::device() const
 {
-    return m_naming(m_portNumber);
+    return resolveDevice(m_naming(m_portNumber));
+}
+
+QString SerialPort::describePort(qint16 portNumber) const
+{
+    return ::describePort(resolveDevice(m_naming(portNumber)), m_ports());
 }
 
 QByteArray SerialPort::encode(const QString &text) const
@@ -72,9 +104,20 @@ QByteArray SerialPort::encode(const QString &text) const
 void SerialPort::open()
 {
     m_lost.reset();
-    m_port.setPortName(devicePath());
+    m_beforeLoss.clear();
+    // An alias is opened as the device it leads to, so that the lock file and
+    // the exclusive use are the ones every other program takes on that device.
+    m_device = device();
+    m_port.setPortName(m_device.target);
     if (!m_port.open(QIODevice::ReadWrite))
         throw openFailure();
+
+    // Terminal programs lock a port with flock instead: never share a line
+    // with one, and leave its modem lines alone.
+    if (const int refused = native::lockAdvisory(m_port.handle())) {
+        abandon();
+        throw inUseFailure(qt_error_string(refused), true);
+    }
 
     // Linux raised DTR with the open; lower it at once. A pseudo-terminal has no
     // modem lines and refuses: harmless there.
@@ -111,10 +154,21 @@ void SerialPort::write(const QByteArray &bytes)
 
 QString SerialPort::readAll()
 {
-    throwIfLost();
     // Take in what reached the driver since the event loop last looked.
-    m_port.waitForReadyRead(0);
-    throwIfLost();
+    if (!m_lost)
+        m_port.waitForReadyRead(0);
+    if (m_lost) {
+        const QString received = QString::fromLatin1(m_beforeLoss);
+        const QString lost = *m_lost;
+        abandon();
+        throw failure(PortError::Kind::Lost, lost,
+                      received.isEmpty()
+                          ? QStringLiteral("The connection to the device was lost while waiting "
+                                           "for its reply, before it sent anything.")
+                          : QStringLiteral("The connection to the device was lost while waiting "
+                                           "for its reply; what it sent before that is shown."))
+            .withReceived(received);
+    }
     return QString::fromLatin1(m_port.readAll());
 }
 
@@ -138,7 +192,7 @@ void SerialPort::close()
                               .arg(m_written));
         }
         processEventsFor(std::min<std::chrono::nanoseconds>(
-            std::chrono::nanoseconds(m_drainDeadline.remainingTimeNSecs()), 1ms));
+            std::chrono::nanoseconds(m_drainDeadline.remainingTimeNSecs()), drainLook));
         throwIfLost();
     }
     // Bytes received and not read are dropped with the close.
@@ -156,36 +210,122 @@ void SerialPort::abandon() noexcept
 }
 
 PortError SerialPort::failure(PortError::Kind kind, const QString &reason,
-                              const QString &sentence) const
+                              const QString &sentence, const QString &details) const
 {
-    return PortError(kind, m_portNumber, devicePath(), reason, sentence);
+    return PortError(kind, m_portNumber, m_device, reason, sentence, details);
 }
 
 PortError SerialPort::openFailure() const
 {
+    using Kind = PortError::Kind;
     const QString reason = m_port.errorString();
-    switch (m_port.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return failure(PortError::Kind::NotFound, reason,
-                       QStringLiteral("This serial port does not exist on this computer."));
-    case QSerialPort::PermissionError:
-        // Qt reports a port held by another program the same way as missing rights.
-        if (native::accessDenied(devicePath())) {
-            const QString group = QFileInfo(devicePath()).group();
-            return failure(PortError::Kind::PermissionDenied, reason,
-                           QStringLiteral("You may not use this serial port: your user must be "
-                                          "in the group that owns the device (\"%1\", usually "
-                                          "dialout). Log in again after joining it.")
-                               .arg(group.isEmpty() ? QStringLiteral("dialout") : group));
-        }
-        return failure(PortError::Kind::InUse, reason,
-                       QStringLiteral("Another program is using this serial port. Close it "
-                                      "there, then send again."));
-    default:
-        return failure(PortError::Kind::NotSerial, reason,
-                       QStringLiteral("This device is not a serial port, or there is no serial "
-                                      "hardware behind it."));
+    const QString target = m_device.target;
+    const QString listing = portListing(m_ports(), m_portNumber);
+
+    if (m_port.error() == QSerialPort::DeviceNotFoundError) {
+        return failure(Kind::NotFound, reason,
+                       m_device.isAlias()
+                           ? QStringLiteral("%1 leads to %2, which does not exist now.")
+                                 .arg(m_device.path, target)
+                           : QStringLiteral("%1 does not exist on this computer.").arg(target),
+                       listing);
     }
+    if (native::isSystemError(reason, EIO)) {
+        // Linux has a /dev/ttyS* for every UART it might have; those without
+        // one answer an open this way.
+        if (QFileInfo(target).fileName().startsWith(QLatin1String("ttyS"))) {
+            return failure(Kind::NotFound, reason,
+                           QStringLiteral("This computer has no serial port hardware behind %1.")
+                               .arg(target),
+                           listing);
+        }
+        return failure(Kind::Lost, reason,
+                       QStringLiteral("The device is not answering, or it was disconnected. "
+                                      "Check that it is plugged in and switched on, then send "
+                                      "again."));
+    }
+    if (m_port.error() != QSerialPort::PermissionError)
+        return failure(Kind::NotSerial, reason,
+                       QStringLiteral("This device is not a serial port."));
+
+    if (native::isSystemError(reason, EACCES))
+        return permissionFailure(reason);
+    if (native::isSystemError(reason, EBUSY))
+        return inUseFailure(reason, false);
+
+    // Qt SerialPort refused before the open, over its lock file.
+    const native::LockFile lock = native::lockFileOf(target);
+    if (lock.path.isEmpty()) {
+        return failure(Kind::LockFile, reason,
+                       QStringLiteral("No lock directory may be written (tried %1), so the port "
+                                      "cannot be locked for this program. The administrator "
+                                      "must make /run/lock writable for every user (mode 1777).")
+                           .arg(lock.directoriesTried.join(QLatin1String(", "))));
+    }
+    if (lock.exists && !lock.holderAlive) {
+        return failure(Kind::LockFile, reason,
+                       QStringLiteral("A lock file left behind by a program that has ended, %1, "
+                                      "keeps the port locked, and your user may not remove it. "
+                                      "Nothing is using the port: remove the file (sudo rm %1), "
+                                      "then send again.")
+                           .arg(lock.path));
+    }
+    return failure(Kind::InUse, reason,
+                   QStringLiteral("Another program, %1, is using this serial port (its lock file "
+                                  "is %2). Close the port there, then send again.")
+                       .arg(named({native::Process{lock.pid, lock.holderName}}), lock.path));
+}
+
+PortError SerialPort::permissionFailure(const QString &reason) const
+{
+    const auto node = native::nodeAccess(m_device.target);
+    const auto fail = [&](const QString &sentence) {
+        return failure(PortError::Kind::PermissionDenied, reason, sentence);
+    };
+    if (!node) {
+        return fail(QStringLiteral("Your user may not reach %1. The administrator must change "
+                                   "that.").arg(m_device.target));
+    }
+    const bool groupMay = (node->mode & 060) == 060;
+    const bool othersMay = (node->mode & 006) == 006;
+    const bool ownerMay = (node->mode & 0600) == 0600;
+    const QString rule = QStringLiteral("(for example a udev rule with GROUP=\"dialout\", "
+                                        "MODE=\"0660\")");
+    if (groupMay && !node->inGroup && !node->isOwner) {
+        if (node->listedInGroup) {
+            return fail(QStringLiteral("Your user is in the group \"%1\", which may use this port "
+                                       "(%2), but this session started before you joined it. Log "
+                                       "out and log in again.")
+                            .arg(node->group, permissions(*node)));
+        }
+        return fail(QStringLiteral("Only members of the group \"%1\" may use this port (%2). Join "
+                                   "it (sudo adduser %3 %1), then log out and log in again.")
+                        .arg(node->group, permissions(*node), node->user));
+    }
+    if (!groupMay && !othersMay) {
+        const QString who = ownerMay ? QStringLiteral("only its owner, %1, may").arg(node->owner)
+                                     : QStringLiteral("nobody but the administrator may");
+        return fail(QStringLiteral("Neither the device's group nor other users may use it (%1): "
+                                   "%2. The administrator must change that %3.")
+                        .arg(permissions(*node), who, rule));
+    }
+    return fail(QStringLiteral("The device's permissions (%1) do not let your user read and write "
+                               "it. The administrator must change them %2.")
+                    .arg(permissions(*node), rule));
+}
+
+PortError SerialPort::inUseFailure(const QString &reason, bool advisoryLock) const
+{
+    const QString target = m_device.target;
+    const QList<native::Process> holders =
+        advisoryLock ? native::advisoryLockersOf(target) : native::openersOf(target);
+    const QString who = holders.isEmpty() ? QStringLiteral("Another program")
+                                          : QStringLiteral("Another program, %1,").arg(named(holders));
+    const QString how = advisoryLock
+                            ? QStringLiteral("holds the lock that terminal programs take on a port")
+                            : QStringLiteral("has this serial port open");
+    return failure(PortError::Kind::InUse, reason,
+                   QStringLiteral("%1 %2. Close the port there, then send again.").arg(who, how));
 }
 
 void SerialPort::onError(QSerialPort::SerialPortError error)
@@ -201,9 +341,9 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ResourceError && !hungUp)
         return;
     // After a hang-up Qt's error text carries a stale errno; say what happened.
-    const QString reason = hungUp ? QStringLiteral("the line was hung up") : m_port.errorString();
-    m_lost = failure(PortError::Kind::Lost, reason,
-                     QStringLiteral("The connection to the device was lost during the exchange."));
+    m_lost = hungUp ? QStringLiteral("the line was hung up") : m_port.errorString();
+    // What arrived before the loss is the reply so far; the close would drop it.
+    m_beforeLoss = m_port.readAll();
     // Qt repeats this error on every pass of the event loop until the port is
     // closed; close on the next pass, outside Qt's own notifier.
     QMetaObject::invokeMethod(
@@ -215,7 +355,8 @@ void SerialPort::throwIfLost()
     if (!m_lost)
         return;
     abandon();
-    throw *m_lost;
+    throw failure(PortError::Kind::Lost, *m_lost,
+                  QStringLiteral("The connection to the device was lost during the exchange."));
 }
 
 qint64 SerialPort::unsentBytes() const

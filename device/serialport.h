@@ -1,18 +1,13 @@
 #pragma once
 
 #include "porterror.h"
+#include "portnaming.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QSerialPort>
 
-#include <functional>
 #include <optional>
-
-// Which device a port number names: port N is /dev/ttyS<N-1> (COM<N> on Windows).
-QString serialDevicePath(qint16 portNumber);
-
-using PortNaming = std::function<QString(qint16 portNumber)>;
 
 // The serial port of one window: set up once with the fixed line profile, opened
 // only for the length of one exchange. Every failure is thrown as a PortError.
@@ -21,13 +16,18 @@ class SerialPort : public QObject
     Q_OBJECT
 
 public:
-    // `naming` turns a port number into a device path; tests point it elsewhere.
-    explicit SerialPort(PortNaming naming = serialDevicePath);
+    // `naming` turns a port number into a device path, `ports` lists the serial
+    // ports the system has; tests point both elsewhere.
+    explicit SerialPort(PortNaming naming = [](qint16 n) { return serialDevicePath(n); },
+                        PortList ports = systemPorts);
     ~SerialPort() override;
 
     void setPortNumber(qint16 portNumber);
     qint16 portNumber() const { return m_portNumber; }
-    QString devicePath() const;
+    // The chosen port's device, looked up now.
+    PortDevice device() const;
+    // What port `portNumber` stands for now, for the operator.
+    QString describePort(qint16 portNumber) const;
 
     // The bytes of `text` as the line carries them. Refuses text that cannot be
     // sent whole: a character outside Latin-1, or more than the transmit buffer.
@@ -45,16 +45,23 @@ public:
     bool isOpen() const { return m_port.isOpen(); }
 
 private:
-    PortError failure(PortError::Kind kind, const QString &reason, const QString &sentence) const;
+    PortError failure(PortError::Kind kind, const QString &reason, const QString &sentence,
+                      const QString &details = {}) const;
     PortError openFailure() const;
+    PortError permissionFailure(const QString &reason) const;
+    // Held by another program: through an advisory lock, or open in exclusive mode.
+    PortError inUseFailure(const QString &reason, bool advisoryLock) const;
     void onError(QSerialPort::SerialPortError error);
     void throwIfLost();
     qint64 unsentBytes() const;
 
     PortNaming m_naming;
+    PortList m_ports;
     qint16 m_portNumber;
+    PortDevice m_device;
     QSerialPort m_port;
-    std::optional<PortError> m_lost;
+    std::optional<QString> m_lost;  // why the line was lost during this exchange
+    QByteArray m_beforeLoss;        // what had arrived by then
     qint64 m_written = 0;
     QDeadlineTimer m_drainDeadline;
 };

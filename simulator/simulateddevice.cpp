@@ -212,7 +212,7 @@ void SimulatedDevice::schedule(const Reply &reply, Clock::time_point from)
     if (!reply.tail.isEmpty())
         items.push_back({at + reply.tailDelay, reply.tail});
     if (reply.vanish)
-        items.push_back({items.empty() ? at : items.back().at, {}, true});
+        items.push_back({(items.empty() ? at : items.back().at) + reply.vanishDelay, {}, true});
     m_outgoing.insert(m_outgoing.end(), items.begin(), items.end());
     std::stable_sort(m_outgoing.begin(), m_outgoing.end(),
                      [](const Outgoing &a, const Outgoing &b) { return a.at < b.at; });

@@ -32,14 +32,20 @@ public:
             tailDelay = wait;
             return *this;
         }
-        Reply &thenVanish() { vanish = true; return *this; }
+        Reply &thenVanish(std::chrono::milliseconds wait = {})
+        {
+            vanish = true;
+            vanishDelay = wait;
+            return *this;
+        }
 
         QByteArray bytes;                       // empty: stay silent
         std::chrono::milliseconds delay{0};     // after the line's LF arrived
         bool paced = false;                     // 9600 bit/s, 10 bits a byte
         QByteArray tail;                        // sent tailDelay after the reply
         std::chrono::milliseconds tailDelay{0};
-        bool vanish = false;                    // close the line once the reply is out
+        bool vanish = false;                    // close the line vanishDelay after the reply
+        std::chrono::milliseconds vanishDelay{0};
     };
     using Responder = std::function<Reply(const QByteArray &line)>;
     using Clock = std::chrono::steady_clock;

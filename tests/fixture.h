@@ -36,11 +36,49 @@ inline std::optional<PortError> failureOf(SerialPort &port, qint16 portNumber, c
     return std::nullopt;
 }
 
+// For a failed check: the whole error, or that there was none.
+inline QByteArray whatOf(const std::optional<PortError> &error)
+{
+    return error ? QByteArray(error->what()) : QByteArrayLiteral("no error");
+}
+
 // Replies "<line> ok" with CR LF to every line it receives.
 inline SimulatedDevice::Reply echoOk(const QByteArray &line)
 {
     return SimulatedDevice::Reply(line + " ok\r\n");
 }
+
+#ifdef PORTCLIENT
+#include <QProcess>
+
+// Another program holding a port (portclient hold) until it is destroyed.
+// `command` runs it, as another user say; `how` is "qt", "flock" or "exclusive".
+struct PortHolder
+{
+    QProcess process;
+    qint64 pid = 0;
+
+    PortHolder(const QString &path, const QString &how, const QStringList &command = {})
+    {
+        const QStringList args{QStringLiteral(PORTCLIENT), QStringLiteral("hold"), path, how};
+        const QStringList all = command + args;
+        process.start(all.first(), all.mid(1));
+        if (process.waitForReadyRead(5000)) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith("holding "))
+                pid = line.mid(8).toLongLong();
+        }
+    }
+    ~PortHolder()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+    bool holding() const { return pid != 0; }
+    QByteArray said() { return process.readAll() + process.readAllStandardError(); }
+};
+#endif
 
 #ifdef QT_WIDGETS_LIB
 #include "sampleform.h"

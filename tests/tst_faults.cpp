@@ -30,53 +30,111 @@ class FaultsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void vanishingDeviceDoesNotSpin();
-    void heldLineGivesUpAfterItsBoundAndNotBefore();
+    void vanishingDevice_data();
+    void vanishingDevice();
+    void heldLine_data();
+    void heldLine();
     void randomRepliesArePrefixesWithoutStaleBytes();
 };
 
-void FaultsTest::vanishingDeviceDoesNotSpin()
+void FaultsTest::vanishingDevice_data()
 {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("replyAfterMs");
+    QTest::addColumn<int>("vanishAfterMs");
+    QTest::newRow("hangs up without a word") << QByteArray() << 10 << 0;
+    QTest::newRow("hangs up as it answers") << QByteArray("part") << 20 << 0;
+    QTest::newRow("hangs up after part of its reply") << QByteArray("part") << 20 << 30;
+}
+
+void FaultsTest::vanishingDevice()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, replyAfterMs);
+    QFETCH(int, vanishAfterMs);
     SimulatedDevice device;
-    device.setResponder([](const QByteArray &) { return SimulatedDevice::Reply().after(10ms).thenVanish(); });
+    device.setResponder([=](const QByteArray &) {
+        return SimulatedDevice::Reply(reply)
+            .after(std::chrono::milliseconds(replyAfterMs))
+            .thenVanish(std::chrono::milliseconds(vanishAfterMs));
+    });
     SimulatedDevice other;
     other.setResponder(echoOk);
     SerialPort port([&](qint16 n) { return n == 1 ? device.path() : other.path(); });
+    const int before = openDescriptors();
 
-    const auto cpuBefore = usage::processCpuTime();
+    QElapsedTimer clock;
+    clock.start();
+    const auto cpuBefore = usage::threadCpuTime();
     const auto error = failureOf(port, 1, QStringLiteral("Q:1"));
-    QVERIFY(error);
-    QCOMPARE(error->kind(), PortError::Kind::Lost);
-    QCOMPARE(error->reason(), QStringLiteral("the line was hung up"));
-    // A hung-up line that stayed open would keep the event loop busy for the
-    // rest of the 0.1 s pause: that costs most of it in CPU time.
-    const auto cpu = usage::processCpuTime() - cpuBefore;
-    QVERIFY2(cpu < 40ms, qPrintable(QStringLiteral("%1 us").arg(cpu.count())));
+    const auto cpu = usage::threadCpuTime() - cpuBefore;
+    const auto wall = std::chrono::nanoseconds(clock.nsecsElapsed());
 
+    QVERIFY2(error && error->kind() == PortError::Kind::Lost, whatOf(error));
+    QCOMPARE(error->reason(), QStringLiteral("the line was hung up"));
+    QVERIFY(device.vanished());
+    QVERIFY(!port.isOpen());
+    QCOMPARE(openDescriptors(), before - 2); // the device closed both its ends of the line
+    // What had arrived before the loss is the reply, and it says so.
+    if (vanishAfterMs > 0) {
+        QCOMPARE(error->received().toLatin1(), reply);
+        QVERIFY2(error->sentence().contains(QStringLiteral("what it sent before that is shown")),
+                 whatOf(error));
+    }
+    QVERIFY2(reply.startsWith(error->received().toLatin1()), whatOf(error));
+    // A hung-up line that stayed open would keep this thread busy for the rest
+    // of the pause. CPU time only counts while running: a load-proof bound.
+    QVERIFY2(cpu < wall / 4, qPrintable(QStringLiteral("%1 us of CPU in %2 us")
+                                            .arg(cpu.count() / 1000)
+                                            .arg(wall.count() / 1000)));
+
+    // The next send, to the other port, works as if nothing had happened.
     QCOMPARE(exchange(port, 2, QStringLiteral("Q:2")), QStringLiteral("Q:2 ok\r\n"));
 }
 
-void FaultsTest::heldLineGivesUpAfterItsBoundAndNotBefore()
+void FaultsTest::heldLine_data()
 {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("unsent");
+    QTest::addColumn<int>("boundMs");
+    // Each gets its time on the wire (10 bits a byte at 9600 bit/s) and one second more.
+    QTest::newRow("short command") << "SET 1" << "7 of 7 bytes" << 1007;
+    QTest::newRow("100 bytes") << QString(98, QLatin1Char('m')) << "100 of 100 bytes" << 1104;
+}
+
+void FaultsTest::heldLine()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, unsent);
+    QFETCH(int, boundMs);
     SimulatedDevice device;
+    device.setResponder(echoOk);
     SerialPort port(lineOf(device));
     device.holdBack();
+    const int before = openDescriptors();
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(20);
 
-    // 100 bytes take about 104 ms on the wire; the line gets one second more.
     QElapsedTimer clock;
     clock.start();
-    const auto error = failureOf(port, 1, QString(98, QLatin1Char('m')));
+    const auto error = failureOf(port, 1, command);
     const qint64 elapsed = clock.elapsed();
-    QVERIFY(error);
-    QCOMPARE(error->kind(), PortError::Kind::CtsHeld);
-    QVERIFY(error->sentence().startsWith(QStringLiteral("100 of 100 bytes")));
-    QVERIFY2(elapsed >= 1104, qPrintable(QString::number(elapsed)));
+    QVERIFY2(error && error->kind() == PortError::Kind::CtsHeld, whatOf(error));
+    QVERIFY2(error->sentence().startsWith(unsent), whatOf(error));
+    QVERIFY2(error->sentence().contains(QStringLiteral("CTS")), whatOf(error));
+    QVERIFY2(elapsed >= boundMs, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < 10'000, qPrintable(QString::number(elapsed))); // never the kernel's 30 s
-    QVERIFY(ticks > 10); // the event loop ran all along
+    QVERIFY2(ticks > 10, qPrintable(QString::number(ticks))); // the event loop ran all along
+    QVERIFY(!port.isOpen());
+    QCOMPARE(openDescriptors(), before);
+
+    // What was held back was discarded, never delivered late.
+    device.release();
+    const auto next = failureOf(port, 1, QStringLiteral("Q:next"));
+    QVERIFY2(!next, whatOf(next));
+    QTRY_COMPARE(device.received(), QByteArray("Q:next\r\n"));
 }
 
 void FaultsTest::randomRepliesArePrefixesWithoutStaleBytes()

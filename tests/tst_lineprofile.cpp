@@ -9,8 +9,6 @@ class LineProfileTest : public QObject
 
 private slots:
     void settingsWhileOpen();
-    void portNumberNamesTheDevice_data();
-    void portNumberNamesTheDevice();
 };
 
 void LineProfileTest::settingsWhileOpen()
@@ -34,24 +32,6 @@ void LineProfileTest::settingsWhileOpen()
     QCOMPARE(line.c_lflag & (ICANON | ECHO | ISIG), tcflag_t(0));
     QCOMPARE(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP), tcflag_t(0));
     QCOMPARE(line.c_oflag & OPOST, tcflag_t(0));
-}
-
-void LineProfileTest::portNumberNamesTheDevice_data()
-{
-    QTest::addColumn<qint16>("number");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("port 1") << qint16(1) << "/dev/ttyS0";
-    QTest::newRow("port 2") << qint16(2) << "/dev/ttyS1";
-}
-
-void LineProfileTest::portNumberNamesTheDevice()
-{
-    QFETCH(qint16, number);
-    QFETCH(QString, path);
-    QCOMPARE(serialDevicePath(number), path);
-    SerialPort port;
-    port.setPortNumber(number);
-    QCOMPARE(port.devicePath(), path);
 }
 
 QTEST_GUILESS_MAIN(LineProfileTest)

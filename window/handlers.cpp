@@ -46,6 +46,14 @@ bool SampleForm::eventFilter(QObject *watched, QEvent *event)
         // Enter only sends; every other key edits as usual.
         return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     }
+    // What a port stands for changes as adapters come and go: say it as it is now.
+    if ((watched == COM1 || watched == COM2)
+        && (event->type() == QEvent::ToolTip || event->type() == QEvent::FocusIn)) {
+        const QString now = MMC2.describePort(watched == COM1 ? 1 : 2);
+        auto *button = static_cast<QRadioButton *>(watched);
+        button->setToolTip(now);
+        button->setAccessibleDescription(now);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -64,7 +72,7 @@ void SampleForm::send()
         const QScopedValueRollback exchanging(m_exchanging, true);
         SendComm(MMC2, portno, comm, data);
     } catch (const PortError &error) {
-        RecievingData->setText(QString());
+        RecievingData->setText(error.received());
         showFailure(error);
         return;
     }
@@ -75,10 +83,15 @@ void SampleForm::showFailure(const PortError &error)
 {
     if (m_closed)
         return; // the window is gone; the program is ending
-    QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("%1\n\n%2 (%3): %4")
-                             .arg(error.sentence(), error.portName(), error.devicePath(),
-                                  error.reason()));
+    QString text = error.sentence() + QLatin1String("\n\n");
+    if (!error.details().isEmpty())
+        text += error.details() + QLatin1String("\n\n");
+    text += QStringLiteral("%1 (%2): %3").arg(error.portName(), error.deviceName(), error.reason());
+    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    // The operator may need to copy a path or a rule line out of it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
 }
 
 void SampleForm::closeEvent(QCloseEvent *event)

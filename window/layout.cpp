@@ -116,6 +116,8 @@ SampleForm::SampleForm(PortNaming naming)
     connect(COM2, &QRadioButton::clicked, this, &SampleForm::COM2_Click);
     connect(SendCommand, &QPushButton::clicked, this, &SampleForm::SendCommand_Click);
     SendingCommand->installEventFilter(this);
+    COM1->installEventFilter(this);
+    COM2->installEventFilter(this);
 
     Load();
 }

@@ -21,7 +21,7 @@ class SampleForm : public QWidget
 public:
     // `naming` says which device each port number opens; the real program keeps
     // the default, the demo and the tests point it at simulated devices.
-    explicit SampleForm(PortNaming naming = serialDevicePath);
+    explicit SampleForm(PortNaming naming = [](qint16 n) { return serialDevicePath(n); });
 
     qint16 selectedPort() const { return portno; }
 

@@ -1,0 +1,287 @@
+// Which device a port number stands for, and what the operator is told of it:
+// aliases and built-in UARTs in a scratch directory, the ports the system has
+// through a list the test gives, the port buttons' tool tips and the failure
+// dialog.
+#include "fixture.h"
+#include "sampleform.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Kind = PortError::Kind;
+
+Q_DECLARE_METATYPE(PortError::Kind)
+
+namespace {
+
+const SystemPort ftdi{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART"),
+                      QStringLiteral("FTDI"), QStringLiteral("A50285BI"), 0x0403, 0x6001,
+                      QStringLiteral("1-1.2:1.0")};
+const SystemPort arduino{QStringLiteral("/dev/ttyACM0"), QStringLiteral("USB Serial"), {}, {},
+                         0x2341, 0x0043, QStringLiteral("3-2:1.0")};
+
+// A scratch /dev: com<N> aliases and ttyS<N> nodes made as each case needs.
+struct Scratch
+{
+    QTemporaryDir dir;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+    bool file(const QString &name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::WriteOnly);
+    }
+    bool link(const QString &name, const QString &target) const
+    {
+        return QFile::link(target, path(name));
+    }
+    PortNaming naming() const
+    {
+        return [directory = dir.path()](qint16 n) { return serialDevicePath(n, directory); };
+    }
+};
+
+} // namespace
+
+class PortNamesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void portNumberNamesADevice_data();
+    void portNumberNamesADevice();
+    void aliasIsLockedAsItsDevice();
+    void missingPortListsThePorts_data();
+    void missingPortListsThePorts();
+    void whatAPortStandsFor_data();
+    void whatAPortStandsFor();
+    void buttonsSayWhatTheirPortIsWhenAsked();
+    void failureCanBeCopiedFromItsDialog();
+};
+
+void PortNamesTest::portNumberNamesADevice_data()
+{
+    // alias: what /dev/com2 leads to ("" none, "line" the simulated device,
+    // "missing" nothing, "file" a regular file); uart: /dev/ttyS1 is there
+    // (a regular file stands in for it).
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<bool>("uart");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("works");
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("alias only") << "line" << false << "com2" << "line" << true << Kind::NotFound;
+    QTest::newRow("built-in UART only") << "" << true << "ttyS1" << "ttyS1" << false << Kind::NotSerial;
+    QTest::newRow("both: the alias first") << "line" << true << "com2" << "line" << true << Kind::NotFound;
+    QTest::newRow("alias to nothing") << "missing" << true << "com2" << "missing" << false << Kind::NotFound;
+    QTest::newRow("alias to a non-terminal") << "file" << false << "com2" << "file" << false << Kind::NotSerial;
+    QTest::newRow("neither") << "" << false << "ttyS1" << "ttyS1" << false << Kind::NotFound;
+}
+
+void PortNamesTest::portNumberNamesADevice()
+{
+    QFETCH(QString, alias);
+    QFETCH(bool, uart);
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    QFETCH(bool, works);
+    QFETCH(Kind, kind);
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    Scratch scratch;
+    const auto where = [&](const QString &what) {
+        return what == QLatin1String("line") ? device.path() : scratch.path(what);
+    };
+    QVERIFY(scratch.file(QStringLiteral("file")));
+    if (!alias.isEmpty())
+        QVERIFY(scratch.link(QStringLiteral("com2"), where(alias)));
+    if (uart)
+        QVERIFY(scratch.file(QStringLiteral("ttyS1")));
+    SerialPort port(scratch.naming(), [] { return QList<SystemPort>(); });
+
+    QCOMPARE(serialDevicePath(2, scratch.dir.path()), scratch.path(name));
+    QCOMPARE(serialDevicePath(1, scratch.dir.path()), scratch.path(QStringLiteral("ttyS0")));
+    port.setPortNumber(2);
+    QCOMPARE(port.device().path, scratch.path(name));
+    QCOMPARE(port.device().target, where(target));
+
+    const auto error = failureOf(port, 2, QStringLiteral("Q:2"));
+    if (works) {
+        QVERIFY2(!error, whatOf(error));
+        QTRY_COMPARE(device.received(), QByteArray("Q:2\r\n"));
+        return;
+    }
+    QVERIFY2(error && error->kind() == kind, whatOf(error));
+    QCOMPARE(error->devicePath(), scratch.path(name));
+    QCOMPARE(error->targetPath(), where(target));
+    // Every message names both the alias and the device behind it.
+    const QString both = QStringLiteral("%1 \u2192 %2").arg(scratch.path(name), where(target));
+    QVERIFY2(QString::fromStdString(error->what()).contains(name == QLatin1String("com2") ? both
+                                                                                         : scratch.path(name)),
+             whatOf(error));
+}
+
+void PortNamesTest::aliasIsLockedAsItsDevice()
+{
+    // Another program holds the device by its own name; this one comes
+    // through an alias and must meet the same lock.
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    Scratch scratch;
+    QVERIFY(scratch.link(QStringLiteral("com2"), device.path()));
+    SerialPort port(scratch.naming());
+    {
+        PortHolder other(device.path(), QStringLiteral("qt"));
+        QVERIFY2(other.holding(), other.said().constData());
+        const auto error = failureOf(port, 2, QStringLiteral("Q:held"));
+        QVERIFY2(error && error->kind() == Kind::InUse, whatOf(error));
+        QVERIFY2(error->sentence().contains(QStringLiteral("process %1").arg(other.pid)), whatOf(error));
+    }
+    const auto error = failureOf(port, 2, QStringLiteral("Q:free"));
+    QVERIFY2(!error, whatOf(error));
+    QTRY_COMPARE(device.received(), QByteArray("Q:free\r\n"));
+}
+
+void PortNamesTest::missingPortListsThePorts_data()
+{
+    QTest::addColumn<QList<SystemPort>>("ports");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("an adapter with a serial number: a rule by it")
+        << QList<SystemPort>{ftdi}
+        << QStringList{"/dev/ttyUSB0: FT232R USB UART, FTDI, serial number A50285BI",
+                       "    SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", "
+                       "ATTRS{serial}==\"A50285BI\", SYMLINK+=\"com2\""};
+    QTest::newRow("an adapter without one: a rule by its USB socket")
+        << QList<SystemPort>{arduino}
+        << QStringList{"/dev/ttyACM0: USB Serial",
+                       "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\""};
+    QTest::newRow("two adapters: a rule each")
+        << QList<SystemPort>{ftdi, arduino}
+        << QStringList{"Serial ports on this computer now:",
+                       "    SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", "
+                       "ATTRS{serial}==\"A50285BI\", SYMLINK+=\"com2\"",
+                       "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\""};
+    QTest::newRow("none")
+        << QList<SystemPort>()
+        << QStringList{"The system has no serial ports now. If the device hangs on a USB serial "
+                       "adapter, the adapter may be unplugged."};
+}
+
+void PortNamesTest::missingPortListsThePorts()
+{
+    QFETCH(QList<SystemPort>, ports);
+    QFETCH(QStringList, lines);
+    Scratch scratch;
+    SerialPort port(scratch.naming(), [ports] { return ports; });
+
+    const auto error = failureOf(port, 2, QStringLiteral("Q:"));
+
+    QVERIFY2(error && error->kind() == Kind::NotFound, whatOf(error));
+    const QStringList details = error->details().split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        QVERIFY2(details.contains(line), qPrintable(error->details()));
+    if (!ports.isEmpty()) {
+        QVERIFY2(details.last().contains(QStringLiteral("/etc/udev/rules.d/70-serial-ports.rules")),
+                 qPrintable(error->details()));
+    }
+}
+
+void PortNamesTest::whatAPortStandsFor_data()
+{
+    QTest::addColumn<bool>("alias");
+    QTest::addColumn<bool>("there");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("alias to a known adapter") << true << true << true
+                                              << "FT232R USB UART, FTDI, serial number A50285BI";
+    QTest::newRow("a device the system does not list") << false << true << false
+                                                       << "The system lists no serial port there now.";
+    QTest::newRow("nothing there") << false << false << false << "Nothing is there now: %1 does not exist.";
+}
+
+void PortNamesTest::whatAPortStandsFor()
+{
+    QFETCH(bool, alias);
+    QFETCH(bool, there);
+    QFETCH(bool, listed);
+    QFETCH(QString, says);
+    Scratch scratch;
+    const QString device = scratch.path(alias ? QStringLiteral("ttyUSB0") : QStringLiteral("ttyS1"));
+    if (alias)
+        QVERIFY(scratch.link(QStringLiteral("com2"), device));
+    if (there)
+        QVERIFY(scratch.file(QFileInfo(device).fileName()));
+    SystemPort known = ftdi;
+    known.path = device;
+    const SerialPort port(scratch.naming(), [=] { return listed ? QList<SystemPort>{known} : QList<SystemPort>(); });
+
+    const QString name = alias ? QStringLiteral("%1 \u2192 %2").arg(scratch.path(QStringLiteral("com2")), device)
+                               : device;
+    QCOMPARE(port.describePort(2), name + QLatin1Char('\n') + says.arg(device));
+}
+
+void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
+{
+    Scratch scratch;
+    SampleForm form(scratch.naming());
+    form.show();
+    auto *com1 = form.findChild<QRadioButton *>(QStringLiteral("COM1"));
+    auto *com2 = form.findChild<QRadioButton *>(QStringLiteral("COM2"));
+    QVERIFY(com1 && com2);
+    const SerialPort same(scratch.naming());
+    const auto ask = [](QRadioButton *button) {
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &help);
+        return button->toolTip();
+    };
+
+    QCOMPARE(ask(com1), same.describePort(1));
+    QCOMPARE(ask(com2), same.describePort(2));
+    QVERIFY2(com2->toolTip().startsWith(scratch.path(QStringLiteral("ttyS1"))), qPrintable(com2->toolTip()));
+
+    // An adapter given the name later: the next look says so.
+    QVERIFY(scratch.file(QStringLiteral("ttyUSB0")));
+    QVERIFY(scratch.link(QStringLiteral("com2"), scratch.path(QStringLiteral("ttyUSB0"))));
+    QCOMPARE(ask(com2), same.describePort(2));
+    QVERIFY2(com2->toolTip().contains(QStringLiteral("\u2192")), qPrintable(com2->toolTip()));
+    QCOMPARE(com2->accessibleDescription(), com2->toolTip());
+    QCOMPARE(com1->accessibleDescription(), com1->toolTip());
+    // The captions stay as they are.
+    QCOMPARE(com1->text(), QStringLiteral("Serial Port 1"));
+    QCOMPARE(com2->text(), QStringLiteral("Serial Port 2"));
+}
+
+void PortNamesTest::failureCanBeCopiedFromItsDialog()
+{
+    Scratch scratch;
+    SampleForm form(scratch.naming());
+    form.show();
+    QString text;
+    Qt::TextInteractionFlags flags;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            text = box->text();
+            flags = box->textInteractionFlags();
+            box->done(0);
+        }
+    });
+    look.start(10);
+    form.findChild<QPushButton *>(QStringLiteral("SendCommand"))->click();
+    look.stop();
+
+    QVERIFY2(flags & Qt::TextSelectableByMouse, qPrintable(text));
+    QVERIFY2(flags & Qt::TextSelectableByKeyboard, qPrintable(text));
+    QVERIFY2(text.contains(scratch.path(QStringLiteral("ttyS1"))), qPrintable(text));
+    // The ports there are come with the failure.
+    QVERIFY2(text.contains(portListing(systemPorts(), 2)), qPrintable(text));
+}
+
+QTEST_MAIN(PortNamesTest)
+#include "tst_portnames.moc"
