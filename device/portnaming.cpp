@@ -90,7 +90,11 @@ QString udevRule(const SystemPort &port, qint16 portNumber)
 {
     const QString link = QStringLiteral("SYMLINK+=\"com%1\"").arg(portNumber);
     const auto hex = [](quint16 id) { return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')); };
-    if (!port.serialNumber.isEmpty() && (port.vendorId || port.productId)) {
+    // The serial number is the device's own text and goes into a root-owned rules
+    // file: only plain characters, so that it can neither end the match string
+    // nor act as a pattern.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    if (plain.match(port.serialNumber).hasMatch() && (port.vendorId || port.productId)) {
         return QStringLiteral("SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"%1\", ATTRS{idProduct}==\"%2\", "
                               "ATTRS{serial}==\"%3\", %4")
             .arg(hex(port.vendorId), hex(port.productId), port.serialNumber, link);

@@ -46,7 +46,8 @@ using PortList = std::function<QList<SystemPort>()>;
 QList<SystemPort> systemPorts();
 
 // The udev rule line that makes `port` the device of port `portNumber`:
-// by serial number where it has one, else by its USB socket, else by its name.
+// by serial number where it has a plain one, else by its USB socket, else by
+// its name.
 QString udevRule(const SystemPort &port, qint16 portNumber);
 
 // For a port whose device is missing: the serial ports there are, each with the

@@ -161,6 +161,16 @@ void PortNamesTest::missingPortListsThePorts_data()
         << QList<SystemPort>{arduino}
         << QStringList{"/dev/ttyACM0: USB Serial",
                        "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\""};
+    SystemPort forged = ftdi;
+    forged.serialNumber = QStringLiteral("X\", RUN+=\"/bin/sh");
+    QTest::newRow("a serial number that would end the match: a rule by the USB socket")
+        << QList<SystemPort>{forged}
+        << QStringList{"    SUBSYSTEM==\"tty\", KERNELS==\"1-1.2:1.0\", SYMLINK+=\"com2\""};
+    SystemPort pattern = ftdi;
+    pattern.serialNumber = QStringLiteral("A5*");
+    QTest::newRow("a serial number with a pattern character: a rule by the USB socket")
+        << QList<SystemPort>{pattern}
+        << QStringList{"    SUBSYSTEM==\"tty\", KERNELS==\"1-1.2:1.0\", SYMLINK+=\"com2\""};
     QTest::newRow("two adapters: a rule each")
         << QList<SystemPort>{ftdi, arduino}
         << QStringList{"Serial ports on this computer now:",
