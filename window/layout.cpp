@@ -117,12 +117,10 @@ SampleForm::SampleForm(PortNaming naming)
                                              "Stop Bits: 1bit, Flow Control: Hardware"),
                               this),
                    "Label4", twipsRect(960, 4200, 3735, 375));
-    Label4->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Two lines take a fraction of a pixel more than the label's height, all of
+    // it above the first line's letters: at the bottom, the descenders stay inside.
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     Label4->setWordWrap(true);
-    // Two lines need a pixel more than the label's height, yet the first line's
-    // ascent keeps two empty pixels above its tallest letter: start one higher,
-    // so that the second line's descenders stay inside.
-    Label4->setContentsMargins(0, -1, 0, 0);
 
     // Screen readers announce the boxes by their labels, every other control by its text.
     Label1->setBuddy(SendingCommand);
