@@ -38,9 +38,13 @@ void ReplyBox::setText(const QString &text)
     m_text = text;
     const QString shown = displayed(text);
     setPlainText(shown);
-    // Codes in a colour of their own, so that ⟨85⟩ never looks like the text "85".
+    // Codes in a colour and on a tint of their own, so that they never look like text.
+    const QColor link = palette().color(QPalette::Active, QPalette::Link);
+    QColor tint = link;
+    tint.setAlphaF(0.15f);
     QTextCharFormat code;
-    code.setForeground(palette().color(QPalette::Active, QPalette::Link));
+    code.setForeground(link);
+    code.setBackground(tint);
     QTextCursor cursor(document());
     for (qsizetype open = shown.indexOf(codeOpen); open >= 0; open = shown.indexOf(codeOpen, open + 1)) {
         cursor.setPosition(int(open));
