@@ -518,12 +518,15 @@ void WindowEventsTest::refusedSendBeepsOncePerKeyPress()
     QWidget *control = w.control<QWidget>(qPrintable(target));
 
     const int before = ::beeps;
-    duringTheExchange([&] {
+    QTimer during; // on the stack: gone with the test, should no exchange start
+    during.setSingleShot(true);
+    connect(&during, &QTimer::timeout, this, [&] {
         for (const bool repeat : repeats) {
             QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
             QApplication::sendEvent(control, &key);
         }
     });
+    during.start(0);
     QKeyEvent first(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(control, &first);
 
