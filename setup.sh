@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 packages=(
   cmake ninja-build g++ pkg-config dpkg-dev
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libxcb1-dev
-  xvfb xauth fonts-liberation2 desktop-file-utils
+  xvfb xauth fonts-liberation2 fonts-symbola desktop-file-utils
 )
 missing=()
 for package in "${packages[@]}"; do
