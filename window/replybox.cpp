@@ -46,11 +46,13 @@ void ReplyBox::setText(const QString &text)
     code.setForeground(link);
     code.setBackground(tint);
     QTextCursor cursor(document());
+    cursor.beginEditBlock(); // laid out once, not once per code
     for (qsizetype open = shown.indexOf(codeOpen); open >= 0; open = shown.indexOf(codeOpen, open + 1)) {
         cursor.setPosition(int(open));
         cursor.setPosition(int(shown.indexOf(codeClose, open) + 1), QTextCursor::KeepAnchor);
         cursor.setCharFormat(code);
     }
+    cursor.endEditBlock();
 }
 
 QString ReplyBox::displayed(const QString &text)
