@@ -1,7 +1,36 @@
-// The reply box gives back every byte it was given and shows each one visibly.
+// The reply box gives back every byte it was given and shows each one visibly,
+// by a glyph the installed fonts have, readable on the disabled box.
+#include "fixture.h"
 #include "replybox.h"
 
+#include <QAccessible>
+#include <QGlyphRun>
+#include <QSet>
 #include <QTest>
+#include <QTextLayout>
+
+namespace {
+
+QString byte(int value)
+{
+    return QString(QChar(char16_t(value)));
+}
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 class ReplyBoxTest : public QObject
 {
@@ -10,6 +39,9 @@ class ReplyBoxTest : public QObject
 private slots:
     void keepsAndShowsEveryByte_data();
     void keepsAndShowsEveryByte();
+    void everyByteLooksDifferent();
+    void everyShownCharacterHasAGlyph();
+    void readableWhileDisabled();
 };
 
 void ReplyBoxTest::keepsAndShowsEveryByte_data()
@@ -20,12 +52,17 @@ void ReplyBoxTest::keepsAndShowsEveryByte_data()
     QTest::newRow("NUL shown, text after it kept")
         << QString::fromLatin1("A\0B", 3) << QStringLiteral("A\u2400B");
     QTest::newRow("lone CR and lone LF") << "a\rb\nc" << QStringLiteral("a\u240Db\u240Ac");
+    QTest::newRow("LF CR is no line break") << "a\n\rb" << QStringLiteral("a\u240A\u240Db");
     QTest::newRow("escape and DEL") << QStringLiteral("\x1b[0m\x7f") << QStringLiteral("\u241B[0m\u2421");
-    QTest::newRow("C1 control") << QString::fromLatin1("x\x85y") << QStringLiteral("x\uFFFDy");
+    QTest::newRow("C1 controls by their code")
+        << QString::fromLatin1("x\x80\x85\x9fy") << QStringLiteral("x\u27E880\u27E9\u27E885\u27E9\u27E89F\u27E9y");
+    QTest::newRow("no-break space and soft hyphen by their code")
+        << QString::fromLatin1("1\xa0" "2\xad") << QStringLiteral("1\u27E8A0\u27E92\u27E8AD\u27E9");
     QTest::newRow("Latin-1 letters as they are") << QStringLiteral("25 \u00B0C \u00E9") << QStringLiteral("25 \u00B0C \u00E9");
     QTest::newRow("empty") << "" << "";
 }
 
+// What the box shows is also what a screen reader reads.
 void ReplyBoxTest::keepsAndShowsEveryByte()
 {
     QFETCH(QString, text);
@@ -34,6 +71,104 @@ void ReplyBoxTest::keepsAndShowsEveryByte()
     box.setText(text);
     QCOMPARE(box.text(), text);
     QCOMPARE(box.toPlainText(), shown);
+    QCOMPARE(ReplyBox::displayed(text), shown);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(accessible && accessible->textInterface());
+    QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()), shown);
+}
+
+void ReplyBoxTest::everyByteLooksDifferent()
+{
+    QHash<QString, int> byShown;
+    for (int value = 0; value < 256; ++value) {
+        const QString shown = ReplyBox::displayed(byte(value));
+        QVERIFY2(!shown.isEmpty(), qPrintable(QString::number(value, 16)));
+        QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(QString::number(value, 16)));
+        // A byte that draws nothing visible (a control, a blank other than the space) shows otherwise.
+        for (const QChar c : shown)
+            QVERIFY2(c == u' ' || (c.isPrint() && !c.isSpace() && c.category() != QChar::Other_Format),
+                     qPrintable(QStringLiteral("byte %1 shows U+%2").arg(value, 2, 16).arg(c.unicode(), 4, 16)));
+        QVERIFY2(!byShown.contains(shown), qPrintable(QStringLiteral("bytes %1 and %2 look alike")
+                                                          .arg(byShown.value(shown), 2, 16)
+                                                          .arg(value, 2, 16)));
+        byShown.insert(shown, value);
+    }
+    // Nor do two replies of two bytes: a code or a picture never reads as other bytes.
+    QSet<QString> pairs;
+    for (int first = 0; first < 256; ++first)
+        for (int second = 0; second < 256; ++second)
+            pairs.insert(ReplyBox::displayed(byte(first) + byte(second)));
+    QCOMPARE(pairs.size(), 256 * 256);
+    QCOMPARE(ReplyBox::displayed(QStringLiteral("\r\n")), QStringLiteral("\n"));
+}
+
+// With the font the window's box really uses, fallback fonts included.
+void ReplyBoxTest::everyShownCharacterHasAGlyph()
+{
+    SampleForm form;
+    auto *box = form.findChild<ReplyBox *>(QStringLiteral("RecievingData"));
+    QVERIFY(box);
+    const QFont font = box->document()->defaultFont();
+    for (int value = 0; value < 256; ++value) {
+        const QString shown = ReplyBox::displayed(byte(value));
+        QTextLayout layout(shown, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        qsizetype glyphs = 0;
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        for (const QGlyphRun &run : runs) {
+            for (const quint32 glyph : run.glyphIndexes())
+                QVERIFY2(glyph != 0, qPrintable(QStringLiteral("byte %1 (%2) has no glyph in %3")
+                                                    .arg(value, 2, 16)
+                                                    .arg(shown, run.rawFont().familyName())));
+            glyphs += run.glyphIndexes().size();
+        }
+        QVERIFY2(glyphs >= shown.size(), qPrintable(QString::number(value, 16)));
+    }
+}
+
+// The box is disabled so that it takes no input; its text must still be read
+// easily: a contrast of at least 4.5:1, measured on what it draws.
+void ReplyBoxTest::readableWhileDisabled()
+{
+    SampleForm form;
+    auto *box = form.findChild<ReplyBox *>(QStringLiteral("RecievingData"));
+    QVERIFY(box);
+    QVERIFY(!box->isEnabled());
+    box->setText(QString(40, QChar(0x2588))); // full blocks: nothing but the text's colour
+    const QImage image = box->viewport()->grab().toImage();
+    QHash<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++count[image.pixel(x, y)];
+    QColor background;
+    QColor text = Qt::white;
+    int most = 0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = QColor(it.key());
+        }
+        if (luminance(QColor(it.key())) < luminance(text))
+            text = QColor(it.key());
+    }
+    QVERIFY2(contrast(text, background) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), background.name()).arg(contrast(text, background))));
+
+    // A code's colour on its tint, over the same background.
+    box->setText(QStringLiteral("\x85"));
+    QTextCursor cursor(box->document());
+    cursor.setPosition(1);
+    const QTextCharFormat code = cursor.charFormat();
+    const QColor tint = code.background().color();
+    const double a = tint.alphaF();
+    const QColor under = QColor::fromRgbF(float(a * tint.redF() + (1 - a) * background.redF()),
+                                          float(a * tint.greenF() + (1 - a) * background.greenF()),
+                                          float(a * tint.blueF() + (1 - a) * background.blueF()));
+    const QColor ink = code.foreground().color();
+    QVERIFY2(contrast(ink, under) >= 4.5,
+             qPrintable(QStringLiteral("code %1 on %2: %3:1").arg(ink.name(), under.name()).arg(contrast(ink, under))));
 }
 
 QTEST_MAIN(ReplyBoxTest)

@@ -4,14 +4,33 @@
 #include "fixture.h"
 #include "replybox.h"
 
+#include <QClipboard>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
 #include <QTest>
 #include <QTimer>
 
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+
 using namespace std::chrono_literals;
+
+namespace {
+int beeps = 0;
+}
+
+// Every beep of the program reaches the X server through here (the test exports
+// it, so the platform plugin's call lands in it first); it is counted and passed on.
+extern "C" xcb_void_cookie_t xcb_bell(xcb_connection_t *connection, int8_t percent)
+{
+    ++beeps;
+    using Bell = xcb_void_cookie_t (*)(xcb_connection_t *, int8_t);
+    static const auto real = reinterpret_cast<Bell>(dlsym(RTLD_NEXT, "xcb_bell"));
+    return real(connection, percent);
+}
 
 enum class Trigger { Button, Return, ShiftReturn, CtrlReturn, AltReturn, KeypadEnter };
 Q_DECLARE_METATYPE(Trigger)
@@ -74,9 +93,22 @@ private slots:
     void sendDuringAWaitIsRefused();
     void closingDuringAnExchange_data();
     void closingDuringAnExchange();
+    void upAndDownRecallSentCommands_data();
     void upAndDownRecallSentCommands();
     void failureDialogNamesPortDeviceAndReason_data();
     void failureDialogNamesPortDeviceAndReason();
+    void lineBreakIsRefusedBeforeThePortOpens_data();
+    void lineBreakIsRefusedBeforeThePortOpens();
+    void otherCharactersGoOutAsTyped_data();
+    void otherCharactersGoOutAsTyped();
+    void refusedSendBeepsOncePerKeyPress_data();
+    void refusedSendBeepsOncePerKeyPress();
+    void tabLandsOnTheCheckedPort_data();
+    void tabLandsOnTheCheckedPort();
+    void keyOnTheFocusedButtonSends_data();
+    void keyOnTheFocusedButtonSends();
+    void clickLeavesTheKeyboardInTheEntry_data();
+    void clickLeavesTheKeyboardInTheEntry();
 };
 
 void WindowEventsTest::sendGoesToTheSelectedPort_data()
@@ -264,28 +296,323 @@ void WindowEventsTest::closingDuringAnExchange()
     QVERIFY(other.open(QIODevice::ReadWrite));
 }
 
+namespace {
+
+// Runs `action`; hands back the text of the message box it showed, after closing it.
+QString dialogDuring(QObject *context, const std::function<void()> &action)
+{
+    QString text;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, context, [&text] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    action();
+    closer.stop();
+    return text;
+}
+
+// Sends the keys named in `steps` ("Tab", "Backtab", "Left", "Right") to
+// whatever has the focus, one after the other.
+void pressInTurn(const QString &steps)
+{
+    static const QHash<QString, Qt::Key> keys{{"Tab", Qt::Key_Tab}, {"Backtab", Qt::Key_Backtab},
+                                              {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}};
+    for (const QString &step : steps.split(u' ', Qt::SkipEmptyParts))
+        QTest::keyClick(QApplication::focusWidget(), keys.value(step),
+                        step == u"Backtab" ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+} // namespace
+
+void WindowEventsTest::upAndDownRecallSentCommands_data()
+{
+    // Commands sent with the button, then steps in the entry: "Up", "Down" or
+    // "type:<text>", with the entry's text after each.
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("Up after a send skips the command still in the entry")
+        << QStringList{"MOVE 1", "Q:POS"} << QStringList{"Up", "Up", "Down", "Down"}
+        << QStringList{"MOVE 1", "MOVE 1", "Q:POS", "Q:POS"};
+    QTest::newRow("a repeat of the last command is remembered once")
+        << QStringList{"A", "B", "B", "B"} << QStringList{"Up", "Up", "Down"}
+        << QStringList{"A", "A", "B"};
+    QTest::newRow("an earlier command sent again is remembered again")
+        << QStringList{"A", "B", "A"} << QStringList{"Up", "Up", "Up"} << QStringList{"B", "A", "A"};
+    QTest::newRow("empty commands are not remembered")
+        << QStringList{"A", "", ""} << QStringList{"Up", "Up", "Down"} << QStringList{"A", "A", ""};
+    QTest::newRow("the line being typed comes back with Down")
+        << QStringList{"A", "B"} << QStringList{"type:HO", "Up", "Up", "Down", "Down", "Down"}
+        << QStringList{"BHO", "B", "A", "B", "BHO", "BHO"};
+    QTest::newRow("edit then Down keeps the edit")
+        << QStringList{"A", "B", "C"} << QStringList{"Up", "type:X", "Down", "Up", "Up"}
+        << QStringList{"B", "BX", "BX", "C", "B"};
+}
+
 void WindowEventsTest::upAndDownRecallSentCommands()
 {
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, after);
     WiredWindow w;
     w.port2.setResponder(echoOk);
     auto *entry = w.control<CommandEntry>("SendingCommand");
     auto *button = w.control<QPushButton>("SendCommand");
-    for (const char *command : {"MOVE 1", "Q:POS"}) {
-        entry->setText(QString::fromLatin1(command));
+    for (const QString &command : sent) {
+        entry->setText(command);
         button->click();
     }
-    entry->setText(QStringLiteral("HO"));
 
-    QTest::keyClick(entry, Qt::Key_Up);
-    QCOMPARE(entry->text(), QStringLiteral("Q:POS"));
-    QTest::keyClick(entry, Qt::Key_Up);
-    QCOMPARE(entry->text(), QStringLiteral("MOVE 1"));
-    QTest::keyClick(entry, Qt::Key_Up);
-    QCOMPARE(entry->text(), QStringLiteral("MOVE 1"));
-    QTest::keyClick(entry, Qt::Key_Down);
-    QCOMPARE(entry->text(), QStringLiteral("Q:POS"));
-    QTest::keyClick(entry, Qt::Key_Down);
-    QCOMPARE(entry->text(), QStringLiteral("HO"));
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        if (step.startsWith(u"type:"))
+            QTest::keyClicks(entry, step.mid(5));
+        else
+            QTest::keyClick(entry, step == u"Up" ? Qt::Key_Up : Qt::Key_Down);
+        QVERIFY2(entry->text() == after.at(i),
+                 qPrintable(QStringLiteral("after %1 (step %2): \"%3\"").arg(step).arg(i + 1).arg(entry->text())));
+    }
+}
+
+enum class Input { Pasted, OneKeyEvent, Dropped };
+Q_DECLARE_METATYPE(Input)
+
+namespace {
+
+// Puts `text` into the entry as the operator can: pasted, typed by a keyboard
+// tool that sends a whole string in one key event, or dropped.
+void enter(CommandEntry *entry, Input input, const QString &text)
+{
+    switch (input) {
+    case Input::Pasted:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Input::OneKeyEvent: {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(entry, &key);
+        break;
+    }
+    case Input::Dropped: {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent dragEnter(entry->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(entry, &dragEnter);
+        QDropEvent drop(entry->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(entry, &drop);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens_data()
+{
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pasted CR LF") << Input::Pasted << "Q:POS\r\nMOVE 500";
+    QTest::newRow("pasted LF") << Input::Pasted << "MOVE 1\nMOVE 2";
+    QTest::newRow("pasted CR at the end") << Input::Pasted << "MOVE 1\r";
+    QTest::newRow("typed in one key event") << Input::OneKeyEvent << "Q:POS\nMOVE 500";
+    QTest::newRow("dropped") << Input::Dropped << "STOP\r\nGO";
+}
+
+// Port 2 does not exist: the refusal must come before any attempt to open it.
+void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens()
+{
+    QFETCH(Input, input);
+    QFETCH(QString, text);
+    SimulatedDevice port1;
+    port1.setResponder(echoOk);
+    SampleForm form([&port1](qint16 number) {
+        return number == 1 ? port1.path() : QStringLiteral("/dev/no-such-serial-port");
+    });
+    QVERIFY(showActive(form));
+    auto *entry = form.findChild<CommandEntry *>(QStringLiteral("SendingCommand"));
+    auto *reply = form.findChild<ReplyBox *>(QStringLiteral("RecievingData"));
+    enter(entry, input, text);
+    QCOMPARE(entry->text(), text);
+
+    const QString said = dialogDuring(this, [entry] { QTest::keyClick(entry, Qt::Key_Return); });
+    QVERIFY2(said.contains(QStringLiteral("line break")) && said.contains(QStringLiteral("two commands")),
+             qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("no-such-serial-port")), qPrintable(said));
+    QCOMPARE(entry->text(), text); // left for the operator to mend
+    QCOMPARE(reply->text(), QString());
+
+    // Nor on the other port; the next plain command is the first thing the device gets.
+    form.findChild<QRadioButton *>(QStringLiteral("COM1"))->click();
+    QVERIFY(!dialogDuring(this, [entry] { QTest::keyClick(entry, Qt::Key_Return); }).isEmpty());
+    entry->setText(QStringLiteral("Q:1"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(reply->text(), QStringLiteral("Q:1 ok\r\n"));
+    QCOMPARE(port1.received(), QByteArray("Q:1\r\n"));
+}
+
+void WindowEventsTest::otherCharactersGoOutAsTyped_data()
+{
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("pasted tab and escape") << Input::Pasted << "A\tB\x1b" << QByteArray("A\tB\x1b\r\n");
+    QTest::newRow("pasted Latin-1 and a form feed")
+        << Input::Pasted << QStringLiteral("T=25\u00B0\f") << QByteArray("T=25\xb0\f\r\n");
+    QTest::newRow("one key event with a tab") << Input::OneKeyEvent << "X\tY" << QByteArray("X\tY\r\n");
+}
+
+void WindowEventsTest::otherCharactersGoOutAsTyped()
+{
+    QFETCH(Input, input);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, line);
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    enter(entry, input, text);
+    QCOMPARE(entry->text(), text);
+    QString said = dialogDuring(this, [entry] { QTest::keyClick(entry, Qt::Key_Return); });
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+    QTRY_COMPARE(w.port2.received(), line);
+}
+
+void WindowEventsTest::refusedSendBeepsOncePerKeyPress_data()
+{
+    // While a query waits: key-downs of Return, each a new press or an auto-repeat.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QList<bool>>("repeats");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("Enter held in the entry") << "SendingCommand" << QList<bool>{true, true, true, true} << 0;
+    QTest::newRow("Enter pressed again, held") << "SendingCommand" << QList<bool>{false, true, true} << 1;
+    QTest::newRow("Enter pressed twice more") << "SendingCommand" << QList<bool>{false, true, false, true} << 2;
+    QTest::newRow("Return held on the button") << "SendCommand" << QList<bool>{true, true, true} << 0;
+    QTest::newRow("Return pressed again on the button") << "SendCommand" << QList<bool>{false, true} << 1;
+}
+
+void WindowEventsTest::refusedSendBeepsOncePerKeyPress()
+{
+    QFETCH(QString, target);
+    QFETCH(QList<bool>, repeats);
+    QFETCH(int, beeps);
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:A"));
+    QWidget *control = w.control<QWidget>(qPrintable(target));
+
+    const int before = ::beeps;
+    QTimer during; // on the stack: gone with the test, should no exchange start
+    during.setSingleShot(true);
+    connect(&during, &QTimer::timeout, this, [&] {
+        for (const bool repeat : repeats) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+            QApplication::sendEvent(control, &key);
+        }
+    });
+    during.start(0);
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(control, &first);
+
+    QCOMPARE(::beeps - before, beeps);
+    QCOMPARE(shown(w), QStringLiteral("Q:A ok\r\n"));
+    QCOMPARE(w.port2.received(), QByteArray("Q:A\r\n"));
+}
+
+void WindowEventsTest::tabLandsOnTheCheckedPort_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("port");
+    QTest::newRow("at start") << QString() << "Tab Tab" << "COM2" << 2;
+    QTest::newRow("after a click on COM1") << "COM1" << "Tab Tab" << "COM1" << 1;
+    QTest::newRow("Shift+Tab from the entry") << QString() << "Backtab" << "COM2" << 2;
+    QTest::newRow("an arrow moves within the group") << QString() << "Tab Tab Left" << "COM1" << 1;
+    QTest::newRow("Tab leaves the group for the entry") << QString() << "Tab Tab Left Tab" << "SendingCommand" << 1;
+    QTest::newRow("and comes back to the button now checked")
+        << QString() << "Tab Tab Left Tab Tab Tab" << "COM1" << 1;
+}
+
+void WindowEventsTest::tabLandsOnTheCheckedPort()
+{
+    QFETCH(QString, clicked);
+    QFETCH(QString, keys);
+    QFETCH(QString, focus);
+    QFETCH(int, port);
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    if (!clicked.isEmpty()) {
+        QTest::mouseClick(w.control<QRadioButton>(qPrintable(clicked)), Qt::LeftButton);
+        QTest::mouseClick(w.control<CommandEntry>("SendingCommand"), Qt::LeftButton);
+    }
+    QCOMPARE(QApplication::focusWidget(), w.control<QWidget>("SendingCommand"));
+
+    pressInTurn(keys);
+
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(w.form.selectedPort(), qint16(port));
+}
+
+void WindowEventsTest::keyOnTheFocusedButtonSends_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+void WindowEventsTest::keyOnTheFocusedButtonSends()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:POS"));
+    pressInTurn(QStringLiteral("Tab"));
+    auto *button = w.control<QPushButton>("SendCommand");
+    QCOMPARE(QApplication::focusWidget(), button);
+
+    QTest::keyClick(button, Qt::Key(key), modifiers);
+
+    QCOMPARE(shown(w), QStringLiteral("Q:POS ok\r\n"));
+    QCOMPARE(w.port2.received(), QByteArray("Q:POS\r\n"));
+    QCOMPARE(QApplication::focusWidget(), button); // the keyboard stays where the operator put it
+}
+
+void WindowEventsTest::clickLeavesTheKeyboardInTheEntry_data()
+{
+    QTest::addColumn<QString>("focusedBefore");
+    QTest::newRow("from the entry") << "SendingCommand";
+    QTest::newRow("after a click on a port") << "COM1";
+}
+
+void WindowEventsTest::clickLeavesTheKeyboardInTheEntry()
+{
+    QFETCH(QString, focusedBefore);
+    WiredWindow w;
+    w.port1.setResponder(echoOk);
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    QTest::keyClicks(entry, QStringLiteral("Q:A"));
+    QTest::mouseClick(w.control<QWidget>(qPrintable(focusedBefore)), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusedBefore);
+
+    QTest::mouseClick(w.control<QPushButton>("SendCommand"), Qt::LeftButton);
+    QCOMPARE(shown(w), QStringLiteral("Q:A ok\r\n"));
+    QCOMPARE(QApplication::focusWidget(), entry);
+
+    // The next command is typed straight away.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shown(w), QStringLiteral("Q:B ok\r\n"));
 }
 
 void WindowEventsTest::failureDialogNamesPortDeviceAndReason_data()

@@ -1,13 +1,138 @@
-// The window as it opens: its controls, their places and looks, and the focus.
+// The window as it opens: its controls and their looks, every text whole at the
+// fonts this machine resolves and at the scale the test runs at, the focus order
+// and the window's place on the screen.
 #include "commandentry.h"
 #include "fixture.h"
 #include "replybox.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyleOption>
 #include <QTest>
+
+namespace {
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Something a control draws, where it is drawn, and the room it must stay in.
+struct Drawn
+{
+    QString what;
+    QRect where;
+    QRect room;
+};
+
+QStyleOptionButton buttonOption(const QAbstractButton &button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    return option;
+}
+
+// The ink of a label's text in device pixels, from its lines laid out and drawn
+// in a taller copy of the label, so that nothing is cut away: relative to the
+// label's own corner.
+QRect inkOf(const QLabel &label)
+{
+    const int spare = 20;
+    QLabel copy(label.text());
+    copy.setFont(label.font());
+    copy.setAlignment(label.alignment());
+    copy.setWordWrap(label.wordWrap());
+    copy.setFrameStyle(label.frameStyle());
+    copy.resize(label.width(), label.height() + 2 * spare);
+    const QImage image = copy.grab().toImage();
+    const QRgb background = copy.palette().color(QPalette::Window).rgb();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+    // The copy's text stands as far below its top as the alignment puts it.
+    const Qt::Alignment vertical = label.alignment() & Qt::AlignVertical_Mask;
+    const int shift = vertical & Qt::AlignTop ? 0 : vertical & Qt::AlignBottom ? 2 * spare : spare;
+    return ink.translated(0, -qRound(shift * image.devicePixelRatio()));
+}
+
+// The parts of a control that must show whole, as its style lays them out.
+QList<Drawn> drawnParts(const QWidget &control)
+{
+    const QFontMetrics metrics = control.fontMetrics();
+    const auto line = [&metrics](const QRect &room, const QString &text) {
+        return QRect(room.topLeft(), QSize(metrics.horizontalAdvance(text), metrics.height()));
+    };
+    const QStyle *style = control.style();
+    if (auto *label = qobject_cast<const QLabel *>(&control)) {
+        const int margin = label->margin();
+        const QRect room = label->contentsRect().marginsRemoved(QMargins(margin, margin, margin, margin));
+        if (label->wordWrap()) { // all its lines at the label's width
+            const qreal ratio = label->devicePixelRatioF();
+            return {{"ink of the lines, in device pixels", inkOf(*label),
+                     QRect(QPoint(0, 0), (QSizeF(room.size()) * ratio).toSize())}};
+        }
+        return {{"text", line(room, label->text()), room}};
+    }
+    if (auto *button = qobject_cast<const QRadioButton *>(&control)) {
+        const QStyleOptionButton option = buttonOption(*button);
+        const QRect room = style->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        return {{"caption", line(room, button->text()), room},
+                {"indicator", style->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button),
+                 button->rect()}};
+    }
+    if (auto *button = qobject_cast<const QPushButton *>(&control)) {
+        const QStyleOptionButton option = buttonOption(*button);
+        const QRect room = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return {{"caption", line(room, button->text()), room}};
+    }
+    if (auto *frame = qobject_cast<const QGroupBox *>(&control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.textAlignment = frame->alignment();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        QList<Drawn> parts{{"title", line(title, frame->title()), title},
+                           {"title", title, frame->rect()}};
+        // The title stays clear of the buttons in the frame.
+        for (const QWidget *inside : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QRect below(0, title.bottom() + 1, frame->width(), frame->height());
+            parts.append({"title above " + inside->objectName(), inside->geometry(), below});
+        }
+        return parts;
+    }
+    if (auto *entry = qobject_cast<const QLineEdit *>(&control)) {
+        QStyleOptionFrame option;
+        option.initFrom(entry);
+        option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, entry);
+        const QRect room = style->subElementRect(QStyle::SE_LineEditContents, &option, entry)
+                               .marginsRemoved(entry->textMargins());
+        return {{"a line of text", QRect(room.topLeft(), QSize(room.width(), metrics.height())), room}};
+    }
+    return {};
+}
+
+// What a control covers in its parent: a label without a border only its text.
+QRect footprint(const QWidget &control)
+{
+    auto *label = qobject_cast<const QLabel *>(&control);
+    if (!label || label->frameShape() != QFrame::NoFrame)
+        return control.geometry();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    return label->fontMetrics()
+        .boundingRect(label->contentsRect(), flags, label->text())
+        .translated(label->pos());
+}
+
+} // namespace
 
 class WindowLayoutTest : public QObject
 {
@@ -15,11 +140,14 @@ class WindowLayoutTest : public QObject
 
 private slots:
     void startState();
-    void controlPlaces_data();
-    void controlPlaces();
+    void controlsStayWhenResized();
     void looks();
     void tabVisitsOnlyTheInputs();
     void screenshot();
+    void textsShowWhole_data();
+    void textsShowWhole();
+    void controlsDoNotOverlap();
+    void opensWholeOnTheScreen();
 };
 
 void WindowLayoutTest::startState()
@@ -29,7 +157,6 @@ void WindowLayoutTest::startState()
 
     QCOMPARE(w.form.windowTitle(), QStringLiteral("Sample Program"));
     QCOMPARE(w.form.size(), QSize(324, 315));
-    QCOMPARE(w.form.pos(), QPoint(187, 168)); // 2805 and 2520 twips from the screen's corner
     QCOMPARE(w.form.selectedPort(), qint16(2));
     QVERIFY(w.control<QRadioButton>("COM2")->isChecked());
     QVERIFY(!w.control<QRadioButton>("COM1")->isChecked());
@@ -47,35 +174,20 @@ void WindowLayoutTest::startState()
     QVERIFY(iconSizes.contains(QSize(32, 32)));
 }
 
-void WindowLayoutTest::controlPlaces_data()
+void WindowLayoutTest::controlsStayWhenResized()
 {
-    // In pixels: the twips of the layout divided by 15.
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("place");
-    QTest::newRow("SendingCommand") << "SendingCommand" << QRect(72, 16, 241, 18);
-    QTest::newRow("SendCommand") << "SendCommand" << QRect(8, 48, 305, 25);
-    QTest::newRow("Label2") << "Label2" << QRect(8, 88, 57, 17);
-    QTest::newRow("RecievingData") << "RecievingData" << QRect(72, 88, 233, 49);
-    QTest::newRow("Frame1") << "Frame1" << QRect(8, 144, 305, 41);
-    QTest::newRow("COM1, 12 high") << "COM1" << QRect(32, 160, 89, 12);
-    QTest::newRow("COM2") << "COM2" << QRect(168, 160, 97, 17);
-    QTest::newRow("Label3") << "Label3" << QRect(8, 208, 297, 73);
-    QTest::newRow("Label4") << "Label4" << QRect(64, 280, 249, 25);
-}
-
-void WindowLayoutTest::controlPlaces()
-{
-    QFETCH(QString, name);
-    QFETCH(QRect, place);
     WiredWindow w;
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    // Resizing lays nothing out anew.
-    w.form.resize(600, 500);
+    QHash<QString, QRect> before;
+    const QList<QWidget *> controls = w.form.findChildren<QWidget *>();
+    for (const QWidget *control : controls)
+        before.insert(control->objectName(), control->geometry());
 
-    auto *control = w.form.findChild<QWidget *>(name);
-    QVERIFY(control);
-    QCOMPARE(QRect(control->mapTo(&w.form, QPoint(0, 0)), control->size()), place);
+    w.form.resize(600, 500);
+    QTRY_COMPARE(w.form.size(), QSize(600, 500));
+    for (const QWidget *control : controls)
+        QCOMPARE(control->geometry(), before.value(control->objectName()));
 }
 
 void WindowLayoutTest::looks()
@@ -98,6 +210,12 @@ void WindowLayoutTest::looks()
     for (QWidget *control : w.form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
     QCOMPARE(w.control<QWidget>("COM1")->accessibleName(), QStringLiteral("Serial Port 1"));
+
+    // The controls use the font the layout was drawn for; dialogs keep the desktop's.
+    QCOMPARE(QFontInfo(w.control<QWidget>("SendCommand")->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(w.control<QWidget>("Label4")->font().pointSizeF(), 8.0);
+    QMessageBox dialog(QMessageBox::Warning, QString(), QStringLiteral("x"), QMessageBox::Ok, &w.form);
+    QCOMPARE(dialog.font(), QApplication::font(&dialog));
 
     auto *label3 = w.control<QLabel>("Label3");
     QCOMPARE(label3->text(), QStringLiteral("OSTRANEL"));
@@ -135,38 +253,105 @@ void WindowLayoutTest::tabVisitsOnlyTheInputs()
     QVERIFY(showActive(w.form));
     QCOMPARE(QApplication::focusWidget(), w.control<QWidget>("SendingCommand"));
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.control<QWidget>("SendCommand"));
-    // The port buttons are one stop: Tab enters the group, the arrows move inside it.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.control<QWidget>("COM1"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QCOMPARE(QApplication::focusWidget(), w.control<QWidget>("COM2"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.control<QWidget>("SendingCommand"));
-
     QStringList visited;
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    for (const QString &name : visited)
-        QVERIFY2(QStringList({"SendingCommand", "SendCommand", "COM1", "COM2"}).contains(name),
-                 qPrintable(name));
+    // The port buttons are one stop, at the checked one.
+    QCOMPARE(visited, QStringList({"SendCommand", "COM2", "SendingCommand", "SendCommand", "COM2",
+                                   "SendingCommand", "SendCommand", "COM2"}));
 }
 
 void WindowLayoutTest::screenshot()
 {
     WiredWindow w;
     w.port2.setResponder([](const QByteArray &) {
-        return SimulatedDevice::Reply(QByteArray("POS 1200\r\nSTATUS \0\x1b OK\r\n", 22));
+        return SimulatedDevice::Reply(QByteArray("POS 1200\r\nSTATUS \0\x1b\x85\xa0 OK\r\n", 24));
     });
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:POS"));
     w.control<QPushButton>("SendCommand")->click();
-    // Kept beside the test for a person to look at; nothing is asserted on it.
-    QVERIFY(w.form.grab().save(QStringLiteral("sample-program-window.png")));
+    // Kept beside the test for a person to look at; the checks are the tests below.
+    const qreal ratio = w.form.devicePixelRatioF();
+    const QString name = ratio == 1 ? QStringLiteral("sample-program-window.png")
+                                    : QStringLiteral("sample-program-window@%1x.png").arg(ratio);
+    QVERIFY(w.form.grab().save(name));
+}
+
+void WindowLayoutTest::textsShowWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"Label1", "SendingCommand", "SendCommand", "Label2", "Frame1", "COM1",
+                             "COM2", "Label3", "Label4"})
+        QTest::newRow(name) << name;
+}
+
+// Runs at each scale the test is started with (QT_SCALE_FACTOR), at the fonts
+// this machine resolves.
+void WindowLayoutTest::textsShowWhole()
+{
+    QFETCH(QString, name);
+    WiredWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    auto *control = w.form.findChild<QWidget *>(name);
+    QVERIFY(control);
+
+    const QList<Drawn> parts = drawnParts(*control);
+    QVERIFY(!parts.isEmpty());
+    for (const Drawn &part : parts)
+        QVERIFY2(part.room.contains(part.where),
+                 qPrintable(QStringLiteral("%1 of %2 at %3 (%4, %5 pt, ratio %6) outside %7")
+                                .arg(part.what, name, describe(part.where),
+                                     QFontInfo(control->font()).family())
+                                .arg(control->font().pointSizeF())
+                                .arg(control->devicePixelRatioF())
+                                .arg(describe(part.room))));
+}
+
+void WindowLayoutTest::controlsDoNotOverlap()
+{
+    WiredWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    // The port buttons lie inside their frame, drawn above it: they are checked among themselves.
+    for (QWidget *parent : {static_cast<QWidget *>(&w.form), w.control<QWidget>("Frame1")}) {
+        const QList<QWidget *> controls = parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(controls.size() > 1);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const QRect own = footprint(*controls.at(i));
+            QVERIFY2(parent->rect().contains(own), qPrintable(controls.at(i)->objectName()));
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                const QRect other = footprint(*controls.at(j));
+                QVERIFY2(!own.intersects(other),
+                         qPrintable(QStringLiteral("%1 at %2 overlaps %3 at %4")
+                                        .arg(controls.at(i)->objectName(), describe(own),
+                                             controls.at(j)->objectName(), describe(other))));
+            }
+        }
+    }
+}
+
+// Run on a normal screen and on one too small for the table's place.
+void WindowLayoutTest::opensWholeOnTheScreen()
+{
+    WiredWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    const QScreen *screen = w.form.screen();
+    const QRect free = screen->availableGeometry();
+    const QPoint table = screen->geometry().topLeft() + QPoint(187, 168); // 2805 and 2520 twips
+    const QRect window = w.form.geometry();
+    const QString where = QStringLiteral("window at %1 on %2").arg(describe(window), describe(free));
+
+    QVERIFY2(free.contains(window), qPrintable(where));
+    // Each way it keeps the table's place, or it moved just far enough to touch the edge.
+    QVERIFY2(window.x() == table.x() || (window.x() < table.x() && window.right() == free.right()),
+             qPrintable(where));
+    QVERIFY2(window.y() == table.y() || (window.y() < table.y() && window.bottom() == free.bottom()),
+             qPrintable(where));
 }
 
 QTEST_MAIN(WindowLayoutTest)

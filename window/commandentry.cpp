@@ -5,25 +5,42 @@
 CommandEntry::CommandEntry(QWidget *parent) : QLineEdit(parent)
 {
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // An edit makes the text the line being typed again, so Down cannot lose it.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_typing = text;
+        m_recalled = typingLine();
+    });
+}
+
+// Where the line being typed stands: after the commands sent, or on the last
+// one when it holds the same text, so that Up never shows what is already there.
+qsizetype CommandEntry::typingLine() const
+{
+    return !m_sent.isEmpty() && m_sent.constLast() == m_typing ? m_sent.size() - 1 : m_sent.size();
 }
 
 void CommandEntry::remember(const QString &command)
 {
-    if (m_sent.isEmpty() || m_sent.constLast() != command)
+    if (!command.isEmpty() && (m_sent.isEmpty() || m_sent.constLast() != command))
         m_sent.append(command);
-    m_recalled = m_sent.size();
-    m_typing.clear();
+    m_typing = command;
+    m_recalled = typingLine();
 }
 
 void CommandEntry::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Up && m_recalled > 0) {
-        if (m_recalled == m_sent.size())
-            m_typing = text();
-        setText(m_sent.at(--m_recalled));
-    } else if (event->key() == Qt::Key_Down && m_recalled < m_sent.size()) {
-        ++m_recalled;
-        setText(m_recalled == m_sent.size() ? m_typing : m_sent.at(m_recalled));
+    if (event->key() == Qt::Key_Up) {
+        if (m_recalled == typingLine()) {
+            m_typing = text(); // it may have been set without an edit
+            m_recalled = typingLine();
+        }
+        if (m_recalled > 0)
+            setText(m_sent.at(--m_recalled));
+    } else if (event->key() == Qt::Key_Down) {
+        if (m_recalled < typingLine()) {
+            ++m_recalled;
+            setText(m_recalled == m_sent.size() ? m_typing : m_sent.at(m_recalled));
+        }
     } else {
         QLineEdit::keyPressEvent(event);
     }

@@ -12,13 +12,16 @@ class CommandEntry : public QLineEdit
 public:
     explicit CommandEntry(QWidget *parent = nullptr);
 
+    // The entry keeps `command` after it is sent.
     void remember(const QString &command);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QStringList m_sent;
-    qsizetype m_recalled = 0; // m_sent.size(): the line being typed
-    QString m_typing;
+    qsizetype typingLine() const;
+
+    QStringList m_sent;      // no empty ones, no two equal ones in a row
+    QString m_typing;        // the line being typed, put aside while recalling
+    qsizetype m_recalled = 0; // an index into m_sent, or typingLine()
 };

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 
@@ -29,22 +30,45 @@ void SampleForm::COM2_Click()
 
 void SampleForm::SendCommand_Click()
 {
+    // The button takes the focus only by Tab: after a click the operator types
+    // the next command straight away.
+    if (!SendCommand->hasFocus())
+        SendingCommand->setFocus(Qt::OtherFocusReason);
     send();
 }
 
 void SampleForm::SendingCommand_KeyDown(const QKeyEvent &key)
 {
-    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+    if (isEnter(key) && !repeatedWhileBusy(key))
         send();
+}
+
+bool SampleForm::isEnter(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// A refused send beeps once for a key press, not for each of its auto-repeats.
+bool SampleForm::repeatedWhileBusy(const QKeyEvent &key) const
+{
+    return key.isAutoRepeat() && m_exchanging;
 }
 
 bool SampleForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == SendingCommand && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const auto &key = static_cast<const QKeyEvent &>(*event);
-        SendingCommand_KeyDown(key);
-        // Enter only sends; every other key edits as usual.
-        return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        if (watched == SendingCommand) {
+            SendingCommand_KeyDown(key);
+            // Enter only sends; every other key edits as usual.
+            return isEnter(key);
+        }
+        // Return on the focused button sends, as Space does.
+        if (watched == SendCommand && isEnter(key)) {
+            if (!repeatedWhileBusy(key))
+                SendCommand->click();
+            return true;
+        }
     }
     // What a port stands for changes as adapters come and go: say it as it is now.
     if ((watched == COM1 || watched == COM2)
@@ -66,6 +90,14 @@ void SampleForm::send()
         return;
     }
     QString comm = SendingCommand->text();
+    // The device ends a command at a line break: the rest would run as a
+    // second command nobody saw.
+    if (comm.contains(u'\r') || comm.contains(u'\n')) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The command holds a line break, which would split it "
+                                            "into two commands at the device. Nothing was sent."));
+        return;
+    }
     QString data;
     SendingCommand->remember(comm);
     try {

@@ -1,5 +1,6 @@
 // The window's controls, each at its place in twips, with its text and looks.
 #include "commandentry.h"
+#include "fittedindicatorstyle.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "twips.h"
@@ -11,6 +12,8 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 template <typename Control>
@@ -19,6 +22,21 @@ Control *place(Control *control, const char *name, const QRect &where)
     control->setObjectName(QLatin1String(name));
     control->setGeometry(where);
     return control;
+}
+
+// The table's place, moved left and up just as far as it takes to be whole on
+// the screen's free area (a small screen, a high scale factor).
+QPoint onScreen(const QSize &size)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect free = screen->availableGeometry();
+    QRect place(screen->geometry().topLeft() + QPoint(twips(2805), twips(2520)), size);
+    place.moveRight(std::min(place.right(), free.right()));
+    place.moveBottom(std::min(place.bottom(), free.bottom()));
+    // Larger than the screen: keep the title bar within reach.
+    place.moveLeft(std::max(place.left(), free.left()));
+    place.moveTop(std::max(place.top(), free.top()));
+    return place.topLeft();
 }
 
 void borderAndCentre(QLabel *label)
@@ -43,8 +61,11 @@ SampleForm::SampleForm(PortNaming naming)
     icon.addFile(QStringLiteral(":/icons/sample-program-16.xpm"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/icons/sample-program-32.xpm"), QSize(32, 32));
     setWindowIcon(icon);
+    // The sizes below were drawn for an 8-point sans serif with Arial's metrics;
+    // the controls inherit it, message boxes keep the desktop's font.
+    setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     resize(twips(4860), twips(4725));
-    move(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(twips(2805), twips(2520)));
+    move(onScreen(size()));
 
     Label1 = place(new QLabel(QStringLiteral("Command:"), this), "Label1",
                    twipsRect(120, 240, 855, 255));
@@ -74,6 +95,11 @@ SampleForm::SampleForm(PortNaming naming)
                  twipsRect(480, 2400, 1335, 180).translated(inFrame));
     COM2 = place(new QRadioButton(QStringLiteral("Serial Port 2"), Frame1), "COM2",
                  twipsRect(2520, 2400, 1455, 255).translated(inFrame));
+    for (QRadioButton *button : {COM1, COM2}) {
+        auto *style = new FittedIndicatorStyle;
+        style->setParent(button);
+        button->setStyle(style);
+    }
 
     Label3 = place(new QLabel(QStringLiteral("OSTRANEL"), this), "Label3",
                    twipsRect(120, 3120, 4455, 1095));
@@ -91,7 +117,9 @@ SampleForm::SampleForm(PortNaming naming)
                                              "Stop Bits: 1bit, Flow Control: Hardware"),
                               this),
                    "Label4", twipsRect(960, 4200, 3735, 375));
-    Label4->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Two lines take a fraction of a pixel more than the label's height, all of
+    // it above the first line's letters: at the bottom, the descenders stay inside.
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     Label4->setWordWrap(true);
 
     // Screen readers announce the boxes by their labels, every other control by its text.
@@ -103,10 +131,20 @@ SampleForm::SampleForm(PortNaming naming)
         button->setAccessibleName(button->text());
     Frame1->setAccessibleName(Frame1->title());
 
-    // Tab visits the entry, the button and the port choice, nothing else.
+    // Tab visits the entry, the button and the port choice, nothing else. The
+    // port choice is one stop, at the checked button; the arrows move inside it.
     for (QLabel *label : {Label1, Label2, Label3, Label4})
         label->setFocusPolicy(Qt::NoFocus);
     Frame1->setFocusPolicy(Qt::NoFocus);
+    for (QRadioButton *button : {COM1, COM2}) {
+        button->setFocusPolicy(Qt::ClickFocus);
+        connect(button, &QRadioButton::toggled, button, [button](bool checked) {
+            button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+        });
+    }
+    // A click leaves the keyboard in the entry (see SendCommand_Click); Tab still
+    // reaches the button, and Space or Return there sends.
+    SendCommand->setFocusPolicy(Qt::TabFocus);
     setTabOrder(SendingCommand, SendCommand);
     setTabOrder(SendCommand, COM1);
     setTabOrder(COM1, COM2);
@@ -118,6 +156,7 @@ SampleForm::SampleForm(PortNaming naming)
     SendingCommand->installEventFilter(this);
     COM1->installEventFilter(this);
     COM2->installEventFilter(this);
+    SendCommand->installEventFilter(this);
 
     Load();
 }

@@ -35,6 +35,8 @@ private:
     void COM2_Click();
     void SendCommand_Click();
     void SendingCommand_KeyDown(const QKeyEvent &key);
+    static bool isEnter(const QKeyEvent &key);
+    bool repeatedWhileBusy(const QKeyEvent &key) const;
     void send();
     void showFailure(const PortError &error);
 
