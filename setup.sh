@@ -9,13 +9,24 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
-  cmake ninja-build g++ pkg-config dpkg-dev
-  qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libxcb1-dev
-  xvfb xauth fonts-liberation2 fonts-symbola desktop-file-utils
-  lintian appstream mmdebstrap weston qt6-wayland
-  python3-pyatspi at-spi2-core dbus-daemon dbus-bin
-)
+# What every build needs, and what each command needs on top of it.
+packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-liberation2 fonts-symbola)
+testing=OFF
+benchmark=OFF
+case "${1:-}" in
+  test)
+    testing=ON
+    packages+=(
+      xvfb xauth dpkg-dev desktop-file-utils appstream lintian
+      mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+    )
+    ;;
+  bench)
+    benchmark=ON
+    packages+=(pkg-config libxcb1-dev xvfb xauth)
+    ;;
+  deb) packages+=(dpkg-dev) ;;
+esac
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
@@ -36,7 +47,7 @@ build() {
   cmake --build "$dir"
 }
 
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DBUILD_BENCHMARK=ON
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing -DBUILD_BENCHMARK=$benchmark
 
 case "${1:-}" in
   demo)
