@@ -106,13 +106,14 @@ in_root python3 /opt/test/window_query.py --platform x11 --user tester \
     --program /usr/bin/sample-program --link /dev/ttyS1
 rm "$root/dev/ttyS1"
 
-# Then what the package recommends, which brings Wayland.
+# Then what the package recommends, which brings Wayland; this time port 2 is
+# an administrator's alias, as a udev rule makes one for a USB adapter.
 recommends=$(in_root dpkg-query -W -f='${Recommends}' sample-program | tr -d ,)
 echo "recommended: $recommends"
 # shellcheck disable=SC2086 # one word a package
 apt_get install -y --no-install-recommends $recommends
 in_root python3 /opt/test/window_query.py --platform wayland --user tester \
-    --program /usr/bin/sample-program --link /dev/ttyS1
+    --program /usr/bin/sample-program --link /dev/com2
 EOF
 status=0
 unshare --mount --pid --fork --kill-child sh "$stage/inside.sh" "$root" "$cache" || status=$?

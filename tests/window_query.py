@@ -223,7 +223,7 @@ def main():
                 announced = [line for line in text if "set_app_id(" in line]
             if not announced or not all(f'set_app_id("{APP_ID}")' in line for line in announced):
                 fail(f"the window's app id is not {APP_ID!r}: {announced}")
-        print(f"ok: {args.platform}: sent {QUERY!r} CR LF, the window shows {SHOWN!r}", flush=True)
+        print(f"ok: {args.platform}: {args.link} → {device.name}: sent {QUERY!r} CR LF, the window shows {SHOWN!r}", flush=True)
     finally:
         for server in reversed(servers):
             server.terminate()
