@@ -16,4 +16,7 @@ mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts /dev/pts
 ln -s pts/ptmx /dev/ptmx
 mount -t tmpfs -o mode=1777 shm /dev/shm
 ln -s /proc/self/fd /dev/fd
+# Its pseudo-terminals are numbered from 0 again: lock files of their own, so
+# that they are never taken for the machine's /dev/pts/0 and its lock.
+mount -t tmpfs -o mode=1777 lock /run/lock
 exec "$@"
