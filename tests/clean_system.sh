@@ -35,7 +35,8 @@ mkdir -p "$stage" "$cache/archives/partial"
 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$stage/deb" >/dev/null
 deb=$(ls "$stage"/deb/*.deb)
 
-# One base per set of tools, user and sources; two runs at once share it.
+# One base per set of tools, user and sources. Two runs at once take turns:
+# they share the base and apt's download cache, which apt locks.
 key=$( (echo "$tools $user_hook"; cat "$sources") | sha256sum | cut -c1-16)
 base=$cache/bookworm-$key.tar
 exec 9>"$cache/lock"
@@ -48,7 +49,6 @@ if [ ! -f "$base" ]; then
         bookworm "$cache/partial.tar" "$sources"
     mv "$cache/partial.tar" "$base"
 fi
-flock -u 9
 
 root=$stage/root
 mkdir "$root"
