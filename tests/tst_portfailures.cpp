@@ -354,7 +354,8 @@ void PortFailuresTest::lockFileInTheWay()
         says << lock.path << QStringLiteral("sudo rm %1").arg(lock.path)
              << QStringLiteral("Nothing is using the port");
     } else {
-        // Every lock directory read-only, for one child in its own mount namespace.
+        // Every lock directory read-only, for one child in its own mount namespace;
+        // bound read-only onto itself, so that a build tree below one stays there.
         QStringList directories;
         for (const QString &directory : native::lockDirectories()) {
             if (QFileInfo(directory).isDir())
@@ -363,8 +364,9 @@ void PortFailuresTest::lockFileInTheWay()
         QProcess client;
         client.start(QStringLiteral("unshare"),
                      QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                 QStringLiteral("c=$1 p=$2; shift 2; for d; do mount -t tmpfs -o ro "
-                                                "none \"$d\" || exit 99; done; exec \"$c\" send \"$p\" Q:"),
+                                 QStringLiteral("c=$1 p=$2; shift 2; for d; do mount --bind \"$d\" \"$d\" && "
+                                                "mount -o remount,bind,ro \"$d\" || exit 99; done; "
+                                                "exec \"$c\" send \"$p\" Q:"),
                                  QStringLiteral("sh"), QStringLiteral(PORTCLIENT), device.path()}
                          + directories);
         QVERIFY(client.waitForFinished());
