@@ -33,6 +33,13 @@ QString processName(qint64 pid)
     return QString::fromLocal8Bit(comm.readAll()).trimmed();
 }
 
+// The file name of the program a process runs, as Qt's lock files name it;
+// empty where this user may not look.
+QString programName(qint64 pid)
+{
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+}
+
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
@@ -54,9 +61,19 @@ bool hungUp(int handle)
     return ::poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR));
 }
 
-int lockAdvisory(int handle)
+AdvisoryLock::AdvisoryLock(const QString &devicePath)
+    // Not blocking: a real UART would otherwise wait here for its carrier.
+    : m_handle(::open(QFile::encodeName(devicePath).constData(),
+                      O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
 {
-    return ::flock(handle, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (m_handle != -1 && ::flock(m_handle, LOCK_EX | LOCK_NB) == -1)
+        m_refusal = errno;
+}
+
+AdvisoryLock::~AdvisoryLock()
+{
+    if (m_handle != -1)
+        ::close(m_handle);
 }
 
 QList<Process> openersOf(const QString &path)
@@ -131,7 +148,6 @@ std::optional<NodeAccess> nodeAccess(const QString &path)
     for (char **member = nodeGroup ? nodeGroup->gr_mem : nullptr; member && *member; ++member)
         access.listedInGroup = access.listedInGroup || (me && std::strcmp(*member, me->pw_name) == 0);
 
-    access.mayUse = ::faccessat(AT_FDCWD, encoded(path).constData(), R_OK | W_OK, AT_EACCESS) == 0;
     return access;
 }
 
@@ -163,12 +179,26 @@ LockFile lockFileOf(const QString &devicePath)
             continue;
         lock.path = file;
         lock.exists = QFile::exists(file);
-        if (QFile content(file); lock.exists && content.open(QIODevice::ReadOnly)) {
-            lock.pid = content.readLine().trimmed().toLongLong();
-            lock.holderAlive = lock.pid > 0 && (::kill(pid_t(lock.pid), 0) == 0 || errno == EPERM);
-            if (lock.holderAlive)
-                lock.holderName = processName(lock.pid);
-        }
+        if (!lock.exists)
+            break;
+        lock.owner = QFileInfo(file).owner();
+        QFile content(file);
+        lock.readable = content.open(QIODevice::ReadOnly);
+        if (!lock.readable)
+            break;
+        // Judged stale as Qt judges it: its process has ended, or a process
+        // running another program has its number now.
+        lock.pid = content.readLine().trimmed().toLongLong();
+        const QString program = QFileInfo(QString::fromLocal8Bit(content.readLine().trimmed())).fileName();
+        const bool running = lock.pid > 0 && (::kill(pid_t(lock.pid), 0) == 0 || errno == EPERM);
+        // Another user's program is not ours to see; its name, cut to 15
+        // characters by the kernel, is.
+        const QString exe = running ? programName(lock.pid) : QString();
+        const QString runs = exe.isEmpty() ? processName(lock.pid) : exe;
+        const QString made = exe.isEmpty() ? program.left(15) : program;
+        lock.holderAlive = running && (runs.isEmpty() || program.isEmpty() || runs == made);
+        if (lock.holderAlive)
+            lock.holderName = processName(lock.pid);
         break;
     }
     return lock;

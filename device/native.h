@@ -14,9 +14,25 @@ qint64 outputQueueBytes(int handle);
 // Whether the other end has hung up the line.
 bool hungUp(int handle);
 
-// Takes the advisory lock (flock) that terminal programs take on a port they
-// use, without waiting. 0, or the errno of the refusal.
-int lockAdvisory(int handle);
+// The advisory lock (flock) that terminal programs take on a port they use,
+// taken without waiting on a descriptor of its own, before anything else
+// touches the line, and held until destroyed.
+class AdvisoryLock
+{
+public:
+    explicit AdvisoryLock(const QString &devicePath);
+    ~AdvisoryLock();
+    AdvisoryLock(const AdvisoryLock &) = delete;
+    AdvisoryLock &operator=(const AdvisoryLock &) = delete;
+
+    // The errno of a refusal: another program holds the lock. 0 when it is ours,
+    // or when the device cannot be opened at all (the port's open says why).
+    int refusal() const { return m_refusal; }
+
+private:
+    int m_handle = -1;
+    int m_refusal = 0;
+};
 
 struct Process
 {
@@ -40,7 +56,6 @@ struct NodeAccess
     bool isOwner = false;
     bool inGroup = false;       // the group is among this process's groups
     bool listedInGroup = false; // the system's group list names the user
-    bool mayUse = false;        // read and write are granted
 };
 
 // Empty when `path` cannot be looked at.
@@ -57,6 +72,8 @@ struct LockFile
     QStringList directoriesTried;
     QString path;        // empty: no lock directory may be written
     bool exists = false;
+    QString owner;       // the user the file belongs to
+    bool readable = false;
     qint64 pid = 0;      // the holder it names
     bool holderAlive = false;
     QString holderName;

@@ -46,10 +46,10 @@ QString usbInterfaceOf(const QString &portName)
 
 QString serialDevicePath(qint16 portNumber, const QString &directory)
 {
-    const QString alias = QStringLiteral("%1/com%2").arg(directory).arg(portNumber);
+    const QString alias = QStringLiteral("%1/com%2").arg(directory, QString::number(portNumber));
     if (named(alias))
         return alias;
-    return QStringLiteral("%1/ttyS%2").arg(directory).arg(portNumber - 1);
+    return QStringLiteral("%1/ttyS%2").arg(directory, QString::number(portNumber - 1));
 }
 
 QString PortDevice::label() const

@@ -35,7 +35,7 @@ QString named(const QList<native::Process> &processes)
     for (const native::Process &process : processes) {
         names << (process.name.isEmpty()
                       ? QStringLiteral("process %1").arg(process.pid)
-                      : QStringLiteral("%1 (process %2)").arg(process.name).arg(process.pid));
+                      : QStringLiteral("%1 (process %2)").arg(process.name, QString::number(process.pid)));
     }
     return names.join(QLatin1String(", "));
 }
@@ -94,8 +94,8 @@ QByteArray SerialPort::encode(const QString &text) const
     if (text.size() > PortProfile::transmitBuffer) {
         throw failure(PortError::Kind::TooLong,
                       QStringLiteral("%1 bytes with CR LF, the transmit buffer holds %2")
-                          .arg(text.size())
-                          .arg(PortProfile::transmitBuffer),
+                          .arg(QString::number(text.size()),
+                               QString::number(PortProfile::transmitBuffer)),
                       QStringLiteral("The command is too long to send. Nothing was sent."));
     }
     return text.toLatin1();
@@ -108,15 +108,18 @@ void SerialPort::open()
     // An alias is opened as the device it leads to, so that the lock file and
     // the exclusive use are the ones every other program takes on that device.
     m_device = device();
-    m_port.setPortName(m_device.target);
-    if (!m_port.open(QIODevice::ReadWrite))
-        throw openFailure();
-
-    // Terminal programs lock a port with flock instead: never share a line
-    // with one, and leave its modem lines alone.
-    if (const int refused = native::lockAdvisory(m_port.handle())) {
-        abandon();
+    // Terminal programs lock a port with flock: never share a line with one.
+    // Taken before the port's own open, which would already change the line's
+    // settings and, refused, discard what that program has not read.
+    m_advisory.emplace(m_device.target);
+    if (const int refused = m_advisory->refusal()) {
+        m_advisory.reset();
         throw inUseFailure(qt_error_string(refused), true);
+    }
+    m_port.setPortName(m_device.target);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_advisory.reset();
+        throw openFailure();
     }
 
     // Linux raised DTR with the open; lower it at once. A pseudo-terminal has no
@@ -184,12 +187,10 @@ void SerialPort::close()
             throw failure(PortError::Kind::CtsHeld,
                           QStringLiteral("%1 of %2 bytes still queued when the time for "
                                          "sending them was up")
-                              .arg(unsent)
-                              .arg(m_written),
+                              .arg(QString::number(unsent), QString::number(m_written)),
                           QStringLiteral("%1 of %2 bytes of the command were not sent: the "
                                          "device did not raise CTS (clear to send).")
-                              .arg(unsent)
-                              .arg(m_written));
+                              .arg(QString::number(unsent), QString::number(m_written)));
         }
         processEventsFor(std::min<std::chrono::nanoseconds>(
             std::chrono::nanoseconds(m_drainDeadline.remainingTimeNSecs()), drainLook));
@@ -198,15 +199,17 @@ void SerialPort::close()
     // Bytes received and not read are dropped with the close.
     m_port.clear(QSerialPort::Input);
     m_port.close();
+    m_advisory.reset();
 }
 
 void SerialPort::abandon() noexcept
 {
-    if (!m_port.isOpen())
-        return;
-    // Discarding the output first keeps the close from waiting on a held line.
-    m_port.clear(QSerialPort::AllDirections);
-    m_port.close();
+    if (m_port.isOpen()) {
+        // Discarding the output first keeps the close from waiting on a held line.
+        m_port.clear(QSerialPort::AllDirections);
+        m_port.close();
+    }
+    m_advisory.reset();
 }
 
 PortError SerialPort::failure(PortError::Kind kind, const QString &reason,
@@ -262,11 +265,25 @@ PortError SerialPort::openFailure() const
                                       "must make /run/lock writable for every user (mode 1777).")
                            .arg(lock.directoriesTried.join(QLatin1String(", "))));
     }
-    if (lock.exists && !lock.holderAlive) {
+    if (!lock.exists) {
+        return failure(Kind::LockFile, reason,
+                       QStringLiteral("The lock file %1 could not be made, so the port cannot be "
+                                      "locked for this program. The administrator must let every "
+                                      "user create files in %2.")
+                           .arg(lock.path, QFileInfo(lock.path).path()));
+    }
+    if (!lock.readable) {
+        return failure(Kind::LockFile, reason,
+                       QStringLiteral("The lock file %1, of the user %2, keeps the port locked, "
+                                      "and your user may not read it to tell which program holds "
+                                      "the port. Ask %2 or the administrator.")
+                           .arg(lock.path, lock.owner));
+    }
+    if (!lock.holderAlive) {
         return failure(Kind::LockFile, reason,
                        QStringLiteral("A lock file left behind by a program that has ended, %1, "
                                       "keeps the port locked, and your user may not remove it. "
-                                      "Nothing is using the port: remove the file (sudo rm %1), "
+                                      "Nothing is using the port: remove the file (sudo rm '%1'), "
                                       "then send again.")
                            .arg(lock.path));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "native.h"
 #include "porterror.h"
 #include "portnaming.h"
 
@@ -60,6 +61,7 @@ private:
     qint16 m_portNumber;
     PortDevice m_device;
     QSerialPort m_port;
+    std::optional<native::AdvisoryLock> m_advisory; // held while the port is open
     std::optional<QString> m_lost;  // why the line was lost during this exchange
     QByteArray m_beforeLoss;        // what had arrived by then
     qint64 m_written = 0;

@@ -7,6 +7,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes waiting to be read on the line, whoever has it open.
+int waitingInput(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int bytes = -1;
+    if (fd != -1) {
+        ::ioctl(fd, FIONREAD, &bytes);
+        ::close(fd);
+    }
+    return bytes;
+}
+
+} // namespace
+
 class ModemLinesTest : public QObject
 {
     Q_OBJECT
@@ -65,7 +85,8 @@ void ModemLinesTest::linesDuringAnExchange()
     const QString all = events.join(QLatin1Char('\n'));
     QVERIFY2(events.value(0).startsWith(QLatin1String("open ")), qPrintable(all));
     QVERIFY2(events.last().startsWith(QLatin1String("close ")), qPrintable(all));
-    QCOMPARE(events.filter(QRegularExpression(QStringLiteral("^open "))).size(), 1);
+    // One open for the advisory lock, taken first, and one for the exchange.
+    QCOMPARE(events.filter(QRegularExpression(QStringLiteral("^open "))).size(), 2);
 
     const QRegularExpression dtrHigh(QStringLiteral("DTR=1"));
     const qsizetype firstWrite = events.indexOf(QRegularExpression(QStringLiteral("write .*")));
@@ -86,13 +107,17 @@ void ModemLinesTest::linesDuringAnExchange()
 void ModemLinesTest::lineOfAnotherProgramIsLeftAlone()
 {
     // A terminal program holding the line by flock keeps its DTR and RTS as
-    // they are: the refused exchange touches no modem line and sends nothing.
+    // they are and what it has not read yet: the refused exchange touches no
+    // modem line, discards nothing and sends nothing.
     SimulatedDevice device;
     PortHolder other(device.path(), QStringLiteral("flock"));
     QVERIFY2(other.holding(), other.said().constData());
+    device.send("unread");
+    QTRY_COMPARE(waitingInput(device.path()), 6);
     QStringList events;
     const QString said = send(device, QStringLiteral("Q:1"), events);
     QVERIFY2(said.startsWith(QStringLiteral("error %1 ").arg(int(PortError::Kind::InUse))), qPrintable(said));
+    QCOMPARE(waitingInput(device.path()), 6);
     const QString all = events.join(QLatin1Char('\n'));
     QVERIFY2(events.size() == 2 && events.first().startsWith(QLatin1String("open "))
                  && events.last().startsWith(QLatin1String("close ")),

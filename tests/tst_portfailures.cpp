@@ -322,14 +322,18 @@ void PortFailuresTest::portHeldByAnotherProgram()
 
 void PortFailuresTest::lockFileInTheWay_data()
 {
-    QTest::addColumn<bool>("stale");
-    QTest::newRow("a stale lock file of another user") << true;
-    QTest::newRow("no lock directory may be written") << false;
+    // The process a stale lock file names: one that has ended, or a running one
+    // of another program (its number used again); none: no lock file at all.
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("a stale lock file of another user") << "ended";
+    QTest::newRow("a lock file whose process number runs another program now") << "reused";
+    QTest::newRow("no lock directory may be written") << "none";
 }
 
 void PortFailuresTest::lockFileInTheWay()
 {
-    QFETCH(bool, stale);
+    QFETCH(QString, holder);
+    const bool stale = holder != QLatin1String("none");
     const Nobody nobody;
     if (!nobody.whyNot().isEmpty())
         QSKIP(qPrintable(nobody.whyNot()));
@@ -342,16 +346,19 @@ void PortFailuresTest::lockFileInTheWay()
         // Left by a program that has ended, as root's: the user may not remove it.
         QProcess ended;
         ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedPid = ended.processId(); // 0 once it has finished
         QVERIFY(ended.waitForFinished());
+        const qint64 pid = holder == QLatin1String("ended") ? endedPid : QCoreApplication::applicationPid();
         QFile file(lock.path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(ended.processId()) + "\nportclient\n"
+        file.write(QByteArray::number(pid) + "\nportclient\n"
                    + QSysInfo::machineHostName().toLocal8Bit() + '\n');
         file.close();
         const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock.path); });
         QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), 0666) == 0);
         outcome = nobody.send(device.path());
-        says << lock.path << QStringLiteral("sudo rm %1").arg(lock.path)
+        says << lock.path << QStringLiteral("sudo rm '%1'").arg(lock.path)
              << QStringLiteral("Nothing is using the port");
     } else {
         // Every lock directory read-only, for one child in its own mount namespace;
