@@ -33,7 +33,7 @@ QString knownOf(const SystemPort &port)
 // (.../usb1/1-1/1-1.2/1-1.2:1.0/ttyUSB0).
 QString usbInterfaceOf(const QString &portName)
 {
-    static const QRegularExpression interface(QStringLiteral("^\\d+-[\\d.]+:\\d+\\.\\d+$"));
+    const QRegularExpression interface(QStringLiteral("^\\d+-[\\d.]+:\\d+\\.\\d+$"));
     const QString device =
         QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(portName)).canonicalFilePath();
     for (const QString &part : device.split(QLatin1Char('/'), Qt::SkipEmptyParts))
@@ -93,10 +93,12 @@ QString udevRule(const SystemPort &port, qint16 portNumber)
     // The serial number is the device's own text and goes into a root-owned rules
     // file: only plain characters, so that it can neither end the match string
     // nor act as a pattern.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
     if (plain.match(port.serialNumber).hasMatch() && (port.vendorId || port.productId)) {
-        return QStringLiteral("SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"%1\", ATTRS{idProduct}==\"%2\", "
-                              "ATTRS{serial}==\"%3\", %4")
+        // The values udev gave Qt, which has already made every unusual
+        // character of the adapter's own serial attribute a '_'.
+        return QStringLiteral("SUBSYSTEM==\"tty\", ENV{ID_VENDOR_ID}==\"%1\", ENV{ID_MODEL_ID}==\"%2\", "
+                              "ENV{ID_SERIAL_SHORT}==\"%3\", %4")
             .arg(hex(port.vendorId), hex(port.productId), port.serialNumber, link);
     }
     if (!port.usbInterface.isEmpty())

@@ -155,8 +155,8 @@ void PortNamesTest::missingPortListsThePorts_data()
     QTest::newRow("an adapter with a serial number: a rule by it")
         << QList<SystemPort>{ftdi}
         << QStringList{"/dev/ttyUSB0: FT232R USB UART, FTDI, serial number A50285BI",
-                       "    SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", "
-                       "ATTRS{serial}==\"A50285BI\", SYMLINK+=\"com2\""};
+                       "    SUBSYSTEM==\"tty\", ENV{ID_VENDOR_ID}==\"0403\", ENV{ID_MODEL_ID}==\"6001\", "
+                       "ENV{ID_SERIAL_SHORT}==\"A50285BI\", SYMLINK+=\"com2\""};
     QTest::newRow("an adapter without one: a rule by its USB socket")
         << QList<SystemPort>{arduino}
         << QStringList{"/dev/ttyACM0: USB Serial",
@@ -174,8 +174,8 @@ void PortNamesTest::missingPortListsThePorts_data()
     QTest::newRow("two adapters: a rule each")
         << QList<SystemPort>{ftdi, arduino}
         << QStringList{"Serial ports on this computer now:",
-                       "    SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", "
-                       "ATTRS{serial}==\"A50285BI\", SYMLINK+=\"com2\"",
+                       "    SUBSYSTEM==\"tty\", ENV{ID_VENDOR_ID}==\"0403\", ENV{ID_MODEL_ID}==\"6001\", "
+                       "ENV{ID_SERIAL_SHORT}==\"A50285BI\", SYMLINK+=\"com2\"",
                        "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\""};
     QTest::newRow("none")
         << QList<SystemPort>()
