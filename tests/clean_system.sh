@@ -24,7 +24,10 @@ skip() {
 }
 [ "$(id -u)" -eq 0 ] || skip "building a chroot needs root"
 command -v mmdebstrap >/dev/null || skip "mmdebstrap is not installed"
-[ -r "$sources" ] || skip "no Debian sources in $sources"
+# A Debian 12 install keeps its sources in the classic file, container images
+# in the newer one.
+[ -r "$sources" ] || sources=/etc/apt/sources.list
+[ -r "$sources" ] || skip "no Debian sources in /etc/apt/sources.list.d/debian.sources or $sources"
 unshare --mount --pid --fork true 2>/dev/null || skip "this machine allows no private mount namespace"
 
 start=$(date +%s)
@@ -94,11 +97,14 @@ apt_get update
 # Depends alone first: they must be enough for X11.
 apt_get install -y --no-install-recommends "/opt/test/$(cd "$root/opt/test" && ls ./*.deb)"
 in_root dpkg-query -W -f='installed: ${Package} ${Version}\n' sample-program
-# The fonts the window asks for are there: the label's serif face, and symbols
-# for the control characters the reply box shows.
+# The fonts the window asks for are there: its own sans serif, the label's
+# serif face, and symbols for the control characters the reply box shows.
 serif=$(in_root fc-match -f '%{family[0]} %{style[0]}' 'Times New Roman:bold:italic')
 echo "Times New Roman, bold italic: $serif"
 [ "$serif" = "Liberation Serif Bold Italic" ]
+sans=$(in_root fc-match -f '%{family[0]}' 'Liberation Sans')
+echo "Liberation Sans: $sans"
+[ "$sans" = "Liberation Sans" ]
 pictures=$(in_root fc-list -f '%{family[0]}\n' ':charset=2400-2421')
 echo "control pictures: $pictures"
 [ -n "$pictures" ]

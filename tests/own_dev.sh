@@ -11,6 +11,8 @@ for node in null zero full random urandom tty; do
     touch "/dev/$node"
     mount --bind "$hostdev/$node" "/dev/$node"
 done
+umount -R "$hostdev"
+rmdir "$hostdev"
 mkdir /dev/pts /dev/shm
 mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts /dev/pts
 ln -s pts/ptmx /dev/ptmx

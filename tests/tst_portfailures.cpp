@@ -181,6 +181,15 @@ void PortFailuresTest::deviceThatDoesNotAnswer()
         path = scratch.filePath(QStringLiteral("ttyS1"));
         if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, node.st_rdev) == -1)
             QSKIP(qPrintable(QStringLiteral("cannot make a device node here: %1").arg(qt_error_string())));
+        // On a file system mounted nodev the node opens with EACCES instead.
+        const int probe = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const int why = errno;
+        if (probe != -1)
+            ::close(probe);
+        if (probe != -1 || why != EIO) {
+            QSKIP(qPrintable(QStringLiteral("a device node in %1 does not open as the line does: %2")
+                                 .arg(scratch.path(), qt_error_string(probe != -1 ? 0 : why))));
+        }
     }
     SerialPort port([path](qint16) { return path; }, [] { return QList<SystemPort>(); });
     const int before = openDescriptors();
