@@ -117,10 +117,15 @@ void SimulatedDevice::holdBack()
         throw std::runtime_error("cannot open the line to fill it");
     // The pty moves bytes between its buffers behind the writer's back, and its
     // poll does not always say when room appears: write until nothing more has
-    // been taken for a good while.
+    // been taken for a good while. A line that has carried bytes keeps small
+    // spare buffers that a short write may still take after a long one is
+    // refused: fill those one byte at a time.
     const QByteArray block(4096, fillerByte);
+    const auto fill = [&](qsizetype size) {
+        return ::write(filler, block.constData(), size_t(size)) > 0;
+    };
     for (auto lastTaken = Clock::now(); Clock::now() - lastTaken < std::chrono::milliseconds(200);) {
-        if (::write(filler, block.constData(), size_t(block.size())) > 0) {
+        if (fill(block.size()) || fill(1)) {
             m_dropFiller = true;
             lastTaken = Clock::now();
         } else {
