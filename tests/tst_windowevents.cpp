@@ -70,11 +70,24 @@ QString shown(WiredWindow &w)
     return w.control<ReplyBox>("RecievingData")->text();
 }
 
-// Runs `action` as soon as the event loop turns, which for a query is inside its pause.
-void duringTheExchange(std::function<void()> action)
+// Runs `action` as soon as the event loop turns, which for a query is inside its
+// pause. Lives on the test's stack: if no exchange ever turns the loop, the
+// action dies with the test instead of running later against its dead objects.
+struct DuringTheExchange
 {
-    QTimer::singleShot(0, std::move(action));
-}
+    QTimer timer;
+    bool ran = false;
+
+    explicit DuringTheExchange(const std::function<void()> &action)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this, action] {
+            ran = true;
+            action();
+        });
+        timer.start(0);
+    }
+};
 
 } // namespace
 
@@ -247,15 +260,13 @@ void WindowEventsTest::sendDuringAWaitIsRefused()
     w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:A"));
     auto *button = w.control<QPushButton>("SendCommand");
 
-    bool ranDuringTheWait = false;
-    duringTheExchange([&] {
-        ranDuringTheWait = true;
+    const DuringTheExchange during([&] {
         button->click();                            // refused
         w.control<QRadioButton>("COM1")->click();   // counts for later sends only
     });
     button->click();
 
-    QVERIFY(ranDuringTheWait);
+    QVERIFY2(during.ran, "the send did not turn the event loop");
     QCOMPARE(shown(w), QStringLiteral("Q:A ok\r\n"));
     QCOMPARE(w.port2.received(), QByteArray("Q:A\r\n"));
     QCOMPARE(w.form.selectedPort(), qint16(1));
@@ -286,9 +297,10 @@ void WindowEventsTest::closingDuringAnExchange()
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     w.control<CommandEntry>("SendingCommand")->setText(command);
 
-    duringTheExchange([&] { w.form.close(); });
+    const DuringTheExchange during([&] { w.form.close(); });
     const auto dialogs = dialogsClosedDuring([&] { w.control<QPushButton>("SendCommand")->click(); });
 
+    QVERIFY2(during.ran, "the send did not turn the event loop");
     QVERIFY(!w.form.isVisible());
     QVERIFY2(dialogs.empty(), qPrintable(textsOf(dialogs)));
     // The exchange ended and its port is free again.
@@ -651,12 +663,10 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
     QVERIFY(showActive(w.form));
     auto *entry = w.control<CommandEntry>("SendingCommand");
     auto *button = w.control<QPushButton>("SendCommand");
-    // A reply on the screen from port 1; port 2, the one that fails, is untouched.
-    w.control<QRadioButton>("COM1")->click();
+    // A reply on the screen from port 2, the port that then fails.
     entry->setText(QStringLiteral("Q:0"));
     button->click();
     QCOMPARE(shown(w), QStringLiteral("Q:0 ok\r\n"));
-    w.control<QRadioButton>("COM2")->click();
     if (fault == Fault::Vanishes)
         w.port2.setResponder([](const QByteArray &) { return SimulatedDevice::Reply().after(10ms).thenVanish(); });
     if (fault == Fault::HoldsCts)
@@ -672,7 +682,7 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
         QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
     QCOMPARE(shown(w), QString());
     if (fault == Fault::None) // refused before the port was opened
-        QCOMPARE(w.port2.received(), QByteArray());
+        QCOMPARE(w.port2.received(), QByteArray("Q:0\r\n"));
 
     if (fault == Fault::HoldsCts)
         w.port2.release();
@@ -680,6 +690,9 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
     entry->setText(QStringLiteral("Q:NEXT"));
     button->click();
     QCOMPARE(shown(w), QStringLiteral("Q:NEXT ok\r\n"));
+    // Nothing refused or held back reached the device late.
+    if (nextPort == 2)
+        QCOMPARE(w.port2.received(), QByteArray("Q:0\r\nQ:NEXT\r\n"));
 }
 
 QTEST_MAIN(WindowEventsTest)
