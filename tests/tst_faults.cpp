@@ -141,6 +141,10 @@ void FaultsTest::heldLine()
     QVERIFY(!port.isOpen());
     QCOMPARE(openDescriptors(), before);
 
+    // The program's discarding its queue does not raise CTS: the next send is held too.
+    const auto again = failureOf(port, 1, command);
+    QVERIFY2(again && again->kind() == PortError::Kind::CtsHeld, whatOf(again));
+
     // What was held back was discarded, never delivered late.
     device.release();
     const auto next = failureOf(port, 1, QStringLiteral("Q:next"));
