@@ -12,9 +12,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-// What holdBack() fills the line with; dropped again when reading resumes.
-static constexpr char fillerByte = '\xFF';
-
 SimulatedDevice::SimulatedDevice()
 {
     int slave = -1;
@@ -107,36 +104,18 @@ termios SimulatedDevice::lineSettings() const
 
 void SimulatedDevice::holdBack()
 {
-    std::unique_lock lock(m_mutex);
-    m_reading = false;
-    wake();
-    m_changed.wait(lock, [this] { return !m_readingApplied; });
-    const int filler = ::open(QFile::encodeName(m_path).constData(),
-                              O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (filler == -1)
-        throw std::runtime_error("cannot open the line to fill it");
-    // The pty moves bytes between its buffers behind the writer's back, and its
-    // poll does not always say when room appears: write until nothing more has
-    // been taken for a good while.
-    const QByteArray block(4096, fillerByte);
-    for (auto lastTaken = Clock::now(); Clock::now() - lastTaken < std::chrono::milliseconds(200);) {
-        if (::write(filler, block.constData(), size_t(block.size())) > 0) {
-            m_dropFiller = true;
-            lastTaken = Clock::now();
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    ::close(filler);
+    std::lock_guard lock(m_mutex);
+    // The tty's own output stop (tcflow), kept on the end the device holds open:
+    // a writer's flush, close or new settings do not start the output again.
+    if (m_slave != -1 && ::tcflow(m_slave, TCOOFF) == -1)
+        throw std::runtime_error("cannot stop the line's output");
 }
 
 void SimulatedDevice::release()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_reading = true;
-    }
-    wake();
+    std::lock_guard lock(m_mutex);
+    if (m_slave != -1)
+        ::tcflow(m_slave, TCOON);
 }
 
 void SimulatedDevice::wake()
@@ -149,10 +128,7 @@ void SimulatedDevice::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        m_readingApplied = m_reading;
-        m_changed.notify_all();
-
-        pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, short(m_reading ? POLLIN : 0), 0}};
+        pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, POLLIN, 0}};
         const nfds_t count = m_master == -1 ? 1 : 2;
         timespec timeout{};
         timespec *until = nullptr;
@@ -179,14 +155,8 @@ void SimulatedDevice::run()
     }
 }
 
-void SimulatedDevice::takeInput(const QByteArray &chunk)
+void SimulatedDevice::takeInput(const QByteArray &bytes)
 {
-    qsizetype dropped = 0;
-    while (m_dropFiller && dropped < chunk.size() && chunk.at(dropped) == fillerByte)
-        ++dropped;
-    if (dropped < chunk.size())
-        m_dropFiller = false;
-    const QByteArray bytes = chunk.mid(dropped);
     m_received += bytes;
     m_line += bytes;
     for (qsizetype end; (end = m_line.indexOf("\r\n")) != -1;) {

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -68,7 +67,7 @@ public:
 
     // Sends bytes now, whether or not anybody has the line open.
     void send(const QByteArray &bytes);
-    // Every byte received so far, filler excluded.
+    // Every byte received so far.
     QByteArray received() const;
     // What the device has sent, and when, since `from`.
     std::vector<Sent> sentSince(Clock::time_point from) const;
@@ -79,10 +78,11 @@ public:
     // The line settings in force, as the device end sees them.
     termios lineSettings() const;
 
-    // Stops reading and fills the line, so that the next bytes written to it are
-    // held back, as a device holding CTS off holds them.
+    // Stops the line's output, as a device holding CTS off does: nothing written
+    // to it is taken until release(), whatever the writer does meanwhile
+    // (discard its queue, close, reopen, change the settings).
     void holdBack();
-    // Reads again; the filler (0xFF bytes) is dropped, what follows it arrives.
+    // Lets the line's output go again; what the writer discarded never arrives.
     void release();
 
 private:
@@ -95,7 +95,7 @@ private:
 
     void run();
     void schedule(const Reply &reply, Clock::time_point from);
-    void takeInput(const QByteArray &chunk);
+    void takeInput(const QByteArray &bytes);
     void sendDue();
     void wake();
 
@@ -105,15 +105,11 @@ private:
     QString m_path;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
     Responder m_responder;
     QByteArray m_received;
     QByteArray m_line;
     std::deque<Outgoing> m_outgoing;   // ordered by time
     std::vector<Sent> m_sent;
-    bool m_dropFiller = false;         // leading filler bytes still to drop
-    bool m_reading = true;
-    bool m_readingApplied = true;
     bool m_vanished = false;
     bool m_stop = false;
     std::thread m_thread;

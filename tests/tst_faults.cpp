@@ -97,9 +97,15 @@ void FaultsTest::heldLine_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("unsent");
     QTest::addColumn<int>("boundMs");
+    QTest::addColumn<QString>("earlier"); // an exchange on the line before it is held
     // Each gets its time on the wire (10 bits a byte at 9600 bit/s) and one second more.
-    QTest::newRow("short command") << "SET 1" << "7 of 7 bytes" << 1007;
-    QTest::newRow("100 bytes") << QString(98, QLatin1Char('m')) << "100 of 100 bytes" << 1104;
+    QTest::newRow("short command") << "SET 1" << "7 of 7 bytes" << 1007 << QString();
+    QTest::newRow("100 bytes") << QString(98, QLatin1Char('m')) << "100 of 100 bytes" << 1104
+                               << QString();
+    QTest::newRow("short command after a query") << "SET 1" << "7 of 7 bytes" << 1007
+                                                 << "Q:0";
+    QTest::newRow("100 bytes after a command") << QString(98, QLatin1Char('m'))
+                                               << "100 of 100 bytes" << 1104 << "SET 0";
 }
 
 void FaultsTest::heldLine()
@@ -107,9 +113,14 @@ void FaultsTest::heldLine()
     QFETCH(QString, command);
     QFETCH(QString, unsent);
     QFETCH(int, boundMs);
+    QFETCH(QString, earlier);
     SimulatedDevice device;
     device.setResponder(echoOk);
     SerialPort port(lineOf(device));
+    if (!earlier.isEmpty()) {
+        const auto error = failureOf(port, 1, earlier);
+        QVERIFY2(!error, whatOf(error));
+    }
     device.holdBack();
     const int before = openDescriptors();
     int ticks = 0;
@@ -130,11 +141,16 @@ void FaultsTest::heldLine()
     QVERIFY(!port.isOpen());
     QCOMPARE(openDescriptors(), before);
 
+    // The program's discarding its queue does not raise CTS: the next send is held too.
+    const auto again = failureOf(port, 1, command);
+    QVERIFY2(again && again->kind() == PortError::Kind::CtsHeld, whatOf(again));
+
     // What was held back was discarded, never delivered late.
     device.release();
     const auto next = failureOf(port, 1, QStringLiteral("Q:next"));
     QVERIFY2(!next, whatOf(next));
-    QTRY_COMPARE(device.received(), QByteArray("Q:next\r\n"));
+    const QByteArray first = earlier.isEmpty() ? QByteArray() : earlier.toLatin1() + "\r\n";
+    QTRY_COMPARE(device.received(), first + "Q:next\r\n");
 }
 
 void FaultsTest::randomRepliesArePrefixesWithoutStaleBytes()

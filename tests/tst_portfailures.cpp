@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -109,6 +111,7 @@ private slots:
     void permissionDenied();
     void portHeldByAnotherProgram_data();
     void portHeldByAnotherProgram();
+    void portIsLockedDuringTheExchange();
     void lockFileInTheWay_data();
     void lockFileInTheWay();
     void unsendableCommandIsRefusedBeforeTheOpen_data();
@@ -218,6 +221,10 @@ void PortFailuresTest::permissionDenied_data()
         << "root" << 0600 << noGroups
         << QStringList{"only its owner, root, may", "crw------- root:root", "administrator", "MODE="}
         << QStringList{"join", "Join", "group \"root\""};
+    QTest::newRow("the group may only read, root:dialout 0640")
+        << "dialout" << 0640 << noGroups
+        << QStringList{"only its owner, root, may", "crw-r----- root:dialout", "administrator"}
+        << QStringList{"Join", "adduser"};
     QTest::newRow("the group may only write, root:tty 0620")
         << "tty" << 0620 << noGroups
         << QStringList{"only its owner, root, may", "crw--w---- root:tty", "administrator"}
@@ -327,6 +334,37 @@ void PortFailuresTest::portHeldByAnotherProgram()
     const auto error = failureOf(port, 1, QStringLiteral("Q:2"));
     QVERIFY2(!error, whatOf(error));
     QTRY_COMPARE(device.received(), QByteArray("Q:2\r\n"));
+}
+
+void PortFailuresTest::portIsLockedDuringTheExchange()
+{
+    // A terminal program that tries the lock while this one has the port gets none.
+    SimulatedDevice device;
+    device.setResponder(echoOk);
+    SerialPort port(lineOf(device));
+    std::optional<int> refused; // flock's errno, 0 when it got the lock
+    int notOpened = 0;
+    QTimer probe;
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const int other = ::open(QFile::encodeName(device.path()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (other == -1) {
+            notOpened = errno; // exclusive mode kept the open out first
+            return;
+        }
+        refused = ::flock(other, LOCK_SH | LOCK_NB) == 0 ? 0 : errno;
+        ::close(other);
+    });
+    probe.start(0); // runs in the query's pause, with the port open
+
+    const auto error = failureOf(port, 1, QStringLiteral("Q:1"));
+    QVERIFY2(!error, whatOf(error));
+    if (notOpened)
+        QSKIP(qPrintable(QStringLiteral("only root opens a port held in exclusive mode: %1")
+                             .arg(qt_error_string(notOpened))));
+    QVERIFY2(refused, "the other program did not try during the exchange");
+    QVERIFY2(*refused == EWOULDBLOCK, qPrintable(*refused ? qt_error_string(*refused)
+                                                          : QStringLiteral("the lock was free")));
 }
 
 void PortFailuresTest::lockFileInTheWay_data()

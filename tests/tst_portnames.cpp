@@ -233,7 +233,7 @@ void PortNamesTest::whatAPortStandsFor()
 
     const QString name = alias ? QStringLiteral("%1 \u2192 %2").arg(scratch.path(QStringLiteral("com2")), device)
                                : device;
-    QCOMPARE(port.describePort(2), name + QLatin1Char('\n') + says.arg(device));
+    QCOMPARE(port.describePort(2), name + QLatin1Char('\n') + says.replace(QLatin1String("%1"), device));
 }
 
 void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()

@@ -3,7 +3,12 @@
 #include "fixture.h"
 #include "sendcomm.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -24,6 +29,7 @@ private slots:
     void lateTailNeverShowsInNextQuery();
     void pacedReplyIsCutAtThePause();
     void replyIsAtMostTheReceiveBuffer();
+    void unreadReplyIsDroppedAtTheClose();
     void portIsClosedBetweenExchanges();
 };
 
@@ -204,6 +210,24 @@ void SendCommTest::replyIsAtMostTheReceiveBuffer()
 
     data = exchange(port, 1, QStringLiteral("Q:next"));
     QCOMPARE(data, QStringLiteral("calm\r\n"));
+}
+
+void SendCommTest::unreadReplyIsDroppedAtTheClose()
+{
+    // More than the receive buffer: the rest is still queued when the port closes.
+    SimulatedDevice device;
+    device.setResponder([](const QByteArray &) { return SimulatedDevice::Reply(QByteArray(3000, 'x')); });
+    SerialPort port(lineOf(device));
+
+    QCOMPARE(exchange(port, 1, QStringLiteral("Q:flood")).size(), 1024);
+
+    // Not left for whatever program opens the port next.
+    const int line = ::open(QFile::encodeName(device.path()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY2(line != -1, qPrintable(qt_error_string()));
+    int queued = -1;
+    QVERIFY2(::ioctl(line, FIONREAD, &queued) == 0, qPrintable(qt_error_string()));
+    ::close(line);
+    QCOMPARE(queued, 0);
 }
 
 void SendCommTest::portIsClosedBetweenExchanges()

@@ -35,7 +35,7 @@ extern "C" xcb_void_cookie_t xcb_bell(xcb_connection_t *connection, int8_t perce
 enum class Trigger { Button, Return, ShiftReturn, CtrlReturn, AltReturn, KeypadEnter };
 Q_DECLARE_METATYPE(Trigger)
 
-enum class Fault { None, Vanishes, HoldsCts };
+enum class Fault { None, Vanishes, VanishesAfterPart, HoldsCts };
 Q_DECLARE_METATYPE(Fault)
 
 namespace {
@@ -70,11 +70,24 @@ QString shown(WiredWindow &w)
     return w.control<ReplyBox>("RecievingData")->text();
 }
 
-// Runs `action` as soon as the event loop turns, which for a query is inside its pause.
-void duringTheExchange(std::function<void()> action)
+// Runs `action` as soon as the event loop turns, which for a query is inside its
+// pause. Lives on the test's stack: if no exchange ever turns the loop, the
+// action dies with the test instead of running later against its dead objects.
+struct DuringTheExchange
 {
-    QTimer::singleShot(0, std::move(action));
-}
+    QTimer timer;
+    bool ran = false;
+
+    explicit DuringTheExchange(const std::function<void()> &action)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this, action] {
+            ran = true;
+            action();
+        });
+        timer.start(0);
+    }
+};
 
 } // namespace
 
@@ -218,7 +231,9 @@ void WindowEventsTest::failedPortShowsDialogAndNextSendWorks()
     auto *button = form.findChild<QPushButton *>(QStringLiteral("SendCommand"));
     auto *reply = form.findChild<ReplyBox *>(QStringLiteral("RecievingData"));
     entry->setText(QStringLiteral("Q:1"));
-    button->click();
+    // Sent to the wrong port, it would fail with a dialog: closed, not waited on.
+    auto unexpected = dialogsClosedDuring([button] { button->click(); });
+    QVERIFY2(unexpected.empty(), qPrintable(textsOf(unexpected)));
     QCOMPARE(reply->text(), QStringLiteral("Q:1 ok\r\n"));
 
     form.findChild<QRadioButton *>(QStringLiteral("COM1"))->click();
@@ -235,7 +250,8 @@ void WindowEventsTest::failedPortShowsDialogAndNextSendWorks()
 
     form.findChild<QRadioButton *>(QStringLiteral("COM2"))->click();
     entry->setText(QStringLiteral("Q:2"));
-    button->click();
+    unexpected = dialogsClosedDuring([button] { button->click(); });
+    QVERIFY2(unexpected.empty(), qPrintable(textsOf(unexpected)));
     QCOMPARE(reply->text(), QStringLiteral("Q:2 ok\r\n"));
 }
 
@@ -247,15 +263,15 @@ void WindowEventsTest::sendDuringAWaitIsRefused()
     w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:A"));
     auto *button = w.control<QPushButton>("SendCommand");
 
-    bool ranDuringTheWait = false;
-    duringTheExchange([&] {
-        ranDuringTheWait = true;
+    const DuringTheExchange during([&] {
         button->click();                            // refused
         w.control<QRadioButton>("COM1")->click();   // counts for later sends only
     });
-    button->click();
+    // A send let through during the exchange would fail with a dialog: closed, not waited on.
+    const auto dialogs = dialogsClosedDuring([button] { button->click(); });
 
-    QVERIFY(ranDuringTheWait);
+    QVERIFY2(dialogs.empty(), qPrintable(textsOf(dialogs)));
+    QVERIFY2(during.ran, "the send did not turn the event loop");
     QCOMPARE(shown(w), QStringLiteral("Q:A ok\r\n"));
     QCOMPARE(w.port2.received(), QByteArray("Q:A\r\n"));
     QCOMPARE(w.form.selectedPort(), qint16(1));
@@ -286,9 +302,10 @@ void WindowEventsTest::closingDuringAnExchange()
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     w.control<CommandEntry>("SendingCommand")->setText(command);
 
-    duringTheExchange([&] { w.form.close(); });
+    const DuringTheExchange during([&] { w.form.close(); });
     const auto dialogs = dialogsClosedDuring([&] { w.control<QPushButton>("SendCommand")->click(); });
 
+    QVERIFY2(during.ran, "the send did not turn the event loop");
     QVERIFY(!w.form.isVisible());
     QVERIFY2(dialogs.empty(), qPrintable(textsOf(dialogs)));
     // The exchange ended and its port is free again.
@@ -345,6 +362,8 @@ void WindowEventsTest::upAndDownRecallSentCommands_data()
         << QStringList{"A", "B", "A"} << QStringList{"Up", "Up", "Up"} << QStringList{"B", "A", "A"};
     QTest::newRow("empty commands are not remembered")
         << QStringList{"A", "", ""} << QStringList{"Up", "Up", "Down"} << QStringList{"A", "A", ""};
+    QTest::newRow("an empty command between two is not remembered")
+        << QStringList{"A", "", "B"} << QStringList{"Up", "Up"} << QStringList{"A", "A"};
     QTest::newRow("the line being typed comes back with Down")
         << QStringList{"A", "B"} << QStringList{"type:HO", "Up", "Up", "Down", "Down", "Down"}
         << QStringList{"BHO", "B", "A", "B", "BHO", "BHO"};
@@ -449,7 +468,9 @@ void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens()
     form.findChild<QRadioButton *>(QStringLiteral("COM1"))->click();
     QVERIFY(!dialogDuring(this, [entry] { QTest::keyClick(entry, Qt::Key_Return); }).isEmpty());
     entry->setText(QStringLiteral("Q:1"));
-    QTest::keyClick(entry, Qt::Key_Return);
+    // Sent to the missing port, it would fail with a dialog: closed, not waited on.
+    const auto unexpected = dialogsClosedDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
+    QVERIFY2(unexpected.empty(), qPrintable(textsOf(unexpected)));
     QCOMPARE(reply->text(), QStringLiteral("Q:1 ok\r\n"));
     QCOMPARE(port1.received(), QByteArray("Q:1\r\n"));
 }
@@ -515,8 +536,10 @@ void WindowEventsTest::refusedSendBeepsOncePerKeyPress()
     });
     during.start(0);
     QKeyEvent first(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(control, &first);
+    // A send let through during the exchange would fail with a dialog: closed, not waited on.
+    const auto dialogs = dialogsClosedDuring([&] { QApplication::sendEvent(control, &first); });
 
+    QVERIFY2(dialogs.empty(), qPrintable(textsOf(dialogs)));
     QCOMPARE(::beeps - before, beeps);
     QCOMPARE(shown(w), QStringLiteral("Q:A ok\r\n"));
     QCOMPARE(w.port2.received(), QByteArray("Q:A\r\n"));
@@ -622,20 +645,24 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason_data()
     QTest::addColumn<QString>("sentence");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<int>("nextPort");
+    QTest::addColumn<QString>("shownAfter"); // the reply box once the dialog is closed
     // A device that went away stays away: the next send goes to the other port.
     QTest::newRow("lost line")
         << Fault::Vanishes << "Q:1" << "The connection to the device was lost"
-        << "the line was hung up" << 1;
+        << "the line was hung up" << 1 << QString();
+    QTest::newRow("lost line after part of the reply")
+        << Fault::VanishesAfterPart << "Q:1" << "what it sent before that is shown"
+        << "the line was hung up" << 1 << "part";
     QTest::newRow("CTS held")
         << Fault::HoldsCts << "SET 1"
         << "7 of 7 bytes of the command were not sent: the device did not raise CTS"
-        << "7 of 7 bytes still queued when the time for sending them was up" << 2;
+        << "7 of 7 bytes still queued when the time for sending them was up" << 2 << QString();
     QTest::newRow("not Latin-1")
         << Fault::None << QStringLiteral("SET 5 \u20AC") << QStringLiteral("\"\u20AC\" (U+20AC)")
-        << "U+20AC is outside Latin-1 (ISO 8859-1)" << 2;
+        << "U+20AC is outside Latin-1 (ISO 8859-1)" << 2 << QString();
     QTest::newRow("too long")
         << Fault::None << QString(511, QLatin1Char('m')) << "The command is too long to send."
-        << "513 bytes with CR LF, the transmit buffer holds 512" << 2;
+        << "513 bytes with CR LF, the transmit buffer holds 512" << 2 << QString();
 }
 
 void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
@@ -645,20 +672,24 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
     QFETCH(QString, sentence);
     QFETCH(QString, reason);
     QFETCH(int, nextPort);
+    QFETCH(QString, shownAfter);
     WiredWindow w;
     w.port1.setResponder(echoOk);
     w.port2.setResponder(echoOk);
     QVERIFY(showActive(w.form));
     auto *entry = w.control<CommandEntry>("SendingCommand");
     auto *button = w.control<QPushButton>("SendCommand");
-    // A reply on the screen from port 1; port 2, the one that fails, is untouched.
-    w.control<QRadioButton>("COM1")->click();
+    // A reply on the screen from port 2, the port that then fails.
     entry->setText(QStringLiteral("Q:0"));
-    button->click();
+    auto unexpected = dialogsClosedDuring([button] { button->click(); });
+    QVERIFY2(unexpected.empty(), qPrintable(textsOf(unexpected)));
     QCOMPARE(shown(w), QStringLiteral("Q:0 ok\r\n"));
-    w.control<QRadioButton>("COM2")->click();
     if (fault == Fault::Vanishes)
         w.port2.setResponder([](const QByteArray &) { return SimulatedDevice::Reply().after(10ms).thenVanish(); });
+    if (fault == Fault::VanishesAfterPart)
+        w.port2.setResponder([](const QByteArray &) {
+            return SimulatedDevice::Reply("part").after(20ms).thenVanish(30ms);
+        });
     if (fault == Fault::HoldsCts)
         w.port2.holdBack();
 
@@ -670,16 +701,20 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
     const QString text = dialogs[0].text;
     for (const QString &part : {QStringLiteral("Serial Port 2"), w.port2.path(), sentence, reason})
         QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
-    QCOMPARE(shown(w), QString());
+    QCOMPARE(shown(w), shownAfter);
     if (fault == Fault::None) // refused before the port was opened
-        QCOMPARE(w.port2.received(), QByteArray());
+        QCOMPARE(w.port2.received(), QByteArray("Q:0\r\n"));
 
     if (fault == Fault::HoldsCts)
         w.port2.release();
     w.control<QRadioButton>(nextPort == 1 ? "COM1" : "COM2")->click();
     entry->setText(QStringLiteral("Q:NEXT"));
-    button->click();
+    unexpected = dialogsClosedDuring([button] { button->click(); });
+    QVERIFY2(unexpected.empty(), qPrintable(textsOf(unexpected)));
     QCOMPARE(shown(w), QStringLiteral("Q:NEXT ok\r\n"));
+    // Nothing refused or held back reached the device late.
+    if (nextPort == 2)
+        QCOMPARE(w.port2.received(), QByteArray("Q:0\r\nQ:NEXT\r\n"));
 }
 
 QTEST_MAIN(WindowEventsTest)

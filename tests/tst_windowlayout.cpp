@@ -346,12 +346,18 @@ void WindowLayoutTest::opensWholeOnTheScreen()
     const QRect window = w.form.geometry();
     const QString where = QStringLiteral("window at %1 on %2").arg(describe(window), describe(free));
 
-    QVERIFY2(free.contains(window), qPrintable(where));
-    // Each way it keeps the table's place, or it moved just far enough to touch the edge.
-    QVERIFY2(window.x() == table.x() || (window.x() < table.x() && window.right() == free.right()),
-             qPrintable(where));
-    QVERIFY2(window.y() == table.y() || (window.y() < table.y() && window.bottom() == free.bottom()),
-             qPrintable(where));
+    // Each way it keeps the table's place, or it moved just far enough to touch
+    // the far edge; larger than the screen, it starts at the near edge, so that
+    // the title bar stays within reach.
+    const auto placed = [](int at, int size, int tableAt, int freeAt, int freeSize) {
+        if (size > freeSize)
+            return at == freeAt;
+        const int end = at + size;
+        return at >= freeAt && end <= freeAt + freeSize
+            && (at == tableAt || (at < tableAt && end == freeAt + freeSize));
+    };
+    QVERIFY2(placed(window.x(), window.width(), table.x(), free.x(), free.width()), qPrintable(where));
+    QVERIFY2(placed(window.y(), window.height(), table.y(), free.y(), free.height()), qPrintable(where));
 }
 
 QTEST_MAIN(WindowLayoutTest)
