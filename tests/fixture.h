@@ -105,6 +105,7 @@ struct ShownDialog
 {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextInteractionFlags textFlags = {};
 };
 
 // Runs `action`, closing every modal dialog it opens as soon as it shows and
@@ -120,7 +121,7 @@ inline std::vector<ShownDialog> dialogsClosedDuring(const std::function<void()> 
             return;
         ShownDialog seen{modal->windowTitle()};
         if (auto *box = qobject_cast<QMessageBox *>(modal))
-            seen = {box->text(), box->icon()};
+            seen = {box->text(), box->icon(), box->textInteractionFlags()};
         shown.push_back(seen);
         modal->close();
     });

@@ -272,19 +272,11 @@ void PortNamesTest::failureCanBeCopiedFromItsDialog()
     Scratch scratch;
     SampleForm form(scratch.naming());
     form.show();
-    QString text;
-    Qt::TextInteractionFlags flags;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            text = box->text();
-            flags = box->textInteractionFlags();
-            box->done(0);
-        }
-    });
-    look.start(10);
-    form.findChild<QPushButton *>(QStringLiteral("SendCommand"))->click();
-    look.stop();
+    auto *button = form.findChild<QPushButton *>(QStringLiteral("SendCommand"));
+    const auto dialogs = dialogsClosedDuring([button] { button->click(); });
+    QVERIFY2(dialogs.size() == 1, qPrintable(textsOf(dialogs)));
+    const QString text = dialogs.front().text;
+    const Qt::TextInteractionFlags flags = dialogs.front().textFlags;
 
     QVERIFY2(flags & Qt::TextSelectableByMouse, qPrintable(text));
     QVERIFY2(flags & Qt::TextSelectableByKeyboard, qPrintable(text));

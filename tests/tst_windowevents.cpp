@@ -315,21 +315,10 @@ void WindowEventsTest::closingDuringAnExchange()
 
 namespace {
 
-// Runs `action`; hands back the text of the message box it showed, after closing it.
-QString dialogDuring(QObject *context, const std::function<void()> &action)
+// Runs `action`; hands back the texts of the dialogs it showed, after closing them.
+QString dialogDuring(const std::function<void()> &action)
 {
-    QString text;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, context, [&text] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->accept();
-        }
-    });
-    closer.start(10);
-    action();
-    closer.stop();
-    return text;
+    return textsOf(dialogsClosedDuring(action));
 }
 
 // Sends the keys named in `steps` ("Tab", "Backtab", "Left", "Right") to
@@ -457,7 +446,7 @@ void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens()
     enter(entry, input, text);
     QCOMPARE(entry->text(), text);
 
-    const QString said = dialogDuring(this, [entry] { QTest::keyClick(entry, Qt::Key_Return); });
+    const QString said = dialogDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
     QVERIFY2(said.contains(QStringLiteral("line break")) && said.contains(QStringLiteral("two commands")),
              qPrintable(said));
     QVERIFY2(!said.contains(QStringLiteral("no-such-serial-port")), qPrintable(said));
@@ -466,7 +455,7 @@ void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens()
 
     // Nor on the other port; the next plain command is the first thing the device gets.
     form.findChild<QRadioButton *>(QStringLiteral("COM1"))->click();
-    QVERIFY(!dialogDuring(this, [entry] { QTest::keyClick(entry, Qt::Key_Return); }).isEmpty());
+    QVERIFY(!dialogDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); }).isEmpty());
     entry->setText(QStringLiteral("Q:1"));
     // Sent to the missing port, it would fail with a dialog: closed, not waited on.
     const auto unexpected = dialogsClosedDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
@@ -497,7 +486,7 @@ void WindowEventsTest::otherCharactersGoOutAsTyped()
     auto *entry = w.control<CommandEntry>("SendingCommand");
     enter(entry, input, text);
     QCOMPARE(entry->text(), text);
-    QString said = dialogDuring(this, [entry] { QTest::keyClick(entry, Qt::Key_Return); });
+    QString said = dialogDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
     QVERIFY2(said.isEmpty(), qPrintable(said));
     QTRY_COMPARE(w.port2.received(), line);
 }
