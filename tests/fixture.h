@@ -5,6 +5,8 @@
 #include "simulateddevice.h"
 #include "usage.h"
 
+#include <QTest>
+
 #include <optional>
 
 // No exchange may leave a descriptor behind.
@@ -16,24 +18,32 @@ inline PortNaming lineOf(const SimulatedDevice &device)
     return [path = device.path()](qint16) { return path; };
 }
 
-// One exchange with the given port; hands back the text to show.
-inline QString exchange(SerialPort &port, qint16 portNumber, const QString &command)
-{
-    QString comm = command;
-    QString data;
-    SendComm(port, portNumber, comm, data);
-    return data;
-}
-
 // One exchange; hands back the error it ended with, if any.
 inline std::optional<PortError> failureOf(SerialPort &port, qint16 portNumber, const QString &command)
 {
+    QString comm = command;
+    QString data;
     try {
-        exchange(port, portNumber, command);
+        SendComm(port, portNumber, comm, data);
     } catch (const PortError &error) {
         return error;
     }
     return std::nullopt;
+}
+
+// One exchange that must work; hands back the text to show. A failure fails
+// the test with the error's text, and the next test still runs.
+inline QString exchange(SerialPort &port, qint16 portNumber, const QString &command)
+{
+    QString comm = command;
+    QString data;
+    try {
+        SendComm(port, portNumber, comm, data);
+    } catch (const PortError &error) {
+        QTest::qFail(error.what(), __FILE__, __LINE__);
+        return QStringLiteral("(failed: %1)").arg(QString::fromUtf8(error.what()));
+    }
+    return data;
 }
 
 // For a failed check: the whole error, or that there was none.
@@ -85,7 +95,6 @@ struct PortHolder
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTest>
 #include <QTimer>
 
 #include <functional>
