@@ -1,9 +1,12 @@
 #include "sampleform.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Before QApplication, which starts threads.
+    TerminationSignals stop;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sample-program"));
     QApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
@@ -11,6 +14,11 @@ int main(int argc, char *argv[])
     // its icon) by this name, whatever the executable is called.
     QApplication::setDesktopFileName(QStringLiteral("sample-program"));
     SampleForm form;
+    // A logout or Ctrl+C during an exchange must not leave the port's lock behind.
+    QObject::connect(&stop, &TerminationSignals::received, &form, [&form](int signal) {
+        form.abandonExchange();
+        TerminationSignals::endWith(signal);
+    });
     form.show();
     return app.exec();
 }

@@ -33,3 +33,11 @@ QString PortError::portName() const
 {
     return QStringLiteral("Serial Port %1").arg(m_portNumber);
 }
+
+QString PortError::report() const
+{
+    QString text = m_sentence + QLatin1String("\n\n");
+    if (!m_details.isEmpty())
+        text += m_details + QLatin1String("\n\n");
+    return text + QStringLiteral("%1 (%2): %3").arg(portName(), deviceName(), m_reason);
+}

@@ -45,6 +45,10 @@ public:
 
     // "Serial Port 2", as the window names the port.
     QString portName() const;
+    // All the operator is told of this failure, in one text: the sentence, the
+    // details, then the port, its device and the reason. Dialogs and standard
+    // error both show this.
+    QString report() const;
 
 private:
     Kind m_kind;

@@ -115,15 +115,16 @@ void SampleForm::showFailure(const PortError &error)
 {
     if (m_closed)
         return; // the window is gone; the program is ending
-    QString text = error.sentence() + QLatin1String("\n\n");
-    if (!error.details().isEmpty())
-        text += error.details() + QLatin1String("\n\n");
-    text += QStringLiteral("%1 (%2): %3").arg(error.portName(), error.deviceName(), error.reason());
-    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, windowTitle(), error.report(), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     // The operator may need to copy a path or a rule line out of it.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
+}
+
+void SampleForm::abandonExchange()
+{
+    MMC2.abandon();
 }
 
 void SampleForm::closeEvent(QCloseEvent *event)

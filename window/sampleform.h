@@ -24,6 +24,9 @@ public:
     explicit SampleForm(PortNaming naming = [](qint16 n) { return serialDevicePath(n); });
 
     qint16 selectedPort() const { return portno; }
+    // Closes the port at once, whatever the exchange is doing: the program is
+    // about to end.
+    void abandonExchange();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
