@@ -1,4 +1,4 @@
-# Debian's checkers on the package that build_deb.cmake made in STAGE: lintian
+# Debian's checkers on the packages that build_deb.cmake made in STAGE: lintian
 # at every level on the .changes (only the commented overrides in debian/ may
 # silence a tag), blhc on the build log (every compile and link line had
 # Debian's build and hardening flags), and hardening-check on each program.

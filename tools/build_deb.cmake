@@ -1,7 +1,8 @@
-# Builds the Debian package the Debian way (dpkg-buildpackage, Debian's build
-# flags) out of a copy of the source tree in STAGE, so that nothing is written
-# beside the sources. It leaves the .deb, the .changes and the build log in
-# STAGE, for `setup.sh deb` and for the package tests.
+# Builds the Debian source and binary packages the Debian way
+# (dpkg-buildpackage, Debian's build flags) out of a copy of the source tree in
+# STAGE, so that nothing is written beside the sources. It leaves the .dsc, the
+# .deb, the .changes and the build log in STAGE, for `setup.sh deb` and for the
+# package tests.
 file(REMOVE_RECURSE ${STAGE})
 set(tree ${STAGE}/sample-program)
 file(MAKE_DIRECTORY ${tree})
@@ -13,7 +14,7 @@ foreach(entry ${entries})
     endif()
 endforeach()
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
-execute_process(COMMAND dpkg-buildpackage -us -uc -b -j${cores}
+execute_process(COMMAND dpkg-buildpackage -us -uc -j${cores}
                 WORKING_DIRECTORY ${tree}
                 RESULT_VARIABLE result
                 OUTPUT_FILE ${STAGE}/build.log ERROR_FILE ${STAGE}/build.log)
