@@ -1,5 +1,6 @@
 #include "sampleform.h"
 #include "terminationsignals.h"
+#include "translators.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     // Wayland compositors match the window to sample-program.desktop (and so to
     // its icon) by this name, whatever the executable is called.
     QApplication::setDesktopFileName(QStringLiteral("sample-program"));
+    const Translators translators(app);
     SampleForm form;
     // A logout or Ctrl+C during an exchange must not leave the port's lock behind.
     stop.onSignal(&form, [&form](int signal) {

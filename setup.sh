@@ -5,19 +5,28 @@
 #   ./setup.sh test    the whole suite, then again built with AddressSanitizer
 #                      and UndefinedBehaviorSanitizer
 #   ./setup.sh bench   the benchmark, on a virtual X server
-#   ./setup.sh deb     the Debian package, in build/
+#   ./setup.sh deb     the Debian package, in build/deb/
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# What every build needs, and what each command needs on top of it.
-packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-liberation2 fonts-symbola)
+# The Debian package's Build-Depends, one name a line (debhelper-compat is
+# debhelper's), so that the two lists cannot drift apart.
+build_depends() {
+  sed -n '/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://p;/^ /p}' debian/control |
+    tr ',' '\n' | sed -e 's/[(<[|].*//' -e 's/[[:space:]]//g' -e 's/^debhelper-compat$/debhelper/' |
+    grep -v '^$'
+}
+# What every build needs, and what each command needs on top of it: this
+# script builds with Ninja, and the window's fonts are there for the demo.
+mapfile -t packages < <(build_depends)
+packages+=(g++ ninja-build fonts-liberation2 fonts-symbola)
 testing=OFF
 benchmark=OFF
 case "${1:-}" in
   test)
     testing=ON
     packages+=(
-      xvfb xauth dpkg-dev desktop-file-utils appstream lintian
+      xvfb xauth dpkg-dev desktop-file-utils appstream lintian blhc devscripts clang-format clang-tidy
       mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin
     )
     ;;
@@ -60,7 +69,7 @@ case "${1:-}" in
       echo "Skipped checks in $1: $(grep -c '^SKIP   :' "$log" || true)"
       grep '^SKIP   :' "$log" || true
     }
-    ctest --test-dir build --output-on-failure
+    ctest --test-dir build --output-on-failure -j"$(nproc)"
     skipped build
     sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
@@ -68,14 +77,14 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-sanitize --output-on-failure --label-exclude package
+      ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --label-exclude package
     skipped build-sanitize
     ;;
   bench)
     xvfb-run -a -s "-screen 0 1280x1024x24" build/sample-program-bench
     ;;
   deb)
-    (cd build && cpack -G DEB)
+    cmake -DSOURCE_DIR="$PWD" -DSTAGE="$PWD/build/deb" -P tools/build_deb.cmake
     ;;
   "") ;;
   *) echo "usage: $0 [demo|test|bench|deb]" >&2; exit 2 ;;

@@ -1,14 +1,13 @@
-# Builds the Debian package into a scratch folder, checks what it holds and what
-# it depends on, unpacks it into a scratch root and validates its desktop entry
-# and its AppStream metadata.
+# Checks the package that build_deb.cmake made in DEB_DIR: what it holds (at
+# least these files; other programs of the project may join them), what it
+# depends on, and, unpacked into STAGE, its desktop entry and its AppStream
+# metadata.
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
-execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${STAGE}
-                RESULT_VARIABLE result OUTPUT_QUIET)
-file(GLOB debs ${STAGE}/*.deb)
+file(GLOB debs ${DEB_DIR}/sample-program_*.deb)
 list(LENGTH debs count)
-if(NOT result EQUAL 0 OR NOT count EQUAL 1)
-    message(FATAL_ERROR "cpack made no package")
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "no package in ${DEB_DIR}")
 endif()
 
 execute_process(COMMAND dpkg-deb --contents ${debs} OUTPUT_VARIABLE contents)
@@ -20,7 +19,8 @@ foreach(path
         ./usr/share/man/man1/sample-program.1.gz
         ./usr/share/metainfo/org.example.sample_program.metainfo.xml
         ./usr/share/doc/sample-program/changelog.gz
-        ./usr/share/doc/sample-program/copyright)
+        ./usr/share/doc/sample-program/copyright
+        ./usr/share/doc/sample-program/examples/70-serial-ports.rules)
     if(NOT contents MATCHES " ${path}\n")
         message(FATAL_ERROR "the package lacks ${path}:\n${contents}")
     endif()

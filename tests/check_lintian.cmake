@@ -1,16 +1,37 @@
-# Builds the Debian package into a scratch folder and has Debian's own checker
-# look at it: any error or warning fails, and nothing is overridden.
-file(REMOVE_RECURSE ${STAGE})
-file(MAKE_DIRECTORY ${STAGE})
-execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${STAGE}
-                RESULT_VARIABLE result OUTPUT_QUIET)
-file(GLOB debs ${STAGE}/*.deb)
-if(NOT result EQUAL 0 OR NOT debs)
-    message(FATAL_ERROR "cpack made no package")
+# Debian's checkers on the packages that build_deb.cmake made in STAGE: lintian
+# at every level on the .changes (only the commented overrides in debian/ may
+# silence a tag), blhc on the build log (every compile and link line had
+# Debian's build and hardening flags), and hardening-check on each program.
+file(GLOB changes ${STAGE}/*.changes)
+file(GLOB debs ${STAGE}/sample-program_*.deb)
+if(NOT changes OR NOT debs)
+    message(FATAL_ERROR "no package in ${STAGE}")
 endif()
-execute_process(COMMAND lintian --fail-on error,warning --display-info --info ${debs}
+set(failed FALSE)
+execute_process(COMMAND lintian -I --pedantic --fail-on error,warning,info,pedantic ${changes}
                 RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
-message("${report}")
+message("lintian: ${report}")
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "lintian found errors or warnings")
+    set(failed TRUE)
+endif()
+execute_process(COMMAND blhc ${STAGE}/build.log
+                RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
+message("blhc: ${report}")
+if(NOT result EQUAL 0)
+    set(failed TRUE)
+endif()
+# Fortified calls are blhc's to check (the compiler leaves a call alone when
+# it can prove it safe); control-flow protection and stack-clash protection
+# are not among Debian 12's flags.
+file(REMOVE_RECURSE ${STAGE}/hardening)
+execute_process(COMMAND dpkg-deb --extract ${debs} ${STAGE}/hardening)
+file(GLOB programs ${STAGE}/hardening/usr/bin/*)
+execute_process(COMMAND hardening-check --nofortify --nocfprotection ${programs}
+                RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
+message("hardening-check: ${report}")
+if(NOT result EQUAL 0 OR NOT programs)
+    set(failed TRUE)
+endif()
+if(failed)
+    message(FATAL_ERROR "Debian's checkers found faults in the package")
 endif()

@@ -1,21 +1,22 @@
 #!/bin/sh
-# Proves the Debian package on a system that has nothing else on it: builds the
-# package, installs it with apt into a fresh minimal Debian 12 chroot (so its
-# dependencies come from Debian's archive, not from this machine), and there
-# has a member of dialout carry out one query through the program's window, on
-# X11 (Xvfb) and on Wayland (headless Weston).
+# Proves the Debian package on a system that has nothing else on it: in a fresh
+# minimal Debian 12 chroot, autopkgtest installs the package with apt (so its
+# dependencies come from Debian's archive, not from this machine) and runs its
+# installed-package tests (debian/tests), in which a member of dialout carries
+# out one query through the program's window, on X11 (Xvfb) and on Wayland
+# (headless Weston).
 #
-# Usage: clean_system.sh BUILD_DIR STAGE
+# Usage: clean_system.sh SOURCE_DIR DEB_DIR STAGE
 # The base system (with the test's own tools, none of which brings anything the
 # program loads) and the downloaded packages are cached in
 # $SAMPLE_PROGRAM_TEST_CACHE, /var/cache/sample-program-test by default.
 set -eu
-build_dir=$1
-stage=$2
-here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$1
+deb_dir=$2
+stage=$3
 cache=${SAMPLE_PROGRAM_TEST_CACHE:-/var/cache/sample-program-test}
 sources=/etc/apt/sources.list.d/debian.sources
-tools=xvfb,xdotool,weston,python3-pyatspi,at-spi2-core,dbus-daemon,passwd
+tools=autopkgtest,xvfb,xdotool,weston,python3-pyatspi,at-spi2-core,dbus-daemon,fontconfig,desktop-file-utils,appstream,passwd
 user_hook='chroot "$1" useradd --create-home --groups dialout tester'
 
 skip() {
@@ -35,8 +36,7 @@ elapsed() { echo "[$(($(date +%s) - start)) s] $*"; }
 
 rm -rf "$stage"
 mkdir -p "$stage" "$cache/archives/partial"
-cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$stage/deb" >/dev/null
-deb=$(ls "$stage"/deb/*.deb)
+deb=$(ls "$deb_dir"/sample-program_*.deb)
 
 # One base per set of tools, user and sources. Two runs at once take turns:
 # they share the base and apt's download cache, which apt locks.
@@ -57,8 +57,10 @@ root=$stage/root
 mkdir "$root"
 tar -C "$root" --numeric-owner -xpf "$base"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-mkdir -p "$root/opt/test"
-cp "$deb" "$here/window_query.py" "$root/opt/test/"
+# The tests and what they run, from the sources; the package, as built.
+mkdir -p "$root/opt/test/source"
+cp -r "$source_dir/debian" "$source_dir/tests" "$root/opt/test/source/"
+cp "$deb" "$root/opt/test/"
 elapsed "base system unpacked"
 
 # Everything mounted here lives in a private mount namespace and goes with it,
@@ -68,6 +70,8 @@ set -eu
 root=$1
 cache=$2
 mount --make-rprivate /
+# A mount point of its own, so that the tests can make private mounts in it.
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount -t tmpfs -o mode=755 dev "$root/dev"
 for node in null zero full random urandom tty; do
@@ -88,38 +92,11 @@ in_root() {
     chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
         DEBIAN_FRONTEND=noninteractive "$@"
 }
-apt_get() {
-    in_root apt-get -o APT::Sandbox::User=root -o Dpkg::Use-Pty=0 -q "$@" >"$root/tmp/apt.log" \
-        || { cat "$root/tmp/apt.log"; return 1; }
-    grep -E '^(Need to get|[0-9]+ upgraded)' "$root/tmp/apt.log" || true
-}
-apt_get update
-# Depends alone first: they must be enough for X11.
-apt_get install -y --no-install-recommends "/opt/test/$(cd "$root/opt/test" && ls ./*.deb)"
-in_root dpkg-query -W -f='installed: ${Package} ${Version}\n' sample-program
-# The fonts the window asks for are there: its own sans serif, the label's
-# serif face, and symbols for the control characters the reply box shows.
-serif=$(in_root fc-match -f '%{family[0]} %{style[0]}' 'Times New Roman:bold:italic')
-echo "Times New Roman, bold italic: $serif"
-[ "$serif" = "Liberation Serif Bold Italic" ]
-sans=$(in_root fc-match -f '%{family[0]}' 'Liberation Sans')
-echo "Liberation Sans: $sans"
-[ "$sans" = "Liberation Sans" ]
-pictures=$(in_root fc-list -f '%{family[0]}\n' ':charset=2400-2421')
-echo "control pictures: $pictures"
-[ -n "$pictures" ]
-in_root python3 /opt/test/window_query.py --platform x11 --user tester \
-    --program /usr/bin/sample-program --link /dev/ttyS1
-rm "$root/dev/ttyS1"
-
-# Then what the package recommends, which brings Wayland; this time port 2 is
-# an administrator's alias, as a udev rule makes one for a USB adapter.
-recommends=$(in_root dpkg-query -W -f='${Recommends}' sample-program | tr -d ,)
-echo "recommended: $recommends"
-# shellcheck disable=SC2086 # one word a package
-apt_get install -y --no-install-recommends $recommends
-in_root python3 /opt/test/window_query.py --platform wayland --user tester \
-    --program /usr/bin/sample-program --link /dev/com2
+# autopkgtest installs the package and each test's Depends, without what they
+# recommend, through apt; as root, since the download cache is the machine's.
+echo 'APT::Sandbox::User "root";' >"$root/etc/apt/apt.conf.d/90test-sandbox"
+in_root apt-get -q -o Dpkg::Use-Pty=0 update >/dev/null
+in_root sh -c 'autopkgtest --user tester /opt/test/*.deb /opt/test/source/ -- null'
 EOF
 status=0
 unshare --mount --pid --fork --kill-child sh "$stage/inside.sh" "$root" "$cache" || status=$?

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a command with a /dev of its own, so that it can give port device names
-# to pseudo-terminals without touching the machine's. Call it inside
-# `unshare --mount` (with --map-root-user when not root).
+# to pseudo-terminals without touching the machine's. Call it as root inside
+# `unshare --mount`.
 set -eu
 hostdev=$(mktemp -d)
 mount --make-rprivate /

@@ -9,12 +9,13 @@ trap 'rm -rf "$work"' EXIT
 # Under another name, so that neither the app id nor the application's name
 # can come from the executable's file name.
 cp "$1" "$work/renamed-program"
-as_root=
-[ "$(id -u)" -eq 0 ] || as_root=--map-root-user
-if ! unshare --mount $as_root true 2>/dev/null; then
-    echo "SKIP: this machine allows no private mount namespace (unshare --mount $as_root)"
+skip() {
+    echo "SKIP: $*"
     exit 77
-fi
-unshare --mount $as_root sh "$here/own_dev.sh" \
+}
+# A user namespace may not unmount what the machine mounted below /dev.
+[ "$(id -u)" -eq 0 ] || skip "a /dev of its own for the port's device name needs root"
+unshare --mount true 2>/dev/null || skip "this machine allows no private mount namespace"
+unshare --mount sh "$here/own_dev.sh" \
     /usr/bin/python3 "$here/window_query.py" --platform wayland \
     --program "$work/renamed-program" --link /dev/ttyS1
