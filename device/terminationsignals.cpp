@@ -1,5 +1,6 @@
 #include "terminationsignals.h"
 
+#include <QMetaMethod>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -27,9 +28,7 @@ TerminationSignals::TerminationSignals()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     m_handle = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (m_handle == -1)
-        return; // the signals keep their default effect
-    m_notifier = new QSocketNotifier(m_handle, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::take);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr); // the signals keep their default effect
 }
 
 TerminationSignals::~TerminationSignals()
@@ -49,6 +48,14 @@ void TerminationSignals::endWith(int signal)
     ::raise(signal); // pending while blocked: unblocking delivers it
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     std::_Exit(128 + signal); // not reached
+}
+
+void TerminationSignals::connectNotify(const QMetaMethod &signal)
+{
+    if (signal != QMetaMethod::fromSignal(&TerminationSignals::received) || m_notifier || m_handle == -1)
+        return;
+    m_notifier = new QSocketNotifier(m_handle, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::take);
 }
 
 void TerminationSignals::take()

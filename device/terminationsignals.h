@@ -26,6 +26,12 @@ public:
 signals:
     void received(int signal);
 
+protected:
+    // Listening starts with the first connection to received(): the notifier
+    // needs the event dispatcher, which only QCoreApplication makes. Until then
+    // the signals wait in the signalfd.
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     void take();
 
