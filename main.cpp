@@ -2,17 +2,93 @@
 #include "terminationsignals.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <memory>
+
+#include <sysexits.h>
+
+namespace {
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("main", text);
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+// Whether there is a display to open the window on: a session's X server or
+// Wayland compositor, or a platform plugin named on the command line or in the
+// environment. Without one Qt would abort the process.
+bool hasDisplay(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     // Before QApplication, which starts threads.
     TerminationSignals stop;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("sample-program"));
-    QApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
+    // --help and --version need no display: without one, a plain application
+    // answers them. QApplication takes Qt's own options (-platform, ...) out of
+    // the arguments before they are read here.
+    const bool display = hasDisplay(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = display
+                                                      ? std::make_unique<QApplication>(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        translated("Opens a window in which to send command lines to a device on a serial port "
+                   "and read its answers. sample-program-send does the same from a script."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QString name = QCoreApplication::applicationName();
+    if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
+        const QString error = parser.errorText().isEmpty()
+                                  ? translated("No arguments are taken, only options: \"%1\".")
+                                        .arg(parser.positionalArguments().first())
+                                  : parser.errorText();
+        print(stderr, QStringLiteral("%1: %2\n%3\n").arg(name, error, parser.helpText().section(QLatin1Char('\n'), 0, 0))
+                          + translated("Try \"%1 --help\" for more.\n").arg(name));
+        return EX_USAGE;
+    }
+    // Qt's own options too, as Qt lists them; it exits when done.
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(*app);
+    if (parser.isSet(help)) {
+        print(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(name, QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (!display) {
+        print(stderr, translated("%1: no display to open the window on: neither DISPLAY nor "
+                                 "WAYLAND_DISPLAY is set.\n")
+                          .arg(name));
+        return 1;
+    }
+
     // Wayland compositors match the window to sample-program.desktop (and so to
     // its icon) by this name, whatever the executable is called.
-    QApplication::setDesktopFileName(QStringLiteral("sample-program"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("sample-program"));
     SampleForm form;
     // A logout or Ctrl+C during an exchange must not leave the port's lock behind.
     QObject::connect(&stop, &TerminationSignals::received, &form, [&form](int signal) {
@@ -20,5 +96,5 @@ int main(int argc, char *argv[])
         TerminationSignals::endWith(signal);
     });
     form.show();
-    return app.exec();
+    return QCoreApplication::exec();
 }

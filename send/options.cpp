@@ -64,7 +64,8 @@ CommandLine readCommandLine(const QStringList &arguments)
 
     if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
-    if (parser.isSet(help))
+    // A plain application has no Qt options worth listing: --help-all is --help.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         return {std::nullopt, EX_OK, parser.helpText() + QLatin1Char('\n') + exitStatusTable(), {}};
     if (parser.isSet(version)) {
         return {std::nullopt, EX_OK,
