@@ -6,15 +6,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <sysexits.h>
 
 namespace {
-
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("main", text);
-}
 
 void print(std::FILE *stream, const QString &text)
 {
@@ -36,6 +32,51 @@ bool hasDisplay(int argc, char *argv[])
     return false;
 }
 
+// Answers --help and --version, refuses what is not an option of the program
+// and a start without a display; the status to end with, or none to open the
+// window.
+std::optional<int> answerCommandLine(QCoreApplication &app, bool display)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "main", "Opens a window in which to send command lines to a device on a serial port and "
+                "read its answers. sample-program-send does the same from a script."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QString name = QCoreApplication::applicationName();
+
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    if (!parsed || !parser.positionalArguments().isEmpty()) {
+        const QString error =
+            parsed ? QCoreApplication::translate("main", "No arguments are taken, only options: \"%1\".")
+                         .arg(parser.positionalArguments().first())
+                   : parser.errorText();
+        // The usage line alone: the options are one --help away.
+        const QString usage = parser.helpText().section(QLatin1Char('\n'), 0, 0);
+        print(stderr, QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
+                          + QCoreApplication::translate("main", "Try \"%1 --help\" for more.\n").arg(name));
+        return EX_USAGE;
+    }
+    // Qt's own options too, as Qt lists them; it exits when done.
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(app);
+    if (parser.isSet(help)) {
+        print(stdout, parser.helpText());
+        return EX_OK;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(name, QCoreApplication::applicationVersion()));
+        return EX_OK;
+    }
+    if (!display) {
+        print(stderr, QCoreApplication::translate("main", "%1: no display to open the window on: "
+                                                          "neither DISPLAY nor WAYLAND_DISPLAY is set.\n")
+                          .arg(name));
+        return 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -44,47 +85,14 @@ int main(int argc, char *argv[])
     TerminationSignals stop;
     // --help and --version need no display: without one, a plain application
     // answers them. QApplication takes Qt's own options (-platform, ...) out of
-    // the arguments before they are read here.
+    // the arguments before they are read.
     const bool display = hasDisplay(argc, argv);
-    const std::unique_ptr<QCoreApplication> app = display
-                                                      ? std::make_unique<QApplication>(argc, argv)
-                                                      : std::make_unique<QCoreApplication>(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        display ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        translated("Opens a window in which to send command lines to a device on a serial port "
-                   "and read its answers. sample-program-send does the same from a script."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QString name = QCoreApplication::applicationName();
-    if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
-        const QString error = parser.errorText().isEmpty()
-                                  ? translated("No arguments are taken, only options: \"%1\".")
-                                        .arg(parser.positionalArguments().first())
-                                  : parser.errorText();
-        print(stderr, QStringLiteral("%1: %2\n%3\n").arg(name, error, parser.helpText().section(QLatin1Char('\n'), 0, 0))
-                          + translated("Try \"%1 --help\" for more.\n").arg(name));
-        return EX_USAGE;
-    }
-    // Qt's own options too, as Qt lists them; it exits when done.
-    if (parser.isSet(QStringLiteral("help-all")))
-        parser.process(*app);
-    if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("%1 %2\n").arg(name, QCoreApplication::applicationVersion()));
-        return 0;
-    }
-    if (!display) {
-        print(stderr, translated("%1: no display to open the window on: neither DISPLAY nor "
-                                 "WAYLAND_DISPLAY is set.\n")
-                          .arg(name));
-        return 1;
-    }
+    if (const std::optional<int> status = answerCommandLine(*app, display))
+        return *status;
 
     // Wayland compositors match the window to sample-program.desktop (and so to
     // its icon) by this name, whatever the executable is called.

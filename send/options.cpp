@@ -12,11 +12,6 @@
 
 namespace {
 
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 CommandLine usageError(const QCommandLineParser &parser, const QString &error)
 {
     const QString name = QCoreApplication::applicationName();
@@ -24,7 +19,7 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
     const QString usage = parser.helpText().section(QLatin1Char('\n'), 0, 0);
     return {std::nullopt, EX_USAGE, {},
             QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
-                + translated("Try \"%1 --help\" for more.\n").arg(name)};
+                + QCoreApplication::translate("CommandLine", "Try \"%1 --help\" for more.\n").arg(name)};
 }
 
 } // namespace
@@ -32,7 +27,8 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
 CommandLine readCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(translated(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
         "Sends each COMMAND to the device on a serial port, one exchange each, as the window "
         "sample-program does: the port is opened at 9600 bit/s, 8N1, RTS/CTS, the command is "
         "written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: "
@@ -45,22 +41,28 @@ CommandLine readCommandLine(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption port(
         QStringLiteral("port"),
-        translated("Serial port N: /dev/comN when that exists, else /dev/ttyS(N-1). The default "
-                   "is 2, as the window starts."),
+        QCoreApplication::translate("CommandLine",
+                                    "Serial port N: /dev/comN when that exists, else "
+                                    "/dev/ttyS(N-1). The default is 2, as the window starts."),
         QStringLiteral("N"));
-    const QCommandLineOption device(QStringLiteral("device"),
-                                    translated("The serial device at PATH, instead of a port by "
-                                               "number."),
-                                    QStringLiteral("PATH"));
-    const QCommandLineOption visible(QStringLiteral("visible"),
-                                     translated("Write each reply as the window shows it, every byte "
-                                                "visible, followed by a newline."));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QCoreApplication::translate("CommandLine",
+                                    "The serial device at PATH, instead of a port by number."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption visible(
+        QStringLiteral("visible"),
+        QCoreApplication::translate("CommandLine",
+                                    "Write each reply as the window shows it, every byte "
+                                    "visible, followed by a newline."));
     parser.addOptions({port, device, visible});
-    parser.addPositionalArgument(QStringLiteral("COMMAND"),
-                                 translated("A command line, without its line end; \"-\" for the "
-                                            "lines of standard input. Begin the first with -- when "
-                                            "it begins with a dash."),
-                                 QStringLiteral("COMMAND..."));
+    parser.addPositionalArgument(
+        QStringLiteral("COMMAND"),
+        QCoreApplication::translate("CommandLine",
+                                    "A command line, without its line end; \"-\" for the lines "
+                                    "of standard input. Begin the first with -- when it begins "
+                                    "with a dash."),
+        QStringLiteral("COMMAND..."));
 
     if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
@@ -75,27 +77,33 @@ CommandLine readCommandLine(const QStringList &arguments)
     }
 
     SendOptions options;
-    if (parser.isSet(port) && parser.isSet(device))
-        return usageError(parser, translated("--port and --device cannot be given together."));
+    if (parser.isSet(port) && parser.isSet(device)) {
+        return usageError(parser, QCoreApplication::translate(
+                                      "CommandLine", "--port and --device cannot be given together."));
+    }
     if (parser.isSet(port)) {
         bool number = false;
         const int n = parser.value(port).toInt(&number);
-        if (!number || n < 1 || n > std::numeric_limits<qint16>::max()) {
-            return usageError(parser, translated("--port takes a port number from 1 to %1, not \"%2\".")
-                                          .arg(QString::number(std::numeric_limits<qint16>::max()),
-                                               parser.value(port)));
+        const int highest = std::numeric_limits<qint16>::max();
+        if (!number || n < 1 || n > highest) {
+            return usageError(parser,
+                              QCoreApplication::translate(
+                                  "CommandLine", "--port takes a port number from 1 to %1, not \"%2\".")
+                                  .arg(QString::number(highest), parser.value(port)));
         }
         options.portNumber = qint16(n);
     }
     if (parser.isSet(device)) {
-        if (parser.value(device).isEmpty())
-            return usageError(parser, translated("--device needs the path of a device."));
+        if (parser.value(device).isEmpty()) {
+            return usageError(parser, QCoreApplication::translate(
+                                          "CommandLine", "--device needs the path of a device."));
+        }
         options.portNumber = 0;
         options.devicePath = QFileInfo(parser.value(device)).absoluteFilePath();
     }
     options.visible = parser.isSet(visible);
     options.commands = parser.positionalArguments();
     if (options.commands.isEmpty())
-        return usageError(parser, translated("No COMMAND given."));
+        return usageError(parser, QCoreApplication::translate("CommandLine", "No COMMAND given."));
     return {options, EX_OK, {}, {}};
 }

@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "native.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
