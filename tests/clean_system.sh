@@ -111,6 +111,10 @@ echo "control pictures: $pictures"
 in_root python3 /opt/test/window_query.py --platform x11 --user tester \
     --program /usr/bin/sample-program --link /dev/ttyS1
 rm "$root/dev/ttyS1"
+# The same query from a script, with no display at all.
+in_root python3 /opt/test/window_query.py --platform none --user tester \
+    --program /usr/bin/sample-program-send --link /dev/ttyS1
+rm "$root/dev/ttyS1"
 
 # Then what the package recommends, which brings Wayland; this time port 2 is
 # an administrator's alias, as a udev rule makes one for a USB adapter.
