@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -213,6 +214,8 @@ void SendProgramTest::permissionDenied()
 {
     if (::geteuid() != 0)
         QSKIP("only root can run the program as another user");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv is not installed");
     SimulatedDevice device;
     device.setResponder(answer);
     QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), 0600) == 0);
