@@ -78,6 +78,8 @@ private slots:
     void exchanges();
     void failures_data();
     void failures();
+    void failureIsToldInTheWindowsWords_data();
+    void failureIsToldInTheWindowsWords();
     void permissionDenied();
     void commandLine_data();
     void commandLine();
@@ -208,6 +210,30 @@ void SendProgramTest::failures()
              qPrintable(err));
     device.release();
     QCOMPARE(device.received(), received);
+}
+
+void SendProgramTest::failureIsToldInTheWindowsWords_data()
+{
+    QTest::addColumn<QString>("device"); // empty: by port number
+    QTest::addColumn<qint16>("portNumber");
+    QTest::newRow("no such device") << "/nonexistent/ttyUSB9" << qint16(0);
+    QTest::newRow("not a serial port") << "/dev/null" << qint16(0);
+    QTest::newRow("no such port, with the rule lines for it") << "" << qint16(99);
+}
+
+// Standard error holds exactly what the window's dialog says, after the program's name.
+void SendProgramTest::failureIsToldInTheWindowsWords()
+{
+    QFETCH(QString, device);
+    QFETCH(qint16, portNumber);
+    SerialPort port = device.isEmpty() ? SerialPort() : SerialPort([device](qint16) { return device; });
+    const auto error = failureOf(port, portNumber, QStringLiteral("Q:1"));
+    QVERIFY2(error, "no error");
+
+    const Run done = run(device.isEmpty() ? QStringList{"--port", QString::number(portNumber), "Q:1"}
+                                          : QStringList{"--device", device, "Q:1"});
+
+    QCOMPARE(QString::fromUtf8(done.err), QStringLiteral("sample-program-send: %1\n").arg(error->report()));
 }
 
 void SendProgramTest::permissionDenied()
