@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("sample-program"));
     SampleForm form;
     // A logout or Ctrl+C during an exchange must not leave the port's lock behind.
-    QObject::connect(&stop, &TerminationSignals::received, &form, [&form](int signal) {
+    stop.onSignal(&form, [&form](int signal) {
         form.abandonExchange();
         TerminationSignals::endWith(signal);
     });

@@ -1,6 +1,5 @@
 #include "terminationsignals.h"
 
-#include <QMetaMethod>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -25,42 +24,41 @@ sigset_t terminationSet()
 TerminationSignals::TerminationSignals()
 {
     const sigset_t set = terminationSet();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
     m_handle = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (m_handle == -1)
-        pthread_sigmask(SIG_UNBLOCK, &set, nullptr); // the signals keep their default effect
+    // Without a descriptor to read them from, the signals keep their default effect.
+    if (m_handle != -1)
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    if (m_handle != -1)
-        ::close(m_handle);
+    if (m_handle == -1)
+        return;
+    ::close(m_handle);
     const sigset_t set = terminationSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void TerminationSignals::onSignal(QObject *context, std::function<void(int signal)> handler)
+{
+    if (m_handle == -1)
+        return;
+    auto *notifier = new QSocketNotifier(m_handle, QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context,
+                     [handle = m_handle, handler = std::move(handler)] {
+                         signalfd_siginfo info{};
+                         while (::read(handle, &info, sizeof info) == ssize_t(sizeof info))
+                             handler(int(info.ssi_signo));
+                     });
 }
 
 void TerminationSignals::endWith(int signal)
 {
     std::signal(signal, SIG_DFL);
+    ::raise(signal); // pending while blocked: unblocking delivers it
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
-    ::raise(signal); // pending while blocked: unblocking delivers it
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     std::_Exit(128 + signal); // not reached
-}
-
-void TerminationSignals::connectNotify(const QMetaMethod &signal)
-{
-    if (signal != QMetaMethod::fromSignal(&TerminationSignals::received) || m_notifier || m_handle == -1)
-        return;
-    m_notifier = new QSocketNotifier(m_handle, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::take);
-}
-
-void TerminationSignals::take()
-{
-    signalfd_siginfo info{};
-    while (::read(m_handle, &info, sizeof info) == ssize_t(sizeof info))
-        emit received(int(info.ssi_signo));
 }

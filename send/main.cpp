@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
                         ? PortNaming([](qint16 n) { return serialDevicePath(n); })
                         : PortNaming([path = options.devicePath](qint16) { return path; }));
     // Ctrl+C or a kill during an exchange must not leave the port's lock behind.
-    QObject::connect(&stop, &TerminationSignals::received, &port, [&port](int signal) {
+    stop.onSignal(&port, [&port](int signal) {
         port.abandon();
         TerminationSignals::endWith(signal);
     });
