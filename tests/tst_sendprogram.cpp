@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTest>
 
 #include <csignal>
@@ -80,7 +82,8 @@ private slots:
     void failures();
     void failureIsToldInTheWindowsWords_data();
     void failureIsToldInTheWindowsWords();
-    void permissionDenied();
+    void asAnotherUser_data();
+    void asAnotherUser();
     void commandLine_data();
     void commandLine();
     void signalClosesThePort_data();
@@ -236,15 +239,44 @@ void SendProgramTest::failureIsToldInTheWindowsWords()
     QCOMPARE(QString::fromUtf8(done.err), QStringLiteral("sample-program-send: %1\n").arg(error->report()));
 }
 
-void SendProgramTest::permissionDenied()
+void SendProgramTest::asAnotherUser_data()
 {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("staleLock"); // a lock file root left behind
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("permission denied") << 0600 << false << 77 << "only its owner, root, may";
+    QTest::newRow("a stale lock file the user may not remove") << 0666 << true << 75 << "sudo rm '";
+}
+
+// The program run by the unprivileged user 65534, on a device root set up.
+void SendProgramTest::asAnotherUser()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, staleLock);
+    QFETCH(int, status);
+    QFETCH(QString, says);
     if (::geteuid() != 0)
         QSKIP("only root can run the program as another user");
     if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         QSKIP("setpriv is not installed");
     SimulatedDevice device;
     device.setResponder(answer);
-    QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), 0600) == 0);
+    QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), mode_t(mode)) == 0);
+    const native::LockFile lock = native::lockFileOf(device.path());
+    QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
+    const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock.path); });
+    if (staleLock) {
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QFile file(lock.path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(pid) + "\nsample-program-send\n"
+                   + QSysInfo::machineHostName().toLocal8Bit() + '\n');
+    }
     const QStringList nobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
 
@@ -252,8 +284,8 @@ void SendProgramTest::permissionDenied()
 
     if (done.status == 126 || done.status == 127)
         QSKIP(qPrintable(QStringLiteral("the unprivileged user cannot run the program: ") + done.err));
-    QVERIFY2(done.how == QProcess::NormalExit && done.status == 77, done.said());
-    QVERIFY2(done.err.contains("only its owner, root, may"), done.said());
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
+    QVERIFY2(done.err.contains(says.toUtf8()), done.said());
     QCOMPARE(device.received(), QByteArray());
 }
 
