@@ -3,18 +3,102 @@
 #include "translators.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include <sysexits.h>
+
+namespace {
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+// Whether there is a display to open the window on: a session's X server or
+// Wayland compositor, or a platform plugin named on the command line or in the
+// environment. Without one Qt would abort the process.
+bool hasDisplay(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    return false;
+}
+
+// Answers --help and --version, refuses what is not an option of the program
+// and a start without a display; the status to end with, or none to open the
+// window.
+std::optional<int> answerCommandLine(QCoreApplication &app, bool display)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "main", "Opens a window in which to send command lines to a device on a serial port and "
+                "read its answers. sample-program-send does the same from a script."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QString name = QCoreApplication::applicationName();
+
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    if (!parsed || !parser.positionalArguments().isEmpty()) {
+        const QString error =
+            parsed ? QCoreApplication::translate("main", "No arguments are taken, only options: \"%1\".")
+                         .arg(parser.positionalArguments().first())
+                   : parser.errorText();
+        // The usage line alone: the options are one --help away.
+        const QString usage = parser.helpText().section(QLatin1Char('\n'), 0, 0);
+        print(stderr, QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
+                          + QCoreApplication::translate("main", "Try \"%1 --help\" for more.\n").arg(name));
+        return EX_USAGE;
+    }
+    // Qt's own options too, as Qt lists them; it exits when done.
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(app);
+    if (parser.isSet(help)) {
+        print(stdout, parser.helpText());
+        return EX_OK;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(name, QCoreApplication::applicationVersion()));
+        return EX_OK;
+    }
+    if (!display) {
+        print(stderr, QCoreApplication::translate("main", "%1: no display to open the window on: "
+                                                          "neither DISPLAY nor WAYLAND_DISPLAY is set.\n")
+                          .arg(name));
+        return 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     // Before QApplication, which starts threads.
     TerminationSignals stop;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("sample-program"));
-    QApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
+    // --help and --version need no display: without one, a plain application
+    // answers them. QApplication takes Qt's own options (-platform, ...) out of
+    // the arguments before they are read.
+    const bool display = hasDisplay(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        display ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
+    const Translators translators(*app);
+    if (const std::optional<int> status = answerCommandLine(*app, display))
+        return *status;
+
     // Wayland compositors match the window to sample-program.desktop (and so to
     // its icon) by this name, whatever the executable is called.
-    QApplication::setDesktopFileName(QStringLiteral("sample-program"));
-    const Translators translators(app);
+    QGuiApplication::setDesktopFileName(QStringLiteral("sample-program"));
     SampleForm form;
     // A logout or Ctrl+C during an exchange must not leave the port's lock behind.
     stop.onSignal(&form, [&form](int signal) {
@@ -22,5 +106,5 @@ int main(int argc, char *argv[])
         TerminationSignals::endWith(signal);
     });
     form.show();
-    return app.exec();
+    return QCoreApplication::exec();
 }

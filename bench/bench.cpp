@@ -13,11 +13,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -227,6 +233,77 @@ void measureStartup()
         print("peak_rss_mib", peakRss, "MiB");
 }
 
+// One whole run of sample-program-send with `arguments`, its output dropped:
+// wall time in ms and peak resident memory in MiB; empty if it failed.
+std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments)
+{
+    QByteArrayList bytes{QByteArrayLiteral(SAMPLE_PROGRAM_SEND)};
+    for (const QString &argument : arguments)
+        bytes << argument.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    const int refused = posix_spawn(&pid, argv.front(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    rusage used{};
+    if (refused != 0 || ::wait4(pid, &status, 0, &used) != pid)
+        return std::nullopt;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return std::pair(ms, used.ru_maxrss / 1024.0);
+}
+
+// sample-program-send as a script runs it, a whole process each time: a command,
+// a query, and its start-up alone (--version, no port opened).
+void measureSendProgram()
+{
+    SimulatedDevice device;
+    device.setResponder([](const QByteArray &line) {
+        return isQuery(QString::fromLatin1(line)) ? SimulatedDevice::Reply("OK\r\n").pacedAt9600()
+                                                  : SimulatedDevice::Reply();
+    });
+    const QString path = device.path();
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"send_startup_ms", {QStringLiteral("--version")}},
+        {"send_command_wall_ms", {QStringLiteral("--device"), path, QStringLiteral("MOVE 1")}},
+        {"send_query_wall_ms", {QStringLiteral("--device"), path, QStringLiteral("Q:POS")}},
+    };
+    std::vector<double> peak;
+    for (const Case &each : cases) {
+        std::vector<double> wall;
+        for (int i = 0; i < runs; ++i) {
+            const auto once = sendOnce(each.arguments);
+            if (!once) {
+                std::printf("%s: not measured (sample-program-send failed)\n", each.name);
+                return;
+            }
+            wall.push_back(once->first);
+            peak.push_back(once->second);
+        }
+        print(each.name, wall, "ms");
+        if (each.arguments.last() == QLatin1String("Q:POS")) {
+            for (double &ms : wall)
+                ms /= double(pause) * 1e3;
+            print("send_query_wall_ratio", wall, "");
+        }
+    }
+    print("send_peak_rss_mib", peak, "MiB");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -234,6 +311,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     measureExchanges();
+    measureSendProgram();
     measureHeldLine();
     measurePause();
     measureStartup();

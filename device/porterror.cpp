@@ -3,8 +3,9 @@
 static std::string summary(qint16 portNumber, const PortDevice &device, const QString &reason,
                            const QString &sentence, const QString &details)
 {
-    QString text = QStringLiteral("Serial Port %1 (%2): %3 (%4)")
-                       .arg(QString::number(portNumber), device.label(), sentence, reason);
+    QString text = portNumber > 0 ? QStringLiteral("Serial Port %1 (%2): %3 (%4)")
+                                        .arg(QString::number(portNumber), device.label(), sentence, reason)
+                                  : QStringLiteral("%1: %2 (%3)").arg(device.label(), sentence, reason);
     if (!details.isEmpty())
         text += QLatin1Char('\n') + details;
     return text.toStdString();
@@ -39,5 +40,8 @@ QString PortError::report() const
     QString text = m_sentence + QLatin1String("\n\n");
     if (!m_details.isEmpty())
         text += m_details + QLatin1String("\n\n");
+    // A device named directly has no port number.
+    if (m_portNumber < 1)
+        return text + QStringLiteral("%1: %2").arg(deviceName(), m_reason);
     return text + QStringLiteral("%1 (%2): %3").arg(portName(), deviceName(), m_reason);
 }

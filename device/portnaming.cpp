@@ -113,13 +113,17 @@ QString portListing(const QList<SystemPort> &ports, qint16 portNumber)
         return QStringLiteral("The system has no serial ports now. If the device hangs on a USB "
                               "serial adapter, the adapter may be unplugged.");
     }
+    // A device named directly has no port number to make a rule for.
+    const bool rules = portNumber > 0;
     QStringList lines{QStringLiteral("Serial ports on this computer now:")};
     for (const SystemPort &port : ports) {
         const QString known = knownOf(port);
         lines << (known.isEmpty() ? port.path : QStringLiteral("%1: %2").arg(port.path, known));
-        lines << QStringLiteral("    ") + udevRule(port, portNumber);
+        if (rules)
+            lines << QStringLiteral("    ") + udevRule(port, portNumber);
     }
-    lines << QStringLiteral("To make one of them Serial Port %1, put its line into %2, then run "
+    if (rules)
+        lines << QStringLiteral("To make one of them Serial Port %1, put its line into %2, then run "
                             "\"sudo udevadm control --reload && sudo udevadm trigger\".")
                  .arg(QString::number(portNumber), rulesFile);
     return lines.join(QLatin1Char('\n'));

@@ -51,7 +51,8 @@ QList<SystemPort> systemPorts();
 QString udevRule(const SystemPort &port, qint16 portNumber);
 
 // For a port whose device is missing: the serial ports there are, each with the
-// rule line that would make it this port, or that there are none.
+// rule line that would make it this port (none for port number 0, a device
+// named directly), or that there are none.
 QString portListing(const QList<SystemPort> &ports, qint16 portNumber);
 
 // What port `device` stands for now, for the operator: its path, the alias's

@@ -13,10 +13,12 @@ endif()
 execute_process(COMMAND dpkg-deb --contents ${debs} OUTPUT_VARIABLE contents)
 foreach(path
         ./usr/bin/sample-program
+        ./usr/bin/sample-program-send
         ./usr/share/applications/sample-program.desktop
         ./usr/share/icons/hicolor/16x16/apps/sample-program.png
         ./usr/share/icons/hicolor/32x32/apps/sample-program.png
         ./usr/share/man/man1/sample-program.1.gz
+        ./usr/share/man/man1/sample-program-send.1.gz
         ./usr/share/metainfo/org.example.sample_program.metainfo.xml
         ./usr/share/doc/sample-program/changelog.gz
         ./usr/share/doc/sample-program/copyright

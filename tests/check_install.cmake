@@ -8,10 +8,12 @@ if(NOT result EQUAL 0)
 endif()
 foreach(path
         bin/sample-program
+        bin/sample-program-send
         share/applications/sample-program.desktop
         share/icons/hicolor/16x16/apps/sample-program.png
         share/icons/hicolor/32x32/apps/sample-program.png
         share/man/man1/sample-program.1.gz
+        share/man/man1/sample-program-send.1.gz
         share/metainfo/org.example.sample_program.metainfo.xml
         share/doc/sample-program/changelog.gz
         share/doc/sample-program/copyright)

@@ -2,6 +2,7 @@
 // by a glyph the installed fonts have, readable on the disabled box.
 #include "fixture.h"
 #include "replybox.h"
+#include "visibletext.h"
 
 #include <QAccessible>
 #include <QGlyphRun>
@@ -71,7 +72,7 @@ void ReplyBoxTest::keepsAndShowsEveryByte()
     box.setText(text);
     QCOMPARE(box.text(), text);
     QCOMPARE(box.toPlainText(), shown);
-    QCOMPARE(ReplyBox::displayed(text), shown);
+    QCOMPARE(visibleText(text), shown);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&box);
     QVERIFY(accessible && accessible->textInterface());
     QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()), shown);
@@ -81,7 +82,7 @@ void ReplyBoxTest::everyByteLooksDifferent()
 {
     QHash<QString, int> byShown;
     for (int value = 0; value < 256; ++value) {
-        const QString shown = ReplyBox::displayed(byte(value));
+        const QString shown = visibleText(byte(value));
         QVERIFY2(!shown.isEmpty(), qPrintable(QString::number(value, 16)));
         QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(QString::number(value, 16)));
         // A byte that draws nothing visible (a control, a blank other than the space) shows otherwise.
@@ -97,9 +98,9 @@ void ReplyBoxTest::everyByteLooksDifferent()
     QSet<QString> pairs;
     for (int first = 0; first < 256; ++first)
         for (int second = 0; second < 256; ++second)
-            pairs.insert(ReplyBox::displayed(byte(first) + byte(second)));
+            pairs.insert(visibleText(byte(first) + byte(second)));
     QCOMPARE(pairs.size(), 256 * 256);
-    QCOMPARE(ReplyBox::displayed(QStringLiteral("\r\n")), QStringLiteral("\n"));
+    QCOMPARE(visibleText(QStringLiteral("\r\n")), QStringLiteral("\n"));
 }
 
 // With the font the window's box really uses, fallback fonts included.
@@ -110,7 +111,7 @@ void ReplyBoxTest::everyShownCharacterHasAGlyph()
     QVERIFY(box);
     const QFont font = box->document()->defaultFont();
     for (int value = 0; value < 256; ++value) {
-        const QString shown = ReplyBox::displayed(byte(value));
+        const QString shown = visibleText(byte(value));
         QTextLayout layout(shown, font);
         layout.beginLayout();
         layout.createLine();

@@ -8,6 +8,9 @@ through its window:
 - Wayland (Weston, headless): a headless compositor has no keyboard, so the
   text is set and "Send Command" pressed through the accessibility interface.
 
+- none: sample-program-send (as --program) runs the query from a script, with
+  no display at all, and its standard output must be the reply byte for byte.
+
 The device checks the bytes it received; the reply shown is read back through
 the accessibility tree (AT-SPI), the way a screen reader reads it. On Wayland
 the compositor's protocol log shows the app id the window announced.
@@ -137,9 +140,20 @@ def find(pyatspi, root, role, name):
     return found
 
 
+def send_from_script(program, device):
+    """The query as a script sends it, on port 2 as the window starts."""
+    done = subprocess.run([program, QUERY], capture_output=True, timeout=30)
+    if done.returncode != 0:
+        fail(f"{program} ended with status {done.returncode}: {done.stderr.decode(errors='replace')}")
+    if device.bytes() != QUERY.encode() + b"\r\n":
+        fail(f"the line carried {device.bytes()!r}, not {QUERY!r} CR LF")
+    if done.stdout != REPLY:
+        fail(f"{program} wrote {done.stdout!r}, not the reply {REPLY!r}")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--platform", choices=["x11", "wayland"], required=True)
+    parser.add_argument("--platform", choices=["x11", "wayland", "none"], required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--link", required=True, help="the device name port 2 opens")
     parser.add_argument("--user", help="run the program as this member of dialout")
@@ -155,6 +169,10 @@ def main():
     os.environ["XDG_RUNTIME_DIR"] = runtime
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         os.environ.pop(name, None)
+    if args.platform == "none":
+        send_from_script(args.program, device)
+        print(f"ok: script: {args.link} → {device.name}: sent {QUERY!r} CR LF, got {REPLY!r}", flush=True)
+        return
 
     servers = [start_session_bus(runtime)]
     try:

@@ -16,9 +16,6 @@ public:
     void setText(const QString &text);
     QString text() const { return m_text; }
 
-    // What the box shows for `text`, and what a screen reader reads.
-    static QString displayed(const QString &text);
-
 private:
     QString m_text;
 };

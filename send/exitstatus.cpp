@@ -1,0 +1,54 @@
+#include "exitstatus.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+
+#include <sysexits.h>
+
+int exitStatus(PortError::Kind kind)
+{
+    // No default: a new kind of failure does not compile unnoticed.
+    switch (kind) {
+    case PortError::Kind::TooLong:
+    case PortError::Kind::NotLatin1:
+        return EX_DATAERR;
+    case PortError::Kind::NotFound:
+        return EX_NOINPUT;
+    case PortError::Kind::NotSerial:
+        return EX_UNAVAILABLE;
+    case PortError::Kind::Lost:
+    case PortError::Kind::CtsHeld:
+        return EX_IOERR;
+    case PortError::Kind::InUse:
+    case PortError::Kind::LockFile:
+        return EX_TEMPFAIL;
+    case PortError::Kind::PermissionDenied:
+        return EX_NOPERM;
+    }
+    return EX_SOFTWARE;
+}
+
+QString exitStatusTable()
+{
+    const auto line = [](const QString &status, const char *meaning) {
+        return QStringLiteral("  %1  %2\n")
+            .arg(status.leftJustified(3), QCoreApplication::translate("ExitStatus", meaning));
+    };
+    const auto number = [](int status) { return QString::number(status); };
+    return QCoreApplication::translate("ExitStatus", "Exit status:\n")
+           + line(number(EX_OK), QT_TRANSLATE_NOOP("ExitStatus", "every exchange worked"))
+           + line(number(EX_USAGE), QT_TRANSLATE_NOOP("ExitStatus", "the command line is wrong"))
+           + line(number(EX_DATAERR), QT_TRANSLATE_NOOP("ExitStatus", "a command was refused: a line break, a "
+                                                              "character outside Latin-1, or too long"))
+           + line(number(EX_NOINPUT), QT_TRANSLATE_NOOP("ExitStatus", "no such port, or no UART behind it"))
+           + line(number(EX_UNAVAILABLE), QT_TRANSLATE_NOOP("ExitStatus", "the device is not a serial port"))
+           + line(number(EX_IOERR), QT_TRANSLATE_NOOP("ExitStatus", "the line was lost, the device did not "
+                                                            "answer the open, or it held CTS off; or "
+                                                            "standard input could not be read"))
+           + line(number(EX_TEMPFAIL), QT_TRANSLATE_NOOP("ExitStatus", "another program has the port, or a "
+                                                               "lock file is in the way"))
+           + line(number(EX_NOPERM), QT_TRANSLATE_NOOP("ExitStatus", "permission denied"))
+           + line(number(128 + SIGTERM), QT_TRANSLATE_NOOP("ExitStatus", "ended by SIGTERM (SIGINT 130, "
+                                                                      "SIGHUP 129), the port closed first"));
+}

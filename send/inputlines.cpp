@@ -1,0 +1,56 @@
+#include "inputlines.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <utility>
+
+#include <poll.h>
+#include <unistd.h>
+
+InputLines::ReadFailure::ReadFailure(const QString &reason)
+    : std::runtime_error(reason.toStdString()), reason(reason)
+{
+}
+
+std::optional<QString> InputLines::next()
+{
+    for (;;) {
+        const qsizetype end = m_pending.indexOf('\n');
+        if (end >= 0) {
+            QByteArray line = m_pending.left(end);
+            m_pending.remove(0, end + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            return QString::fromUtf8(line);
+        }
+        if (m_ended) {
+            if (m_pending.isEmpty())
+                return std::nullopt;
+            // A last line without a line end is a line all the same.
+            return QString::fromUtf8(std::exchange(m_pending, {}));
+        }
+        waitForInput();
+        char chunk[4096];
+        const ssize_t got = ::read(m_handle, chunk, sizeof chunk);
+        if (got > 0)
+            m_pending.append(chunk, got);
+        else if (got == 0)
+            m_ended = true;
+        else if (errno != EINTR && errno != EAGAIN)
+            throw ReadFailure(qt_error_string(errno));
+    }
+}
+
+void InputLines::waitForInput()
+{
+    pollfd ready{m_handle, POLLIN, 0};
+    if (::poll(&ready, 1, 0) != 0)
+        return; // something to read, its end, or an error the read will tell
+    QSocketNotifier notifier(m_handle, QSocketNotifier::Read);
+    bool readable = false;
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&readable] { readable = true; });
+    while (!readable)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// The lines of a file descriptor (standard input), one at a time, without
+// their line ends (LF or CR LF). While it waits for the next line the event
+// loop runs, so that a signal still ends the program then.
+class InputLines
+{
+public:
+    explicit InputLines(int handle) : m_handle(handle) {}
+
+    // The next line, decoded from UTF-8; empty at the end of the input.
+    // Throws ReadFailure when the input cannot be read.
+    std::optional<QString> next();
+
+    struct ReadFailure : std::runtime_error
+    {
+        explicit ReadFailure(const QString &reason);
+        QString reason;
+    };
+
+private:
+    void waitForInput();
+
+    int m_handle;
+    QByteArray m_pending;
+    bool m_ended = false;
+};

@@ -1,0 +1,39 @@
+// sample-program-send: the window's exchanges from a script.
+#include "inputlines.h"
+#include "options.h"
+#include "run.h"
+#include "serialport.h"
+#include "terminationsignals.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    // Before QCoreApplication, which may start threads.
+    TerminationSignals stop;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sample-program-send"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
+
+    const CommandLine commandLine = readCommandLine(QCoreApplication::arguments());
+    if (!commandLine.options) {
+        std::fputs(commandLine.out.toUtf8().constData(), stdout);
+        std::fputs(commandLine.err.toUtf8().constData(), stderr);
+        return commandLine.status;
+    }
+    const SendOptions &options = *commandLine.options;
+    SerialPort port(options.devicePath.isEmpty()
+                        ? PortNaming([](qint16 n) { return serialDevicePath(n); })
+                        : PortNaming([path = options.devicePath](qint16) { return path; }));
+    // Ctrl+C or a kill during an exchange must not leave the port's lock behind.
+    stop.onSignal(&port, [&port](int signal) {
+        port.abandon();
+        TerminationSignals::endWith(signal);
+    });
+    InputLines input(STDIN_FILENO);
+    return runExchanges(port, options, input);
+}

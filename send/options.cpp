@@ -1,0 +1,109 @@
+#include "options.h"
+
+#include "exitstatus.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <limits>
+
+#include <sysexits.h>
+
+namespace {
+
+CommandLine usageError(const QCommandLineParser &parser, const QString &error)
+{
+    const QString name = QCoreApplication::applicationName();
+    // The usage line alone: the options are one --help away.
+    const QString usage = parser.helpText().section(QLatin1Char('\n'), 0, 0);
+    return {std::nullopt, EX_USAGE, {},
+            QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
+                + QCoreApplication::translate("CommandLine", "Try \"%1 --help\" for more.\n").arg(name)};
+}
+
+} // namespace
+
+CommandLine readCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
+        "Sends each COMMAND to the device on a serial port, one exchange each, as the window "
+        "sample-program does: the port is opened at 9600 bit/s, 8N1, RTS/CTS, the command is "
+        "written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: "
+        "is a query: after 0.1 s its reply is written to standard output, byte for byte. A "
+        "COMMAND \"-\" reads commands from standard input, one a line. A refused command or a "
+        "failed exchange is told on standard error, and no later command is sent."));
+    // Everything after the first COMMAND is a command, even when it begins with a dash.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QCoreApplication::translate("CommandLine",
+                                    "Serial port N: /dev/comN when that exists, else "
+                                    "/dev/ttyS(N-1). The default is 2, as the window starts."),
+        QStringLiteral("N"));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QCoreApplication::translate("CommandLine",
+                                    "The serial device at PATH, instead of a port by number."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption visible(
+        QStringLiteral("visible"),
+        QCoreApplication::translate("CommandLine",
+                                    "Write each reply as the window shows it, every byte "
+                                    "visible, followed by a newline."));
+    parser.addOptions({port, device, visible});
+    parser.addPositionalArgument(
+        QStringLiteral("COMMAND"),
+        QCoreApplication::translate("CommandLine",
+                                    "A command line, without its line end; \"-\" for the lines "
+                                    "of standard input. Begin the first with -- when it begins "
+                                    "with a dash."),
+        QStringLiteral("COMMAND..."));
+
+    if (!parser.parse(arguments))
+        return usageError(parser, parser.errorText());
+    // A plain application has no Qt options worth listing: --help-all is --help.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        return {std::nullopt, EX_OK, parser.helpText() + QLatin1Char('\n') + exitStatusTable(), {}};
+    if (parser.isSet(version)) {
+        return {std::nullopt, EX_OK,
+                QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                              QCoreApplication::applicationVersion()),
+                {}};
+    }
+
+    SendOptions options;
+    if (parser.isSet(port) && parser.isSet(device)) {
+        return usageError(parser, QCoreApplication::translate(
+                                      "CommandLine", "--port and --device cannot be given together."));
+    }
+    if (parser.isSet(port)) {
+        bool number = false;
+        const int n = parser.value(port).toInt(&number);
+        const int highest = std::numeric_limits<qint16>::max();
+        if (!number || n < 1 || n > highest) {
+            return usageError(parser,
+                              QCoreApplication::translate(
+                                  "CommandLine", "--port takes a port number from 1 to %1, not \"%2\".")
+                                  .arg(QString::number(highest), parser.value(port)));
+        }
+        options.portNumber = qint16(n);
+    }
+    if (parser.isSet(device)) {
+        if (parser.value(device).isEmpty()) {
+            return usageError(parser, QCoreApplication::translate(
+                                          "CommandLine", "--device needs the path of a device."));
+        }
+        options.portNumber = 0;
+        options.devicePath = QFileInfo(parser.value(device)).absoluteFilePath();
+    }
+    options.visible = parser.isSet(visible);
+    options.commands = parser.positionalArguments();
+    if (options.commands.isEmpty())
+        return usageError(parser, QCoreApplication::translate("CommandLine", "No COMMAND given."));
+    return {options, EX_OK, {}, {}};
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What one run is to do, from its command line.
+struct SendOptions
+{
+    // The port by number, as the window names it; or, when devicePath is set,
+    // a device named directly (absolute), which has no port number.
+    qint16 portNumber = 2;
+    QString devicePath;
+    QStringList commands; // in order; "-" stands for the lines of standard input
+    bool visible = false; // replies with every byte visible, one a line
+};
+
+// A command line read: the run it asks for, or what to print and the status to
+// end with (--help, --version, a usage error).
+struct CommandLine
+{
+    std::optional<SendOptions> options;
+    int status = 0;
+    QString out;
+    QString err;
+};
+
+// `arguments` as QCoreApplication::arguments() gives them, the program first.
+CommandLine readCommandLine(const QStringList &arguments);
+

@@ -1,0 +1,87 @@
+// The window program on the command line: it answers --help and --version
+// without a window, refuses what it does not know, and says so plainly when
+// there is no display, with a display to open a window on and without one.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ProgramOptionsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+};
+
+void ProgramOptionsTest::answers_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out"); // the start of standard output
+    QTest::addColumn<QByteArray>("err"); // the start of standard error
+    const QByteArray usage = "Usage: ";
+    const QByteArray version = "sample-program 1.0.0\n";
+    const QByteArray unknown = "sample-program: Unknown option 'bogus'.\nUsage: ";
+    for (const bool display : {true, false}) {
+        const QByteArray on = display ? " on a display" : " without a display";
+        QTest::newRow("--help" + on) << display << QStringList{"--help"} << 0 << usage << QByteArray();
+        QTest::newRow("-h" + on) << display << QStringList{"-h"} << 0 << usage << QByteArray();
+        QTest::newRow("--version" + on) << display << QStringList{"--version"} << 0 << version << QByteArray();
+        QTest::newRow("an unknown option" + on) << display << QStringList{"--bogus"} << 64 << QByteArray()
+                                                << unknown;
+        QTest::newRow("an argument" + on)
+            << display << QStringList{"Q:1"} << 64 << QByteArray()
+            << QByteArray("sample-program: No arguments are taken, only options: \"Q:1\".\nUsage: ");
+    }
+    QTest::newRow("Qt's own options still work, --version after -platform")
+        << false << QStringList{"-platform", "offscreen", "--version"} << 0 << version << QByteArray();
+    QTest::newRow("Qt's own options still work, an unknown option after -platform")
+        << false << QStringList{"-platform", "offscreen", "--bogus"} << 64 << QByteArray() << unknown;
+    QTest::newRow("no display: one line, no window, no crash")
+        << false << QStringList() << 1 << QByteArray()
+        << QByteArray("sample-program: no display to open the window on: neither DISPLAY nor "
+                      "WAYLAND_DISPLAY is set.\n");
+}
+
+void ProgramOptionsTest::answers()
+{
+    QFETCH(bool, display);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (display) {
+        QVERIFY2(environment.contains(QStringLiteral("DISPLAY")), "run it on an X server");
+    } else {
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+    }
+    // Qt's notes on its own set-up are not the program's to give.
+    const QTemporaryDir runtime;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SAMPLE_PROGRAM), arguments);
+    QVERIFY(program.waitForStarted());
+    // A window that opened would keep it running: a bound, not a measure of speed.
+    if (!program.waitForFinished(20'000))
+        program.kill();
+    const QByteArray said = program.readAllStandardOutput();
+    const QByteArray complained = program.readAllStandardError();
+    const QByteArray all = "stdout: " + said + "\nstderr: " + complained;
+
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, all);
+    QCOMPARE(program.exitCode(), status);
+    QVERIFY2(said.startsWith(out) && said.isEmpty() == out.isEmpty(), all);
+    QVERIFY2(complained.startsWith(err) && complained.isEmpty() == err.isEmpty(), all);
+    // The usage after an error is one line and a pointer to --help, not the whole help.
+    if (status == 64)
+        QCOMPARE(complained.count('\n'), 3);
+}
+
+QTEST_GUILESS_MAIN(ProgramOptionsTest)
+#include "tst_programoptions.moc"

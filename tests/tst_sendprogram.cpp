@@ -1,0 +1,394 @@
+// sample-program-send, the real program, against a simulated device: what it
+// sends, what it writes on standard output and standard error, and its status.
+#include "fixture.h"
+#include "native.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The device: "Q:BYTES" gets every kind of byte, "Q:SILENT" nothing, "Q:VANISH"
+// a part and then the line goes; every other line "<line> ok" CR LF.
+SimulatedDevice::Reply answer(const QByteArray &line)
+{
+    if (line == "Q:BYTES")
+        return SimulatedDevice::Reply(QByteArray("A\x00\xff\r\n", 5));
+    if (line == "Q:SILENT")
+        return SimulatedDevice::Reply();
+    if (line == "Q:VANISH")
+        return SimulatedDevice::Reply("part").thenVanish(20ms);
+    return echoOk(line);
+}
+
+struct Run
+{
+    int status = -1;
+    QProcess::ExitStatus how = QProcess::CrashExit;
+    QByteArray out;
+    QByteArray err;
+
+    QByteArray said() const
+    {
+        return "status " + QByteArray::number(status) + "\nstdout: " + out.toPercentEncoding(" :")
+               + "\nstderr: " + err;
+    }
+};
+
+// `{device}` in an argument stands for the simulated device's path.
+QStringList withDevice(QStringList arguments, const QString &path)
+{
+    arguments.replaceInStrings(QStringLiteral("{device}"), path);
+    return arguments;
+}
+
+Run run(const QStringList &arguments, const QByteArray &input = {}, const QStringList &prefix = {})
+{
+    QProcess program;
+    const QStringList all = prefix + QStringList{QStringLiteral(SENDPROGRAM)} + arguments;
+    program.start(all.first(), all.mid(1));
+    if (!program.waitForStarted())
+        return {};
+    program.write(input);
+    program.closeWriteChannel();
+    // A generous bound: a run that hangs fails here instead of at the watchdog.
+    if (!program.waitForFinished(20'000))
+        program.kill();
+    return {program.exitCode(), program.exitStatus(), program.readAllStandardOutput(),
+            program.readAllStandardError()};
+}
+
+} // namespace
+
+class SendProgramTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exchanges_data();
+    void exchanges();
+    void failures_data();
+    void failures();
+    void failureIsToldInTheWindowsWords_data();
+    void failureIsToldInTheWindowsWords();
+    void asAnotherUser_data();
+    void asAnotherUser();
+    void commandLine_data();
+    void commandLine();
+    void signalClosesThePort_data();
+    void signalClosesThePort();
+};
+
+void SendProgramTest::exchanges_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("a query: its reply byte for byte, NUL and 0xFF included")
+        << QStringList{"Q:BYTES"} << QByteArray() << QByteArray("Q:BYTES\r\n")
+        << QByteArray("A\x00\xff\r\n", 5);
+    QTest::newRow("a command: sent with CR LF, nothing written")
+        << QStringList{"MOVE 1"} << QByteArray() << QByteArray("MOVE 1\r\n") << QByteArray();
+    QTest::newRow("a query to a silent device: nothing written")
+        << QStringList{"Q:SILENT"} << QByteArray() << QByteArray("Q:SILENT\r\n") << QByteArray();
+    QTest::newRow("several commands, in order, each its own exchange")
+        << QStringList{"Q:1", "SET 2", "I:3", "?:4"} << QByteArray()
+        << QByteArray("Q:1\r\nSET 2\r\nI:3\r\n?:4\r\n") << QByteArray("Q:1 ok\r\nI:3 ok\r\n?:4 ok\r\n");
+    QTest::newRow("standard input between commands: LF, CR LF, an empty line, no last line end")
+        << QStringList{"Q:0", "-", "Q:5"} << QByteArray("Q:1\nSET 2\r\n\nI:4")
+        << QByteArray("Q:0\r\nQ:1\r\nSET 2\r\n\r\nI:4\r\nQ:5\r\n")
+        << QByteArray("Q:0 ok\r\nQ:1 ok\r\nI:4 ok\r\nQ:5 ok\r\n");
+    QTest::newRow("a command beginning with a dash, after --")
+        << QStringList{"--", "-5", "Q:-"} << QByteArray() << QByteArray("-5\r\nQ:-\r\n")
+        << QByteArray("Q:- ok\r\n");
+    QTest::newRow("Latin-1 characters go out as one byte each")
+        << QStringList{QStringLiteral("Q:25 \u00B0C")} << QByteArray() << QByteArray("Q:25 \xB0" "C\r\n")
+        << QByteArray("Q:25 \xB0" "C ok\r\n");
+    QTest::newRow("--visible: every byte visible, a newline after each reply")
+        << QStringList{"--visible", "Q:BYTES", "Q:SILENT", "SET 1", QStringLiteral("Q:\u0085")}
+        << QByteArray() << QByteArray("Q:BYTES\r\nQ:SILENT\r\nSET 1\r\nQ:\x85\r\n")
+        << QStringLiteral("A\u2400\u00FF\n\n\nQ:\u27E885\u27E9 ok\n\n").toUtf8();
+}
+
+void SendProgramTest::exchanges()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, received);
+    QFETCH(QByteArray, out);
+    SimulatedDevice device;
+    device.setResponder(answer);
+
+    const Run done = run(QStringList{QStringLiteral("--device"), device.path()} + arguments, input);
+
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == 0, done.said());
+    QCOMPARE(done.out, out);
+    QCOMPARE(done.err, QByteArray());
+    QCOMPARE(device.received(), received);
+}
+
+void SendProgramTest::failures_data()
+{
+    // "held": the line holds CTS off; "taken": another program has the port.
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QStringList>("says");
+    QTest::newRow("a refused command stops the rest")
+        << "" << QStringList{"--device", "{device}", "Q:1", QStringLiteral("Q:5 \u20AC"), "Q:3"} << 65
+        << QByteArray("Q:1\r\n") << QByteArray("Q:1 ok\r\n")
+        << QStringList{QStringLiteral("sample-program-send: The command holds the character \"\u20AC\" (U+20AC)"),
+                       "Nothing was sent.", "{device}: U+20AC is outside Latin-1"};
+    QTest::newRow("a refused command in standard input stops the rest")
+        << "" << QStringList{"--device", "{device}", "-", "Q:3"} << 65 << QByteArray() << QByteArray()
+        << QStringList{"The command is too long to send. Nothing was sent.", "513 bytes with CR LF"};
+    QTest::newRow("a line break is refused")
+        << "" << QStringList{"--device", "{device}", "SET 1\rSET 2"} << 65 << QByteArray() << QByteArray()
+        << QStringList{"line break", "Nothing was sent."};
+    QTest::newRow("no such device, with the ports there are")
+        << "" << QStringList{"--device", "/nonexistent/ttyUSB9", "Q:1"} << 66 << QByteArray()
+        << QByteArray()
+        << QStringList{"sample-program-send: /nonexistent/ttyUSB9 does not exist on this computer.",
+                       "ports", "/nonexistent/ttyUSB9: No such file or directory"};
+    QTest::newRow("--port names /dev/com<N>, else /dev/ttyS<N-1>")
+        << "" << QStringList{"--port", "99", "Q:1"} << 66 << QByteArray() << QByteArray()
+        << QStringList{"Serial Port 99 (/dev/ttyS98): "};
+    QTest::newRow("not a serial port")
+        << "" << QStringList{"--device", "/dev/null", "Q:1"} << 69 << QByteArray() << QByteArray()
+        << QStringList{"This device is not a serial port.", "/dev/null: "};
+    QTest::newRow("the line lost during a query: what came before is its reply")
+        << "" << QStringList{"--device", "{device}", "Q:VANISH", "Q:2"} << 74
+        << QByteArray("Q:VANISH\r\n") << QByteArray("part")
+        << QStringList{"The connection to the device was lost"};
+    QTest::newRow("CTS held off")
+        << "held" << QStringList{"--device", "{device}", "SET 1", "Q:2"} << 74 << QByteArray()
+        << QByteArray() << QStringList{"did not raise CTS (clear to send)"};
+    QTest::newRow("another program has the port")
+        << "taken" << QStringList{"--device", "{device}", "Q:1"} << 75 << QByteArray() << QByteArray()
+        << QStringList{"Another program, portclient (process ", "Close the port there"};
+}
+
+void SendProgramTest::failures()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, received);
+    QFETCH(QByteArray, out);
+    QFETCH(QStringList, says);
+    SimulatedDevice device;
+    device.setResponder(answer);
+    if (line == QLatin1String("held"))
+        device.holdBack();
+    std::optional<PortHolder> other;
+    if (line == QLatin1String("taken")) {
+        other.emplace(device.path(), QStringLiteral("qt"));
+        QVERIFY2(other->holding(), other->said().constData());
+    }
+
+    const Run done = run(withDevice(arguments, device.path()),
+                         QString(511, QLatin1Char('x')).toLatin1() + "\nQ:2\n");
+
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
+    QCOMPARE(done.out, out);
+    const QString err = QString::fromUtf8(done.err);
+    for (const QString &part : withDevice(says, device.path()))
+        QVERIFY2(err.contains(part), qPrintable(QStringLiteral("no \"%1\" in:\n%2").arg(part, err)));
+    // The operator's one text: the sentence first, the port and the reason last.
+    QVERIFY2(err.startsWith(QLatin1String("sample-program-send: ")) && err.endsWith(QLatin1Char('\n')),
+             qPrintable(err));
+    device.release();
+    QCOMPARE(device.received(), received);
+}
+
+void SendProgramTest::failureIsToldInTheWindowsWords_data()
+{
+    QTest::addColumn<QString>("device"); // empty: by port number
+    QTest::addColumn<qint16>("portNumber");
+    QTest::newRow("no such device") << "/nonexistent/ttyUSB9" << qint16(0);
+    QTest::newRow("not a serial port") << "/dev/null" << qint16(0);
+    QTest::newRow("no such port, with the rule lines for it") << "" << qint16(99);
+}
+
+// Standard error holds exactly what the window's dialog says, after the program's name.
+void SendProgramTest::failureIsToldInTheWindowsWords()
+{
+    QFETCH(QString, device);
+    QFETCH(qint16, portNumber);
+    SerialPort port = device.isEmpty() ? SerialPort() : SerialPort([device](qint16) { return device; });
+    const auto error = failureOf(port, portNumber, QStringLiteral("Q:1"));
+    QVERIFY2(error, "no error");
+
+    const Run done = run(device.isEmpty() ? QStringList{"--port", QString::number(portNumber), "Q:1"}
+                                          : QStringList{"--device", device, "Q:1"});
+
+    QCOMPARE(QString::fromUtf8(done.err), QStringLiteral("sample-program-send: %1\n").arg(error->report()));
+}
+
+void SendProgramTest::asAnotherUser_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("staleLock"); // a lock file root left behind
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("permission denied") << 0600 << false << 77 << "only its owner, root, may";
+    QTest::newRow("a stale lock file the user may not remove") << 0666 << true << 75 << "sudo rm '";
+}
+
+// The program run by the unprivileged user 65534, on a device root set up.
+void SendProgramTest::asAnotherUser()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, staleLock);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    if (::geteuid() != 0)
+        QSKIP("only root can run the program as another user");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv is not installed");
+    SimulatedDevice device;
+    device.setResponder(answer);
+    QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), mode_t(mode)) == 0);
+    const native::LockFile lock = native::lockFileOf(device.path());
+    QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
+    const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock.path); });
+    if (staleLock) {
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QFile file(lock.path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(pid) + "\nsample-program-send\n"
+                   + QSysInfo::machineHostName().toLocal8Bit() + '\n');
+    }
+    const QStringList nobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                             QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+
+    const Run done = run({QStringLiteral("--device"), device.path(), QStringLiteral("Q:1")}, {}, nobody);
+
+    if (done.status == 126 || done.status == 127)
+        QSKIP(qPrintable(QStringLiteral("the unprivileged user cannot run the program: ") + done.err));
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
+    QVERIFY2(done.err.contains(says.toUtf8()), done.said());
+    QCOMPARE(device.received(), QByteArray());
+}
+
+void SendProgramTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QStringList>("err");
+    const QString usage = QStringLiteral("\nUsage: ");
+    QTest::newRow("--help: the options and the exit statuses")
+        << QStringList{"--help"} << 0
+        << QStringList{"Usage: ", "--port <N>", "--device <PATH>", "--visible", "Exit status:",
+                       "\n  65   a command was refused", "\n  75   another program has the port"}
+        << QStringList();
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << QStringList{"sample-program-send 1.0.0\n"} << QStringList();
+    QTest::newRow("an unknown option")
+        << QStringList{"--bogus", "Q:1"} << 64 << QStringList()
+        << QStringList{"sample-program-send: Unknown option 'bogus'.\n", usage};
+    QTest::newRow("no COMMAND") << QStringList{"--port", "1"} << 64 << QStringList()
+                                << QStringList{"sample-program-send: No COMMAND given.\n", usage};
+    QTest::newRow("port 0") << QStringList{"--port", "0", "Q:1"} << 64 << QStringList()
+                            << QStringList{"a port number from 1 to 32767, not \"0\"", usage};
+    QTest::newRow("a port number too large for the window")
+        << QStringList{"--port", "32768", "Q:1"} << 64 << QStringList() << QStringList{"not \"32768\""};
+    QTest::newRow("a port that is no number")
+        << QStringList{"--port", "COM2", "Q:1"} << 64 << QStringList() << QStringList{"not \"COM2\""};
+    QTest::newRow("both a port and a device")
+        << QStringList{"--port", "1", "--device", "/dev/ttyS0", "Q:1"} << 64 << QStringList()
+        << QStringList{"--port and --device cannot be given together", usage};
+}
+
+void SendProgramTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+
+    const Run done = run(arguments);
+
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
+    // The answer asked for goes to standard output, a usage error to standard error alone.
+    QCOMPARE(done.out.isEmpty(), out.isEmpty());
+    QCOMPARE(done.err.isEmpty(), err.isEmpty());
+    for (const QString &part : out)
+        QVERIFY2(done.out.contains(part.toUtf8()), done.said());
+    for (const QString &part : err)
+        QVERIFY2(done.err.contains(part.toUtf8()), done.said());
+    if (!err.isEmpty())
+        QVERIFY2(done.err.count('\n') <= 3, done.said()); // one line, the usage, a pointer to --help
+}
+
+void SendProgramTest::signalClosesThePort_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("held"); // else waiting for standard input, the port closed
+    QTest::newRow("SIGTERM while the line holds the command back") << SIGTERM << true;
+    QTest::newRow("SIGINT while the line holds the command back") << SIGINT << true;
+    QTest::newRow("SIGHUP while the line holds the command back") << SIGHUP << true;
+    QTest::newRow("SIGTERM while waiting for the next line of standard input") << SIGTERM << false;
+}
+
+void SendProgramTest::signalClosesThePort()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, held);
+    SimulatedDevice device;
+    device.setResponder(answer);
+    if (held)
+        device.holdBack();
+    const native::LockFile lock = native::lockFileOf(device.path());
+    QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
+
+    QProcess program;
+    program.start(QStringLiteral(SENDPROGRAM),
+                  {QStringLiteral("--device"), device.path(), held ? QStringLiteral("SET 1") : QStringLiteral("-")});
+    QVERIFY(program.waitForStarted());
+    if (held) {
+        // Inside the exchange: the port is open and locked.
+        QTRY_VERIFY_WITH_TIMEOUT(native::lockFileOf(device.path()).exists, 5000);
+    } else {
+        program.write("Q:1\n");
+        QTRY_COMPARE(device.received(), QByteArray("Q:1\r\n"));
+        // Its reply is out: the exchange is over and the program waits for the next line.
+        QTRY_COMPARE(program.bytesAvailable(), qint64(8));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray("Q:1 ok\r\n"));
+    }
+    ::kill(pid_t(program.processId()), signal);
+    QVERIFY(program.waitForFinished(10'000));
+
+    // Ended by the signal itself, as the shell expects (status 128 + signal).
+    QVERIFY2(program.exitStatus() == QProcess::CrashExit && program.exitCode() == signal,
+             qPrintable(QStringLiteral("exit status %1, code %2: %3")
+                            .arg(QString::number(program.exitStatus()), QString::number(program.exitCode()),
+                                 QString::fromUtf8(program.readAllStandardError()))));
+    QVERIFY2(!native::lockFileOf(device.path()).exists, qPrintable(lock.path));
+    // The held command was discarded, not left to go out later.
+    device.release();
+    QTest::qWait(50);
+    QCOMPARE(device.received(), held ? QByteArray() : QByteArray("Q:1\r\n"));
+}
+
+QTEST_GUILESS_MAIN(SendProgramTest)
+#include "tst_sendprogram.moc"
