@@ -4,6 +4,7 @@
 #include "run.h"
 #include "serialport.h"
 #include "terminationsignals.h"
+#include "translators.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sample-program-send"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
+    const Translators translators(app);
 
     const CommandLine commandLine = readCommandLine(QCoreApplication::arguments());
     if (!commandLine.options) {

@@ -40,6 +40,9 @@ public:
     // The status to end with now, or EX_OK to go on.
     int send(const QString &command)
     {
+        // A plain command runs no event loop: a signal that came during the
+        // last one is taken here, before the port opens again.
+        QCoreApplication::processEvents();
         QString comm = command;
         QString data;
         try {
@@ -85,5 +88,7 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
             return EX_IOERR;
         }
     }
+    // Nor may one that came during the last exchange go unheeded.
+    QCoreApplication::processEvents();
     return EX_OK;
 }
