@@ -127,7 +127,8 @@ class Window:
                  lambda: node.getState().contains(self.pyatspi.STATE_CHECKED))
 
     def send(self, command):
-        """Types the command into the entry and presses Enter, as an operator does."""
+        """Types the command into the entry and presses Enter, as an operator
+        does; returns when Enter went down."""
         self.entry.queryEditableText().setTextContents("")
         subprocess.run(["xdotool", "windowfocus", "--sync", self.x_window], check=True, timeout=30)
         if not self.entry.getState().contains(self.pyatspi.STATE_FOCUSED):
@@ -137,7 +138,9 @@ class Window:
         subprocess.run(["xdotool", "type", "--delay", "20", command], check=True, timeout=60)
         ui.until("the typed command in the entry",
                  lambda: self.entry.queryText().getText(0, -1) == command)
+        pressed = time.monotonic()
         subprocess.run(["xdotool", "key", "Return"], check=True, timeout=30)
+        return pressed
 
     def shown(self):
         return self.data.queryText().getText(0, -1)
@@ -149,14 +152,16 @@ class Window:
                                                                self.pyatspi.ROLE_DIALOG)]
 
     def dialog_text(self, seconds):
-        """The text of the dialog that comes within `seconds`; closes it with OK."""
+        """The text of the dialog that comes within `seconds`, and when it came;
+        closes it with OK."""
         dialog = ui.until("a dialog", lambda: (self.dialogs() or [None])[0], seconds)
+        came = time.monotonic()
         labels = self.pyatspi.findAllDescendants(
             dialog, lambda n: n.getRole() == self.pyatspi.ROLE_LABEL and n.name)
         text = "\n".join(label.name for label in labels)
         self.press(ui.find(self.pyatspi, dialog, self.pyatspi.ROLE_PUSH_BUTTON, "OK"))
         ui.until("the dialog to close", lambda: not self.dialogs())
-        return text
+        return text, came
 
 
 def run(control, helper):
@@ -185,9 +190,11 @@ def run(control, helper):
         helper.recv(3)
         window.choose(1)
         control.ask("begin", port=1, expect="")
-        window.send("Q:TEMP")
-        text = window.dialog_text(30)
-        control.ask("end", port=1)
+        try:
+            window.send("Q:TEMP")
+            text, _ = window.dialog_text(30)
+        finally:
+            control.ask("end", port=1)
         print(f"dialog (no UART):\n{text}\n", flush=True)
         # The sentence, the ports there are, then the port, its device and the reason.
         sentence, listing, port = (text.split("\n\n") + ["", ""])[:3]
@@ -203,11 +210,12 @@ def run(control, helper):
         # CTS held off by the device: the command cannot leave the UART.
         control.ask("hold_cts", port=1)
         control.ask("begin", port=1, expect="")
-        started = time.monotonic()
-        window.send("UNITS F")
-        text = window.dialog_text(CTS_BOUND_S)
-        took = time.monotonic() - started
-        control.ask("end", port=1)
+        try:
+            pressed = window.send("UNITS F")
+            text, came = window.dialog_text(CTS_BOUND_S)
+        finally:
+            control.ask("end", port=1)
+        took = came - pressed
         print(f"dialog (CTS held, {took:.1f} s after Enter):\n{text}\n", flush=True)
         for part in ("9 of 9 bytes of the command were not sent: the device did not raise CTS",
                      "Serial Port 1 (/dev/ttyS0):"):

@@ -387,7 +387,7 @@ def run_guest(files, stage, accel, boot_deadline):
         control.settimeout(boot_deadline)
         try:
             hello = control.recv(1, socket.MSG_PEEK)
-        except socket.timeout:
+        except (socket.timeout, ConnectionError):
             hello = b""
         if not hello:
             say(f"the guest did not come up within {boot_deadline} s")
@@ -436,11 +436,15 @@ def main():
         shutil.copy(os.path.join(HERE, name), os.path.join(stage, "io"))
 
     # KVM only where the processor offers it and the guest really boots under it.
-    failures = run_guest(files, stage, "kvm", 60) if kvm_usable() else None
-    if failures is None:
-        failures = run_guest(files, stage, "tcg", 180)
-    if failures is None:
-        print("FAIL: the guest did not boot", flush=True)
+    # An emulated boot takes about 20 s; now and then one stalls early, with no
+    # sign on any console: it gets a second try.
+    tries = (["kvm"] if kvm_usable() else []) + ["tcg", "tcg"]
+    for accel in tries:
+        failures = run_guest(files, stage, accel, 60 if accel == "kvm" else 120)
+        if failures is not None:
+            break
+    else:
+        print(f"FAIL: the guest did not boot ({', '.join(tries)})", flush=True)
         sys.exit(1)
     say("done")
     if failures:
