@@ -175,9 +175,11 @@ def run(control, helper):
         def exchange(port, command, shown):
             window.choose(port)
             control.ask("begin", port=port, expect=command + "\r\n")
-            window.send(command)
-            ui.until(f"{shown!r} in the window", lambda: window.shown() == shown, 20)
-            seen = control.ask("end", port=port)
+            try:
+                window.send(command)
+                ui.until(f"{shown!r} in the window", lambda: window.shown() == shown, 20)
+            finally:
+                seen = control.ask("end", port=port)
             print(f"ok: port {port}: {command!r} -> the window shows {shown!r} "
                   f"({seen['open_samples']} samples while open)", flush=True)
 
