@@ -126,7 +126,15 @@ class Qmp:
 
     def __init__(self, path):
         self.sock = socket.socket(socket.AF_UNIX)
-        self.sock.connect(path)
+        deadline = time.monotonic() + 30
+        while True:  # QEMU makes its monitor sockets a moment after it starts
+            try:
+                self.sock.connect(path)
+                break
+            except (FileNotFoundError, ConnectionRefusedError):
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
         self.lines = self.sock.makefile("rb")
         json.loads(self.lines.readline())  # the greeting
         self.call("qmp_capabilities")
