@@ -222,6 +222,15 @@ class Sampler:
         self.thread.join(5)
 
 
+def without_close(values):
+    """The register's values less the close's own step: it drops DTR and RTS
+    a moment before it turns OUT2 off. More than a step's worth is a fault."""
+    closing = 0
+    while closing < len(values) and values[-1 - closing] == OUT2:
+        closing += 1
+    return values[:len(values) - closing] if closing <= 2 else values
+
+
 def runs(values):
     """0x00 ×12, 0x0a ×40, 0x00 ×3: the register's values in order, as runs."""
     out = []
@@ -237,11 +246,10 @@ class Exchanges:
     """Judges each exchange guest.py announces: the bytes the device got and the
     modem lines sampled meanwhile."""
 
-    def __init__(self, sampler, devices, qmp, stage):
+    def __init__(self, sampler, devices, qmp):
         self.sampler = sampler
         self.devices = devices
         self.qmp = qmp
-        self.stage = stage
         self.failures = []
         self.started = {}
 
@@ -266,7 +274,7 @@ class Exchanges:
         samples = self.sampler.between(port, start, end)
         opened = [s for s in samples if s[3] & OUT2]
         before_first = [s[3] for s in opened if first_byte_at and s[1] < first_byte_at]
-        after_first = [s[3] for s in opened if first_byte_at and s[0] > first_byte_at]
+        after_first = without_close([s[3] for s in opened if first_byte_at and s[0] > first_byte_at])
         lowered = next((i for i, s in enumerate(opened) if s[3] & (DTR | RTS) == RTS), None)
         summary = (f"port {port}: device got {received!r}; {len(samples)} samples of "
                    f"{MCR[port]:#x}: {runs(s[3] for s in samples)}; "
@@ -284,7 +292,7 @@ class Exchanges:
         elif expect[:2] in QUERIES:
             self.check(False, f"port {port}: no sample while the query's port was open")
         if lowered is not None:
-            after = [s[3] for s in opened[lowered:]]
+            after = without_close([s[3] for s in opened[lowered:]])
             self.check(all(v & (DTR | RTS) == RTS for v in after),
                        f"port {port}: DTR raised or RTS dropped while open ({runs(after)})")
         self.check(not samples or samples[-1][3] & (DTR | RTS | OUT2) == 0,
@@ -296,6 +304,7 @@ class Exchanges:
     def hold_cts(self, port):
         """Moves the port's far end to a pseudo-terminal, which has no modem
         lines: QEMU then shows the guest CTS (and DSR, DCD) low."""
+        # The slave stays open here too: a master with no slave open reads EIO.
         master, slave = os.openpty()
         raw_tty(slave)
         path = os.ttyname(slave)
@@ -390,7 +399,7 @@ def run_guest(files, stage, accel, boot_deadline):
         devices = {1: Device(connections["p1"].fileno(), REPLIES[1]),
                    2: Device(raw_tty(pty.split(":", 1)[1]), REPLIES[2])}
         sampler = Sampler(Qmp(path("sample.sock")))
-        exchanges = Exchanges(sampler, devices, qmp, stage)
+        exchanges = Exchanges(sampler, devices, qmp)
         control = connections["control"]
         control.settimeout(boot_deadline)
         try:
