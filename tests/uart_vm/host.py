@@ -38,6 +38,7 @@ CACHE = os.environ.get("SAMPLE_PROGRAM_VM_CACHE", "/var/cache/sample-program-vm"
 GUEST_TOOLS = ["linux-image-amd64", "kmod", "xvfb", "xdotool", "python3-pyatspi",
                "at-spi2-core", "dbus-daemon", "passwd"]
 USER_HOOK = 'chroot "$1" useradd --create-home --groups dialout tester'
+INIT_HOOK = 'install -m 755 "{init}" "$1/sbin/guest-init"'
 
 # The UARTs' modem control registers, and their bits.
 MCR = {1: 0x3FC, 2: 0x2FC}
@@ -80,7 +81,7 @@ def guest_files(deb):
     sources = apt_sources()
     packages = sorted(set(GUEST_TOOLS + depends_of(deb)))
     with open(os.path.join(HERE, "guest-init.sh"), "rb") as init, open(sources, "rb") as lists:
-        what = json.dumps([packages, USER_HOOK]).encode() + init.read() + lists.read()
+        what = json.dumps([packages, USER_HOOK, INIT_HOOK]).encode() + init.read() + lists.read()
     key = hashlib.sha256(what).hexdigest()[:16]
     folder = os.path.join(CACHE, f"guest-{key}")
     files = [os.path.join(folder, name) for name in ("disk.raw", "vmlinuz", "initrd.img")]
@@ -104,7 +105,7 @@ def build_guest(packages, sources, folder):
     init = os.path.join(HERE, "guest-init.sh")
     subprocess.run(["mmdebstrap", "--quiet", "--variant=apt", "--include=" + ",".join(packages),
                     "--customize-hook=" + USER_HOOK,
-                    f'--customize-hook=install -m 755 "{init}" "$1/sbin/guest-init"',
+                    "--customize-hook=" + INIT_HOOK.format(init=init),
                     "bookworm", root, sources], check=True)
     boot = os.path.join(root, "boot")
     kernels = sorted(name for name in os.listdir(boot) if name.startswith("vmlinuz-"))
