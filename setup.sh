@@ -28,6 +28,7 @@ case "${1:-}" in
     packages+=(
       xvfb xauth dpkg-dev desktop-file-utils appstream lintian blhc devscripts clang-format clang-tidy
       mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+      qemu-system-x86 qemu-utils e2fsprogs
     )
     ;;
   bench)
