@@ -30,6 +30,8 @@ EXCHANGES = {
 }
 # The CTS-held failure must come well before the driver's own closing wait (30 s).
 CTS_BOUND_S = 10
+# sample-program-send's status for a port with no hardware behind it (EX_UNAVAILABLE).
+NO_UART_STATUS = 69
 
 failures = []
 
@@ -225,8 +227,25 @@ def run(control, helper):
         window.running()
         exchange(2, "?:POS", "POS 1200\n")
 
-        # sample-program-send: its query on the real driver, with its exit
-        # status, goes here once the package has it.
+        # The same query from a script, with no window, on the real driver.
+        control.ask("begin", port=2, expect="?:POS\r\n")
+        try:
+            done = subprocess.run(["/usr/bin/sample-program-send", "--port", "2", "?:POS"],
+                                  capture_output=True, timeout=30)
+        finally:
+            control.ask("end", port=2)
+        check(done.returncode == 0, f"sample-program-send ended with status {done.returncode}: "
+                                    f"{done.stderr.decode(errors='replace')}")
+        check(done.stdout == b"POS 1200\r\n", f"sample-program-send wrote {done.stdout!r}")
+        print(f"ok: sample-program-send: port 2 '?:POS' -> {done.stdout!r}, status 0", flush=True)
+        # And a port with no UART behind it, from a script: its status and sentence.
+        done = subprocess.run(["/usr/bin/sample-program-send", "--device", "/dev/ttyS2", "Q:TEMP"],
+                              capture_output=True, timeout=30)
+        said = done.stderr.decode(errors="replace")
+        print(f"sample-program-send --device /dev/ttyS2: status {done.returncode}:\n{said}", flush=True)
+        check(done.returncode == NO_UART_STATUS, f"sample-program-send ended with status {done.returncode}")
+        check("no serial port hardware behind /dev/ttyS2" in said,
+              f"sample-program-send does not say the UART is missing: {said!r}")
     finally:
         program.terminate()
         try:
