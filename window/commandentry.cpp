@@ -1,15 +1,36 @@
 #include "commandentry.h"
 
+#include "visibletext.h"
+
 #include <QKeyEvent>
 
 CommandEntry::CommandEntry(QWidget *parent) : QLineEdit(parent)
 {
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Pasted, dropped, typed or set: every way in changes the text.
+    connect(this, &QLineEdit::textChanged, this, &CommandEntry::showHidden);
     // An edit makes the text the line being typed again, so Down cannot lose it.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_typing = text;
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_typing = text(); // as shown, whatever came in
         m_recalled = typingLine();
     });
+}
+
+QString CommandEntry::command() const
+{
+    return visibletext::commandFrom(text());
+}
+
+void CommandEntry::showHidden()
+{
+    const QString now = text();
+    const QString shown = visibletext::command(now);
+    if (shown == now)
+        return;
+    // The cursor stays after what it was after.
+    const int cursor = int(visibletext::command(now.left(cursorPosition())).size());
+    setText(shown);
+    setCursorPosition(cursor);
 }
 
 // Where the line being typed stands: after the commands sent, or on the last
@@ -19,11 +40,11 @@ qsizetype CommandEntry::typingLine() const
     return !m_sent.isEmpty() && m_sent.constLast() == m_typing ? m_sent.size() - 1 : m_sent.size();
 }
 
-void CommandEntry::remember(const QString &command)
+void CommandEntry::remember(const QString &shown)
 {
-    if (!command.isEmpty() && (m_sent.isEmpty() || m_sent.constLast() != command))
-        m_sent.append(command);
-    m_typing = command;
+    if (!shown.isEmpty() && (m_sent.isEmpty() || m_sent.constLast() != shown))
+        m_sent.append(shown);
+    m_typing = shown;
     m_recalled = typingLine();
 }
 

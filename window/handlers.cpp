@@ -89,25 +89,22 @@ void SampleForm::send()
         QApplication::beep();
         return;
     }
-    QString comm = SendingCommand->text();
-    // The device ends a command at a line break: the rest would run as a
-    // second command nobody saw.
-    if (comm.contains(u'\r') || comm.contains(u'\n')) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The command holds a line break, which would split it "
-                                            "into two commands at the device. Nothing was sent."));
-        return;
-    }
+    // The entry shows what it holds; what goes out are the characters it stands for.
+    const QString shown = SendingCommand->text();
+    QString comm = SendingCommand->command();
     QString data;
-    SendingCommand->remember(comm);
     try {
         const QScopedValueRollback exchanging(m_exchanging, true);
         SendComm(MMC2, portno, comm, data);
     } catch (const PortError &error) {
+        // A command split by a line break is to be mended, not recalled.
+        if (error.kind() != PortError::Kind::LineBreak)
+            SendingCommand->remember(shown);
         RecievingData->setText(error.received());
         showFailure(error);
         return;
     }
+    SendingCommand->remember(shown);
     RecievingData->setText(data);
 }
 

@@ -1,21 +1,8 @@
 #include "replybox.h"
 
+#include "visibletext.h"
+
 #include <QTextCursor>
-
-namespace {
-
-// Brackets no reply can hold (it is 8-bit text), so a code never reads as text.
-constexpr char16_t codeOpen = u'\u27E8';
-constexpr char16_t codeClose = u'\u27E9';
-
-// The C1 controls, the no-break space and the soft hyphen have no picture and
-// no visible glyph of their own.
-bool shownByCode(char16_t c)
-{
-    return (c >= 0x80 && c < 0xA0) || c == 0xA0 || c == 0xAD;
-}
-
-} // namespace
 
 ReplyBox::ReplyBox(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -36,7 +23,7 @@ ReplyBox::ReplyBox(QWidget *parent) : QPlainTextEdit(parent)
 void ReplyBox::setText(const QString &text)
 {
     m_text = text;
-    const QString shown = displayed(text);
+    const QString shown = visibletext::reply(text);
     setPlainText(shown);
     // Codes in a colour and on a tint of their own, so that they never look like text.
     const QColor link = palette().color(QPalette::Active, QPalette::Link);
@@ -47,32 +34,12 @@ void ReplyBox::setText(const QString &text)
     code.setBackground(tint);
     QTextCursor cursor(document());
     cursor.beginEditBlock(); // laid out once, not once per code
-    for (qsizetype open = shown.indexOf(codeOpen); open >= 0; open = shown.indexOf(codeOpen, open + 1)) {
-        cursor.setPosition(int(open));
-        cursor.setPosition(int(shown.indexOf(codeClose, open) + 1), QTextCursor::KeepAnchor);
-        cursor.setCharFormat(code);
-    }
-    cursor.endEditBlock();
-}
-
-QString ReplyBox::displayed(const QString &text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-            shown += u'\n';
-            ++i;
-        } else if (c < 0x20) {
-            shown += QChar(char16_t(0x2400 + c)); // the control pictures: NUL is U+2400
-        } else if (c == 0x7F) {
-            shown += QChar(char16_t(0x2421));
-        } else if (shownByCode(c)) {
-            shown += QChar(codeOpen) + QString::number(c, 16).toUpper() + QChar(codeClose);
-        } else {
-            shown += QChar(c);
+    for (qsizetype at = 0; at < shown.size(); ++at) {
+        if (visibletext::isCodeAt(shown, at)) {
+            cursor.setPosition(int(at));
+            cursor.setPosition(int(at + visibletext::codeLength), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(code);
         }
     }
-    return shown;
+    cursor.endEditBlock();
 }
