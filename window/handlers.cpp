@@ -1,5 +1,6 @@
 // What the window does when the operator acts.
 #include "commandentry.h"
+#include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "sendcomm.h"
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopedValueRollback>
 
 void SampleForm::Load()
@@ -69,14 +69,6 @@ bool SampleForm::eventFilter(QObject *watched, QEvent *event)
                 SendCommand->click();
             return true;
         }
-    }
-    // What a port stands for changes as adapters come and go: say it as it is now.
-    if ((watched == COM1 || watched == COM2)
-        && (event->type() == QEvent::ToolTip || event->type() == QEvent::FocusIn)) {
-        const QString now = MMC2.describePort(watched == COM1 ? 1 : 2);
-        auto *button = static_cast<QRadioButton *>(watched);
-        button->setToolTip(now);
-        button->setAccessibleDescription(now);
     }
     return QWidget::eventFilter(watched, event);
 }
