@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <optional>
+
 namespace {
 
 QString byte(int value)
@@ -42,6 +44,7 @@ private slots:
     void keepsAndShowsEveryByte();
     void everyByteLooksDifferent();
     void everyShownCharacterHasAGlyph();
+    void readableWhileDisabled_data();
     void readableWhileDisabled();
 };
 
@@ -140,10 +143,21 @@ void ReplyBoxTest::everyShownCharacterHasAGlyph()
     }
 }
 
+void ReplyBoxTest::readableWhileDisabled_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark, Fusion") << true;
+}
+
 // The box is disabled so that it takes no input; its text must still be read
 // easily: a contrast of at least 4.5:1, measured on what it draws.
 void ReplyBoxTest::readableWhileDisabled()
 {
+    QFETCH(bool, dark);
+    std::optional<DarkPalette> palette;
+    if (dark)
+        palette.emplace();
     SampleForm form;
     auto *box = form.findChild<ReplyBox *>(QStringLiteral("RecievingData"));
     QVERIFY(box);
@@ -154,17 +168,19 @@ void ReplyBoxTest::readableWhileDisabled()
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ++count[image.pixel(x, y)];
+    // The most common colour is the background, the one that stands out most from it the text's.
     QColor background;
-    QColor text = Qt::white;
     int most = 0;
     for (auto it = count.cbegin(); it != count.cend(); ++it) {
         if (it.value() > most) {
             most = it.value();
             background = QColor(it.key());
         }
-        if (luminance(QColor(it.key())) < luminance(text))
-            text = QColor(it.key());
     }
+    QColor text = background;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (contrast(QColor(it.key()), background) > contrast(text, background))
+            text = QColor(it.key());
     QVERIFY2(contrast(text, background) >= 4.5,
              qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), background.name()).arg(contrast(text, background))));
 

@@ -191,6 +191,7 @@ private slots:
     void looks();
     void everyControlHasAnAccessibleName();
     void tabVisitsOnlyTheInputs();
+    void screenshot_data();
     void screenshot();
     void textsShowWhole_data();
     void textsShowWhole();
@@ -310,21 +311,36 @@ void WindowLayoutTest::tabVisitsOnlyTheInputs()
                                    "SendingCommand", "SendCommand", "COM2"}));
 }
 
+void WindowLayoutTest::screenshot_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark, Fusion") << true;
+}
+
 void WindowLayoutTest::screenshot()
 {
+    QFETCH(bool, dark);
+    std::optional<DarkPalette> palette;
+    if (dark)
+        palette.emplace();
     WiredWindow w;
     w.port2.setResponder([](const QByteArray &) {
-        return SimulatedDevice::Reply(QByteArray("POS 1200\r\nSTATUS \0\x1b\x85\xa0 OK\r\n", 24));
+        return SimulatedDevice::Reply(QByteArray("POS 1200\r\nSTATUS \0\x1b\x85\xa0 OK\rEND\r\n", 28));
     });
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:POS"));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    entry->setText(QStringLiteral("Q:POS\t1\x1b"));
     w.control<QPushButton>("SendCommand")->click();
     // Kept beside the test for a person to look at; the checks are the tests below.
     const qreal ratio = w.form.devicePixelRatioF();
-    const QString name = ratio == 1 ? QStringLiteral("sample-program-window.png")
-                                    : QStringLiteral("sample-program-window@%1x.png").arg(ratio);
-    QVERIFY(w.form.grab().save(name));
+    QString name = QStringLiteral("sample-program-window");
+    if (dark)
+        name += QStringLiteral("-dark");
+    if (ratio != 1)
+        name += QStringLiteral("@%1x").arg(ratio);
+    QVERIFY(w.form.grab().save(name + QStringLiteral(".png")));
 }
 
 void WindowLayoutTest::textsShowWhole_data()
