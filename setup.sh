@@ -19,7 +19,7 @@ case "${1:-}" in
     packages+=(
       xvfb xauth dpkg-dev desktop-file-utils appstream lintian
       mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin
-      openbox x11-utils
+      openbox x11-utils clang libclang-rt-14-dev
     )
     ;;
   bench)
@@ -69,7 +69,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-sanitize --output-on-failure --label-exclude package
+      ctest --test-dir build-sanitize --output-on-failure --label-exclude 'package|fuzz'
     skipped build-sanitize
     ;;
   bench)
