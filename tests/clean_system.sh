@@ -98,16 +98,16 @@ apt_get update
 apt_get install -y --no-install-recommends "/opt/test/$(cd "$root/opt/test" && ls ./*.deb)"
 in_root dpkg-query -W -f='installed: ${Package} ${Version}\n' sample-program
 # The fonts the window asks for are there: its own sans serif, the label's
-# serif face, and symbols for the control characters the reply box shows.
+# serif face, and the angle brackets of the codes for hidden characters.
 serif=$(in_root fc-match -f '%{family[0]} %{style[0]}' 'Times New Roman:bold:italic')
 echo "Times New Roman, bold italic: $serif"
 [ "$serif" = "Liberation Serif Bold Italic" ]
 sans=$(in_root fc-match -f '%{family[0]}' 'Liberation Sans')
 echo "Liberation Sans: $sans"
 [ "$sans" = "Liberation Sans" ]
-pictures=$(in_root fc-list -f '%{family[0]}\n' ':charset=2400-2421')
-echo "control pictures: $pictures"
-[ -n "$pictures" ]
+brackets=$(in_root fc-list -f '%{family[0]}\n' ':charset=27e8-27e9')
+echo "angle brackets: $brackets"
+[ -n "$brackets" ]
 in_root python3 /opt/test/window_query.py --platform x11 --user tester \
     --program /usr/bin/sample-program --link /dev/ttyS1
 rm "$root/dev/ttyS1"
