@@ -115,6 +115,8 @@ private slots:
     void lineBreakIsRefusedBeforeThePortOpens();
     void hiddenCharactersShowAndGoOutAsTheirBytes_data();
     void hiddenCharactersShowAndGoOutAsTheirBytes();
+    void editingAroundCodes_data();
+    void editingAroundCodes();
     void refusedSendBeepsOncePerKeyPress_data();
     void refusedSendBeepsOncePerKeyPress();
     void tabLandsOnTheCheckedPort_data();
@@ -544,6 +546,53 @@ void WindowEventsTest::hiddenCharactersShowAndGoOutAsTheirBytes()
     said = dialogDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
     QVERIFY2(said.isEmpty(), qPrintable(said));
     QTRY_COMPARE(w.port2.received(), line + line);
+}
+
+void WindowEventsTest::editingAroundCodes_data()
+{
+    // The entry set to `text` with the cursor at `cursor`, then `steps`:
+    // "paste:<text>", "type:<text>", "Backspace" or "Delete".
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursorAfter");
+    const QString tab = code(u'\t');
+    const QString esc = code(0x1B);
+    QTest::newRow("pasted in the middle, typed on after it")
+        << "SET 1" << 3 << QStringList{"paste:\t", "type:X"} << "SET" + tab + "X 1" << 8;
+    QTest::newRow("Backspace after a code removes all of it")
+        << "A\x1b" "B" << 5 << QStringList{"Backspace"} << "AB" << 1;
+    QTest::newRow("Delete before a code removes all of it")
+        << "A\x1b" "B" << 1 << QStringList{"Delete"} << "AB" << 1;
+    QTest::newRow("Backspace elsewhere removes one character")
+        << "AB\x1b" << 2 << QStringList{"Backspace"} << "A" + esc << 1;
+    QTest::newRow("Backspace inside a code breaks it, visibly")
+        << "A\x1b" << 4 << QStringList{"Backspace"} << QStringLiteral("A\u27E81\u27E9") << 3;
+}
+
+void WindowEventsTest::editingAroundCodes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, after);
+    QFETCH(int, cursorAfter);
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    entry->setText(text);
+    entry->setCursorPosition(cursor);
+    for (const QString &step : steps) {
+        if (step.startsWith(u"paste:"))
+            enter(entry, Input::Pasted, step.mid(6));
+        else if (step.startsWith(u"type:"))
+            QTest::keyClicks(entry, step.mid(5));
+        else
+            QTest::keyClick(entry, step == u"Backspace" ? Qt::Key_Backspace : Qt::Key_Delete);
+    }
+    QCOMPARE(entry->text(), after);
+    QCOMPARE(entry->cursorPosition(), cursorAfter);
 }
 
 void WindowEventsTest::refusedSendBeepsOncePerKeyPress_data()

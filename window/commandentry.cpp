@@ -35,6 +35,21 @@ void CommandEntry::showHidden()
 
 // Where the line being typed stands: after the commands sent, or on the last
 // one when it holds the same text, so that Up never shows what is already there.
+// Backspace or Delete next to a code removes the whole code: it stands for one
+// character, and a broken one could not be sent.
+bool CommandEntry::removedCode(const QKeyEvent &key)
+{
+    const bool back = key.key() == Qt::Key_Backspace;
+    if ((!back && key.key() != Qt::Key_Delete) || key.modifiers() != Qt::NoModifier || hasSelectedText())
+        return false;
+    const int at = back ? cursorPosition() - int(visibletext::codeLength) : cursorPosition();
+    if (at < 0 || !visibletext::isCodeAt(text(), at))
+        return false;
+    setSelection(at, int(visibletext::codeLength));
+    del();
+    return true;
+}
+
 qsizetype CommandEntry::typingLine() const
 {
     return !m_sent.isEmpty() && m_sent.constLast() == m_typing ? m_sent.size() - 1 : m_sent.size();
@@ -62,7 +77,7 @@ void CommandEntry::keyPressEvent(QKeyEvent *event)
             ++m_recalled;
             setText(m_recalled == m_sent.size() ? m_typing : m_sent.at(m_recalled));
         }
-    } else {
+    } else if (!removedCode(*event)) {
         QLineEdit::keyPressEvent(event);
     }
 }

@@ -26,6 +26,7 @@ protected:
 
 private:
     void showHidden();
+    bool removedCode(const QKeyEvent &key);
     qsizetype typingLine() const;
 
     QStringList m_sent;      // no empty ones, no two equal ones in a row
