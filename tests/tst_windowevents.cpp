@@ -528,6 +528,20 @@ void WindowEventsTest::hiddenCharactersShowAndGoOutAsTheirBytes()
         QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f-\\xa0\\xad]")), QStringLiteral(" "));
     if (blanked != text) {
         const QImage drawn = entry->grab().toImage();
+        // Its code stands on the tint codes have.
+        const QColor link = entry->palette().color(QPalette::Link);
+        const QColor base = entry->palette().color(QPalette::Base);
+        const auto blend = [](int over, int under) { return (over + 3 * under) / 4; };
+        const QColor tint(blend(link.red(), base.red()), blend(link.green(), base.green()),
+                          blend(link.blue(), base.blue()));
+        bool tinted = false;
+        for (int y = 0; y < drawn.height() && !tinted; ++y)
+            for (int x = 0; x < drawn.width() && !tinted; ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                tinted = std::abs(c.red() - tint.red()) + std::abs(c.green() - tint.green())
+                             + std::abs(c.blue() - tint.blue()) <= 6;
+            }
+        QVERIFY2(tinted, qPrintable(QStringLiteral("no %1 in the entry").arg(tint.name())));
         entry->setText(blanked);
         QVERIFY(entry->grab().toImage() != drawn);
         entry->clear();

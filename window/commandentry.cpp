@@ -2,13 +2,17 @@
 
 #include "visibletext.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTextCharFormat>
 
 CommandEntry::CommandEntry(QWidget *parent) : QLineEdit(parent)
 {
     setAttribute(Qt::WA_InputMethodEnabled, false);
     // Pasted, dropped, typed or set: every way in changes the text.
     connect(this, &QLineEdit::textChanged, this, &CommandEntry::showHidden);
+    // The tint's places count from the cursor.
+    connect(this, &QLineEdit::cursorPositionChanged, this, &CommandEntry::tintCodes);
     // An edit makes the text the line being typed again, so Down cannot lose it.
     connect(this, &QLineEdit::textEdited, this, [this] {
         m_typing = text(); // as shown, whatever came in
@@ -25,8 +29,10 @@ void CommandEntry::showHidden()
 {
     const QString now = text();
     const QString shown = visibletext::command(now);
-    if (shown == now)
+    if (shown == now) {
+        tintCodes();
         return;
+    }
     // The cursor stays after what it was after.
     const int cursor = int(visibletext::command(now.left(cursorPosition())).size());
     setText(shown);
@@ -35,6 +41,25 @@ void CommandEntry::showHidden()
 
 // Where the line being typed stands: after the commands sent, or on the last
 // one when it holds the same text, so that Up never shows what is already there.
+// Codes on a tint, as in the reply box, so that they never look like text. A
+// line edit takes formats only as an input method's, placed from the cursor.
+void CommandEntry::tintCodes()
+{
+    QColor tint = palette().color(QPalette::Active, QPalette::Link);
+    tint.setAlphaF(0.25f);
+    QTextCharFormat code;
+    code.setBackground(tint);
+    QList<QInputMethodEvent::Attribute> formats;
+    const QString shown = text();
+    for (qsizetype at = 0; at < shown.size(); ++at) {
+        if (visibletext::isCodeAt(shown, at))
+            formats.append({QInputMethodEvent::TextFormat, int(at) - cursorPosition(),
+                            int(visibletext::codeLength), code});
+    }
+    QInputMethodEvent event(QString(), formats);
+    inputMethodEvent(&event);
+}
+
 // Backspace or Delete next to a code removes the whole code: it stands for one
 // character, and a broken one could not be sent.
 bool CommandEntry::removedCode(const QKeyEvent &key)

@@ -26,6 +26,7 @@ protected:
 
 private:
     void showHidden();
+    void tintCodes();
     bool removedCode(const QKeyEvent &key);
     qsizetype typingLine() const;
 
