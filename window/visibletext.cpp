@@ -45,7 +45,9 @@ bool isHidden(char16_t c)
 
 QString code(char16_t c)
 {
-    return QChar(open) + QStringLiteral("%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper() + QChar(close);
+    constexpr char digits[] = "0123456789ABCDEF";
+    const QChar code[] = {QChar(open), QChar(digits[c >> 4 & 0xF]), QChar(digits[c & 0xF]), QChar(close)};
+    return QString(code, codeLength);
 }
 
 QString command(const QString &text)
