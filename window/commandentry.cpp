@@ -39,8 +39,6 @@ void CommandEntry::showHidden()
     setCursorPosition(cursor);
 }
 
-// Where the line being typed stands: after the commands sent, or on the last
-// one when it holds the same text, so that Up never shows what is already there.
 // Codes on a tint, as in the reply box, so that they never look like text. A
 // line edit takes formats only as an input method's, placed from the cursor.
 void CommandEntry::tintCodes()
@@ -75,6 +73,8 @@ bool CommandEntry::removedCode(const QKeyEvent &key)
     return true;
 }
 
+// Where the line being typed stands: after the commands sent, or on the last
+// one when it holds the same text, so that Up never shows what is already there.
 qsizetype CommandEntry::typingLine() const
 {
     return !m_sent.isEmpty() && m_sent.constLast() == m_typing ? m_sent.size() - 1 : m_sent.size();

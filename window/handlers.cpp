@@ -1,6 +1,5 @@
 // What the window does when the operator acts.
 #include "commandentry.h"
-#include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "sendcomm.h"
