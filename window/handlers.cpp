@@ -1,5 +1,6 @@
 // What the window does when the operator acts.
 #include "commandentry.h"
+#include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "sendcomm.h"
