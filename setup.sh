@@ -19,7 +19,7 @@ build_depends() {
 # What every build needs, and what each command needs on top of it: this
 # script builds with Ninja, and the window's fonts are there for the demo.
 mapfile -t packages < <(build_depends)
-packages+=(g++ ninja-build fonts-liberation2 fonts-symbola)
+packages+=(g++ ninja-build fonts-liberation2 fonts-dejavu-core)
 testing=OFF
 benchmark=OFF
 case "${1:-}" in
@@ -29,6 +29,7 @@ case "${1:-}" in
       xvfb xauth dpkg-dev desktop-file-utils appstream lintian blhc devscripts clang-format clang-tidy
       mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin
       qemu-system-x86 qemu-utils e2fsprogs
+      openbox x11-utils clang libclang-rt-14-dev
     )
     ;;
   bench)
@@ -78,7 +79,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --label-exclude package
+      ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --label-exclude 'package|fuzz'
     skipped build-sanitize
     ;;
   bench)

@@ -94,7 +94,8 @@ int main(int argc, char *argv[])
     SampleForm form([&](qint16 number) {
         return number == 1 ? port1.path() : number == 2 ? port2.path() : QString();
     });
-    form.setWindowTitle(form.windowTitle() + QStringLiteral(" (simulated devices)"));
+    // Short, so that the title bar shows it whole.
+    form.setWindowTitle(QCoreApplication::translate("Demo", "%1 (demo)").arg(form.windowTitle()));
     form.show();
     return app.exec();
 }

@@ -23,6 +23,7 @@ public:
         CtsHeld,
         TooLong,
         NotLatin1,
+        LineBreak,
     };
 
     PortError(Kind kind, qint16 portNumber, const PortDevice &device, const QString &reason,

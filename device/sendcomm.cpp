@@ -25,7 +25,7 @@ void SendComm(SerialPort &port, const qint16 &comno, QString &comm, QString &dat
     data.clear();
     port.setPortNumber(comno);
     // Refused before the open: a command that cannot go out whole sends nothing.
-    const QByteArray line = port.encode(comm + QLatin1StringView("\r\n"));
+    const QByteArray line = port.encode(comm);
     port.open();
     const auto closeOnFailure = qScopeGuard([&port] { port.abandon(); });
     port.write(line);

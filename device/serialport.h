@@ -30,9 +30,10 @@ public:
     // What port `portNumber` stands for now, for the operator.
     QString describePort(qint16 portNumber) const;
 
-    // The bytes of `text` as the line carries them. Refuses text that cannot be
-    // sent whole: a character outside Latin-1, or more than the transmit buffer.
-    QByteArray encode(const QString &text) const;
+    // The line that carries `command`: its bytes, composed (NFC), then CR LF.
+    // Refuses a command that cannot be sent whole as one command: one holding a
+    // line break, a character outside Latin-1, or more than the transmit buffer.
+    QByteArray encode(const QString &command) const;
 
     void open();
     void write(const QByteArray &bytes);

@@ -10,6 +10,7 @@ int exitStatus(PortError::Kind kind)
 {
     // No default: a new kind of failure does not compile unnoticed.
     switch (kind) {
+    case PortError::Kind::LineBreak:
     case PortError::Kind::TooLong:
     case PortError::Kind::NotLatin1:
         return EX_DATAERR;

@@ -26,7 +26,7 @@ void tell(const QString &text)
 bool writeReply(const QString &reply, bool visible)
 {
     const QByteArray bytes =
-        visible ? (visibleText(reply) + QLatin1Char('\n')).toUtf8() : reply.toLatin1();
+        visible ? (visibletext::reply(reply) + QLatin1Char('\n')).toUtf8() : reply.toLatin1();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     // A script reading the replies sees each one as its exchange ends.
     return std::fflush(stdout) == 0;

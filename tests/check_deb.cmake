@@ -30,7 +30,7 @@ endforeach()
 
 execute_process(COMMAND dpkg-deb --field ${debs} Depends OUTPUT_VARIABLE depends)
 foreach(package libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6
-        fonts-liberation2 fonts-symbola)
+        fonts-liberation2 fonts-dejavu-core)
     if(NOT depends MATCHES "(^|[ ,])${package}([ ,(]|$)")
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
     endif()

@@ -148,12 +148,46 @@ inline QString textsOf(const std::vector<ShownDialog> &dialogs)
     return texts.join(QStringLiteral("\n\n"));
 }
 
-// Two simulated devices behind the two ports of a window.
+// Fusion with a dark palette, as a dark desktop gives the program; the
+// application's own palette comes back when it goes.
+struct DarkPalette
+{
+    QPalette before = QApplication::palette();
+
+    DarkPalette()
+    {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::Link, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::black);
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x7f, 0x7f, 0x7f));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x7f, 0x7f, 0x7f));
+        QApplication::setPalette(dark);
+    }
+    ~DarkPalette() { QApplication::setPalette(before); }
+};
+
+// Two simulated devices behind the two ports of a window; any other port
+// number fails the test, rather than reaching one of them.
 struct WiredWindow
 {
     SimulatedDevice port1;
     SimulatedDevice port2;
-    SampleForm form{[this](qint16 number) { return number == 1 ? port1.path() : port2.path(); }};
+    SampleForm form{[this](qint16 number) {
+        if (number == 1)
+            return port1.path();
+        if (number == 2)
+            return port2.path();
+        QTest::qFail(qPrintable(QStringLiteral("the window asked for port %1").arg(number)), __FILE__, __LINE__);
+        return QStringLiteral("/dev/no-simulated-port-%1").arg(number);
+    }};
 
     template <typename Control>
     Control *control(const char *name)

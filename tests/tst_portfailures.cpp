@@ -450,6 +450,15 @@ void PortFailuresTest::unsendableCommandIsRefusedBeforeTheOpen_data()
                                << QStringLiteral("U+20AC");
     QTest::newRow("character beyond the BMP") << QStringLiteral("Q:\U0001F600") << Kind::NotLatin1
                                               << QStringLiteral("U+1F600");
+    QTest::newRow("LF between two commands")
+        << QStringLiteral("Q:POS\nMOVE 500") << Kind::LineBreak << QStringLiteral("LF (0x0A)");
+    QTest::newRow("CR at the end") << QStringLiteral("MOVE 1\r") << Kind::LineBreak
+                                   << QStringLiteral("CR (0x0D)");
+    QTest::newRow("CR LF") << QStringLiteral("STOP\r\nGO") << Kind::LineBreak
+                           << QStringLiteral("CR (0x0D) and LF (0x0A)");
+    // A combining mark with nothing before it to compose with.
+    QTest::newRow("lone combining accent") << QStringLiteral("\u0301A") << Kind::NotLatin1
+                                           << QStringLiteral("U+0301");
 }
 
 void PortFailuresTest::unsendableCommandIsRefusedBeforeTheOpen()

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "sampleform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMessageBox>
@@ -250,18 +251,35 @@ void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
         QApplication::sendEvent(button, &help);
         return button->toolTip();
     };
+    const auto described = [](QRadioButton *button) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        return accessible ? accessible->text(QAccessible::Description) : QStringLiteral("(no interface)");
+    };
 
+    // A screen reader's first look, before any focus or tool tip.
+    QCOMPARE(described(com1), same.describePort(1));
+    QCOMPARE(described(com2), same.describePort(2));
     QCOMPARE(ask(com1), same.describePort(1));
     QCOMPARE(ask(com2), same.describePort(2));
     QVERIFY2(com2->toolTip().startsWith(scratch.path(QStringLiteral("ttyS1"))), qPrintable(com2->toolTip()));
 
-    // An adapter given the name later: the next look says so.
+    // An adapter given the name later: the next look says so, either way.
     QVERIFY(scratch.file(QStringLiteral("ttyUSB0")));
     QVERIFY(scratch.link(QStringLiteral("com2"), scratch.path(QStringLiteral("ttyUSB0"))));
+    QCOMPARE(described(com2), same.describePort(2));
+    QVERIFY2(described(com2).contains(QStringLiteral("\u2192")), qPrintable(described(com2)));
     QCOMPARE(ask(com2), same.describePort(2));
-    QVERIFY2(com2->toolTip().contains(QStringLiteral("\u2192")), qPrintable(com2->toolTip()));
-    QCOMPARE(com2->accessibleDescription(), com2->toolTip());
-    QCOMPARE(com1->accessibleDescription(), com1->toolTip());
+
+    // Still a radio button to assistive tools: its name, its state, its press.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(com1);
+    QCOMPARE(accessible->role(), QAccessible::RadioButton);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Serial Port 1"));
+    QVERIFY(!accessible->state().checked);
+    QVERIFY(QAccessible::queryAccessibleInterface(com2)->state().checked);
+    QVERIFY(accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(accessible->state().checked);
+    QCOMPARE(form.selectedPort(), qint16(1));
     // The captions stay as they are.
     QCOMPARE(com1->text(), QStringLiteral("Serial Port 1"));
     QCOMPARE(com2->text(), QStringLiteral("Serial Port 2"));

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <optional>
+
 namespace {
 
 QString byte(int value)
@@ -42,6 +44,7 @@ private slots:
     void keepsAndShowsEveryByte();
     void everyByteLooksDifferent();
     void everyShownCharacterHasAGlyph();
+    void readableWhileDisabled_data();
     void readableWhileDisabled();
 };
 
@@ -50,11 +53,13 @@ void ReplyBoxTest::keepsAndShowsEveryByte_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::newRow("CR LF breaks the line") << "12.5\r\nOK\r\n" << "12.5\nOK\n";
-    QTest::newRow("NUL shown, text after it kept")
-        << QString::fromLatin1("A\0B", 3) << QStringLiteral("A\u2400B");
-    QTest::newRow("lone CR and lone LF") << "a\rb\nc" << QStringLiteral("a\u240Db\u240Ac");
-    QTest::newRow("LF CR is no line break") << "a\n\rb" << QStringLiteral("a\u240A\u240Db");
-    QTest::newRow("escape and DEL") << QStringLiteral("\x1b[0m\x7f") << QStringLiteral("\u241B[0m\u2421");
+    QTest::newRow("NUL, SOH and ESC by their codes, text after them kept")
+        << QString::fromLatin1("A\0B\x01" "C\x1b", 6) << QStringLiteral("A\u27E800\u27E9B\u27E801\u27E9C\u27E81B\u27E9");
+    QTest::newRow("lone CR and lone LF shown, each ending its line")
+        << "A\rB\rC\nD" << QStringLiteral("A\u27E80D\u27E9\nB\u27E80D\u27E9\nC\u27E80A\u27E9\nD");
+    QTest::newRow("LF CR is two lone ones") << "a\n\rb" << QStringLiteral("a\u27E80A\u27E9\n\u27E80D\u27E9\nb");
+    QTest::newRow("CR before CR LF") << "a\r\r\nb" << QStringLiteral("a\u27E80D\u27E9\n\nb");
+    QTest::newRow("tab, DEL") << QStringLiteral("1\t2\x7f") << QStringLiteral("1\u27E809\u27E92\u27E87F\u27E9");
     QTest::newRow("C1 controls by their code")
         << QString::fromLatin1("x\x80\x85\x9fy") << QStringLiteral("x\u27E880\u27E9\u27E885\u27E9\u27E89F\u27E9y");
     QTest::newRow("no-break space and soft hyphen by their code")
@@ -72,7 +77,8 @@ void ReplyBoxTest::keepsAndShowsEveryByte()
     box.setText(text);
     QCOMPARE(box.text(), text);
     QCOMPARE(box.toPlainText(), shown);
-    QCOMPARE(visibleText(text), shown);
+    QCOMPARE(visibletext::reply(text), shown);
+    QCOMPARE(visibletext::replyFrom(shown), text);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&box);
     QVERIFY(accessible && accessible->textInterface());
     QCOMPARE(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()), shown);
@@ -82,11 +88,13 @@ void ReplyBoxTest::everyByteLooksDifferent()
 {
     QHash<QString, int> byShown;
     for (int value = 0; value < 256; ++value) {
-        const QString shown = visibleText(byte(value));
+        const QString shown = visibletext::reply(byte(value));
         QVERIFY2(!shown.isEmpty(), qPrintable(QString::number(value, 16)));
         QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(QString::number(value, 16)));
         // A byte that draws nothing visible (a control, a blank other than the space) shows otherwise.
-        for (const QChar c : shown)
+        // A lone CR or LF also ends its line.
+        const QString drawn = value == '\r' || value == '\n' ? shown.chopped(1) : shown;
+        for (const QChar c : drawn)
             QVERIFY2(c == u' ' || (c.isPrint() && !c.isSpace() && c.category() != QChar::Other_Format),
                      qPrintable(QStringLiteral("byte %1 shows U+%2").arg(value, 2, 16).arg(c.unicode(), 4, 16)));
         QVERIFY2(!byShown.contains(shown), qPrintable(QStringLiteral("bytes %1 and %2 look alike")
@@ -96,11 +104,17 @@ void ReplyBoxTest::everyByteLooksDifferent()
     }
     // Nor do two replies of two bytes: a code or a picture never reads as other bytes.
     QSet<QString> pairs;
-    for (int first = 0; first < 256; ++first)
-        for (int second = 0; second < 256; ++second)
-            pairs.insert(visibleText(byte(first) + byte(second)));
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            const QString pair = byte(first) + byte(second);
+            const QString shown = visibletext::reply(pair);
+            if (visibletext::replyFrom(shown) != pair)
+                QFAIL(qPrintable(QStringLiteral("bytes %1 %2 do not come back").arg(first, 2, 16).arg(second, 2, 16)));
+            pairs.insert(shown);
+        }
+    }
     QCOMPARE(pairs.size(), 256 * 256);
-    QCOMPARE(visibleText(QStringLiteral("\r\n")), QStringLiteral("\n"));
+    QCOMPARE(visibletext::reply(QStringLiteral("\r\n")), QStringLiteral("\n"));
 }
 
 // With the font the window's box really uses, fallback fonts included.
@@ -111,7 +125,7 @@ void ReplyBoxTest::everyShownCharacterHasAGlyph()
     QVERIFY(box);
     const QFont font = box->document()->defaultFont();
     for (int value = 0; value < 256; ++value) {
-        const QString shown = visibleText(byte(value));
+        const QString shown = visibletext::reply(byte(value)).remove(u'\n');
         QTextLayout layout(shown, font);
         layout.beginLayout();
         layout.createLine();
@@ -129,10 +143,21 @@ void ReplyBoxTest::everyShownCharacterHasAGlyph()
     }
 }
 
+void ReplyBoxTest::readableWhileDisabled_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark, Fusion") << true;
+}
+
 // The box is disabled so that it takes no input; its text must still be read
 // easily: a contrast of at least 4.5:1, measured on what it draws.
 void ReplyBoxTest::readableWhileDisabled()
 {
+    QFETCH(bool, dark);
+    std::optional<DarkPalette> palette;
+    if (dark)
+        palette.emplace();
     SampleForm form;
     auto *box = form.findChild<ReplyBox *>(QStringLiteral("RecievingData"));
     QVERIFY(box);
@@ -143,17 +168,19 @@ void ReplyBoxTest::readableWhileDisabled()
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ++count[image.pixel(x, y)];
+    // The most common colour is the background, the one that stands out most from it the text's.
     QColor background;
-    QColor text = Qt::white;
     int most = 0;
     for (auto it = count.cbegin(); it != count.cend(); ++it) {
         if (it.value() > most) {
             most = it.value();
             background = QColor(it.key());
         }
-        if (luminance(QColor(it.key())) < luminance(text))
-            text = QColor(it.key());
     }
+    QColor text = background;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (contrast(QColor(it.key()), background) > contrast(text, background))
+            text = QColor(it.key());
     QVERIFY2(contrast(text, background) >= 4.5,
              qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), background.name()).arg(contrast(text, background))));
 

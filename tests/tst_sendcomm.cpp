@@ -70,24 +70,34 @@ void SendCommTest::prefixDecidesQuery()
 void SendCommTest::commandBytesOnTheWire_data()
 {
     QTest::addColumn<QString>("command");
-    QByteArray everyByte;
+    QTest::addColumn<QByteArray>("line");
+    QByteArray everyByte; // but the line breaks, which are refused
     for (int b = 0; b < 256; ++b)
-        everyByte += char(b);
-    QTest::newRow("plain text") << "SET SPEED 100";
-    QTest::newRow("every byte value, NUL included") << QString::fromLatin1(everyByte);
-    QTest::newRow("CR LF inside the command") << "A\r\nB";
-    QTest::newRow("longest that fits, 510 + CR LF") << QString(510, QLatin1Char('x'));
+        if (b != '\r' && b != '\n')
+            everyByte += char(b);
+    QTest::newRow("plain text") << "SET SPEED 100" << QByteArray("SET SPEED 100\r\n");
+    QTest::newRow("every byte value, NUL included")
+        << QString::fromLatin1(everyByte) << everyByte + "\r\n";
+    QTest::newRow("longest that fits, 510 + CR LF")
+        << QString(510, QLatin1Char('x')) << QByteArray(510, 'x') + "\r\n";
+    // Composed before the Latin-1 check and the length check.
+    QTest::newRow("e and a combining acute accent")
+        << QStringLiteral("T=e\u0301") << QByteArray("T=\xe9\r\n");
+    QTest::newRow("Angstrom sign") << QStringLiteral("\u212B") << QByteArray("\xc5\r\n");
+    QTest::newRow("300 decomposed letters, 600 characters")
+        << QStringLiteral("a\u0308").repeated(300) << QByteArray(300, '\xe4') + "\r\n";
 }
 
 void SendCommTest::commandBytesOnTheWire()
 {
     QFETCH(QString, command);
+    QFETCH(QByteArray, line);
     SimulatedDevice device;
     SerialPort port(lineOf(device));
 
-    QString data = exchange(port, 1, command);
+    exchange(port, 1, command);
 
-    QTRY_COMPARE(device.received(), command.toLatin1() + "\r\n");
+    QTRY_COMPARE(device.received(), line);
 }
 
 void SendCommTest::replyKeptByteForByte_data()

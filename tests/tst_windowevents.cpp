@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSerialPort>
 #include <QTest>
@@ -112,8 +113,10 @@ private slots:
     void failureDialogNamesPortDeviceAndReason();
     void lineBreakIsRefusedBeforeThePortOpens_data();
     void lineBreakIsRefusedBeforeThePortOpens();
-    void otherCharactersGoOutAsTyped_data();
-    void otherCharactersGoOutAsTyped();
+    void hiddenCharactersShowAndGoOutAsTheirBytes_data();
+    void hiddenCharactersShowAndGoOutAsTheirBytes();
+    void editingAroundCodes_data();
+    void editingAroundCodes();
     void refusedSendBeepsOncePerKeyPress_data();
     void refusedSendBeepsOncePerKeyPress();
     void tabLandsOnTheCheckedPort_data();
@@ -419,15 +422,23 @@ void enter(CommandEntry *entry, Input input, const QString &text)
 
 } // namespace
 
+QString code(char16_t c)
+{
+    return QStringLiteral("\u27E8%1\u27E9").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
+}
+
 void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens_data()
 {
     QTest::addColumn<Input>("input");
     QTest::addColumn<QString>("text");
-    QTest::newRow("pasted CR LF") << Input::Pasted << "Q:POS\r\nMOVE 500";
-    QTest::newRow("pasted LF") << Input::Pasted << "MOVE 1\nMOVE 2";
-    QTest::newRow("pasted CR at the end") << Input::Pasted << "MOVE 1\r";
-    QTest::newRow("typed in one key event") << Input::OneKeyEvent << "Q:POS\nMOVE 500";
-    QTest::newRow("dropped") << Input::Dropped << "STOP\r\nGO";
+    QTest::addColumn<QString>("shown"); // in the entry
+    const QString cr = code(u'\r');
+    const QString lf = code(u'\n');
+    QTest::newRow("pasted CR LF") << Input::Pasted << "Q:POS\r\nMOVE 500" << "Q:POS" + cr + lf + "MOVE 500";
+    QTest::newRow("pasted LF") << Input::Pasted << "MOVE 1\nMOVE 2" << "MOVE 1" + lf + "MOVE 2";
+    QTest::newRow("pasted CR at the end") << Input::Pasted << "MOVE 1\r" << "MOVE 1" + cr;
+    QTest::newRow("typed in one key event") << Input::OneKeyEvent << "Q:POS\nMOVE 500" << "Q:POS" + lf + "MOVE 500";
+    QTest::newRow("dropped") << Input::Dropped << "STOP\r\nGO" << "STOP" + cr + lf + "GO";
 }
 
 // Port 2 does not exist: the refusal must come before any attempt to open it.
@@ -435,6 +446,7 @@ void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens()
 {
     QFETCH(Input, input);
     QFETCH(QString, text);
+    QFETCH(QString, shown);
     SimulatedDevice port1;
     port1.setResponder(echoOk);
     SampleForm form([&port1](qint16 number) {
@@ -444,13 +456,13 @@ void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens()
     auto *entry = form.findChild<CommandEntry *>(QStringLiteral("SendingCommand"));
     auto *reply = form.findChild<ReplyBox *>(QStringLiteral("RecievingData"));
     enter(entry, input, text);
-    QCOMPARE(entry->text(), text);
+    QCOMPARE(entry->text(), shown); // the line break is there to see
 
     const QString said = dialogDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
     QVERIFY2(said.contains(QStringLiteral("line break")) && said.contains(QStringLiteral("two commands")),
              qPrintable(said));
-    QVERIFY2(!said.contains(QStringLiteral("no-such-serial-port")), qPrintable(said));
-    QCOMPARE(entry->text(), text); // left for the operator to mend
+    QVERIFY2(!said.contains(QStringLiteral("does not exist")), qPrintable(said));
+    QCOMPARE(entry->text(), shown); // left for the operator to mend
     QCOMPARE(reply->text(), QString());
 
     // Nor on the other port; the next plain command is the first thing the device gets.
@@ -462,33 +474,139 @@ void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens()
     QVERIFY2(unexpected.empty(), qPrintable(textsOf(unexpected)));
     QCOMPARE(reply->text(), QStringLiteral("Q:1 ok\r\n"));
     QCOMPARE(port1.received(), QByteArray("Q:1\r\n"));
+    // The refused command was not remembered.
+    entry->clear();
+    QTest::keyClick(entry, Qt::Key_Up);
+    QTest::keyClick(entry, Qt::Key_Up);
+    QCOMPARE(entry->text(), QStringLiteral("Q:1"));
 }
 
-void WindowEventsTest::otherCharactersGoOutAsTyped_data()
+void WindowEventsTest::hiddenCharactersShowAndGoOutAsTheirBytes_data()
 {
     QTest::addColumn<Input>("input");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // in the entry, and in the reply box as the command sent
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("pasted tab and escape") << Input::Pasted << "A\tB\x1b" << QByteArray("A\tB\x1b\r\n");
-    QTest::newRow("pasted Latin-1 and a form feed")
-        << Input::Pasted << QStringLiteral("T=25\u00B0\f") << QByteArray("T=25\xb0\f\r\n");
-    QTest::newRow("one key event with a tab") << Input::OneKeyEvent << "X\tY" << QByteArray("X\tY\r\n");
+    QTest::newRow("escape, DEL and SOH")
+        << Input::Pasted << QStringLiteral("SET\x1b" "1\x7f" "0\x01")
+        << "SET" + code(0x1B) + "1" + code(0x7F) + "0" + code(0x01) << QByteArray("SET\x1b" "1\x7f" "0\x01\r\n");
+    QTest::newRow("tab") << Input::Pasted << "A\tB" << "A" + code(u'\t') + "B" << QByteArray("A\tB\r\n");
+    QTest::newRow("C1 control NEL") << Input::Pasted << QStringLiteral("A\u0085B") << "A" + code(0x85) + "B"
+                                    << QByteArray("A\x85" "B\r\n");
+    QTest::newRow("no-break space") << Input::Pasted << QStringLiteral("1\u00A0" "2") << "1" + code(0xA0) + "2"
+                                    << QByteArray("1\xa0" "2\r\n");
+    QTest::newRow("soft hyphen") << Input::Pasted << QStringLiteral("AB\u00AD" "C") << "AB" + code(0xAD) + "C"
+                                 << QByteArray("AB\xad" "C\r\n");
+    QTest::newRow("decomposed e acute, composed on the line")
+        << Input::Pasted << QStringLiteral("T=e\u0301") << QStringLiteral("T=e\u0301") << QByteArray("T=\xe9\r\n");
+    QTest::newRow("Latin-1 and a form feed")
+        << Input::Pasted << QStringLiteral("T=25\u00B0\f") << QStringLiteral("T=25\u00B0") + code(0x0C)
+        << QByteArray("T=25\xb0\f\r\n");
+    QTest::newRow("one key event with a tab") << Input::OneKeyEvent << "X\tY" << "X" + code(u'\t') + "Y"
+                                              << QByteArray("X\tY\r\n");
+    QTest::newRow("dropped NUL") << Input::Dropped << QString::fromLatin1("A\0B", 3) << "A" + code(0) + "B"
+                                 << QByteArray("A\0B\r\n", 5);
 }
 
-void WindowEventsTest::otherCharactersGoOutAsTyped()
+// What the entry shows, what it recalls, what the device gets and what the
+// reply box shows of the command sent all agree.
+void WindowEventsTest::hiddenCharactersShowAndGoOutAsTheirBytes()
 {
     QFETCH(Input, input);
     QFETCH(QString, text);
+    QFETCH(QString, shown);
     QFETCH(QByteArray, line);
     WiredWindow w;
-    w.port2.setResponder(echoOk);
     QVERIFY(showActive(w.form));
     auto *entry = w.control<CommandEntry>("SendingCommand");
     enter(entry, input, text);
-    QCOMPARE(entry->text(), text);
+    QCOMPARE(entry->text(), shown);
+    QCOMPARE(entry->cursorPosition(), int(shown.size())); // after what came in
+
+    // A hidden character is drawn otherwise than a blank in its place would be.
+    const QString blanked = QString(text).replace(
+        QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f-\\xa0\\xad]")), QStringLiteral(" "));
+    if (blanked != text) {
+        const QImage drawn = entry->grab().toImage();
+        // Its code stands on the tint codes have.
+        const QColor link = entry->palette().color(QPalette::Link);
+        const QColor base = entry->palette().color(QPalette::Base);
+        const auto blend = [](int over, int under) { return (over + 3 * under) / 4; };
+        const QColor tint(blend(link.red(), base.red()), blend(link.green(), base.green()),
+                          blend(link.blue(), base.blue()));
+        bool tinted = false;
+        for (int y = 0; y < drawn.height() && !tinted; ++y)
+            for (int x = 0; x < drawn.width() && !tinted; ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                tinted = std::abs(c.red() - tint.red()) + std::abs(c.green() - tint.green())
+                             + std::abs(c.blue() - tint.blue()) <= 6;
+            }
+        QVERIFY2(tinted, qPrintable(QStringLiteral("no %1 in the entry").arg(tint.name())));
+        entry->setText(blanked);
+        QVERIFY(entry->grab().toImage() != drawn);
+        entry->clear();
+        enter(entry, input, text);
+    }
+
     QString said = dialogDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
     QVERIFY2(said.isEmpty(), qPrintable(said));
     QTRY_COMPARE(w.port2.received(), line);
+    QCOMPARE(w.control<ReplyBox>("RecievingData")->toPlainText(), shown);
+
+    // Recalled, it shows and sends the same again.
+    entry->clear();
+    QTest::keyClick(entry, Qt::Key_Up);
+    QCOMPARE(entry->text(), shown);
+    said = dialogDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+    QTRY_COMPARE(w.port2.received(), line + line);
+}
+
+void WindowEventsTest::editingAroundCodes_data()
+{
+    // The entry set to `text` with the cursor at `cursor`, then `steps`:
+    // "paste:<text>", "type:<text>", "Backspace" or "Delete".
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursorAfter");
+    const QString tab = code(u'\t');
+    const QString esc = code(0x1B);
+    QTest::newRow("pasted in the middle, typed on after it")
+        << "SET 1" << 3 << QStringList{"paste:\t", "type:X"} << "SET" + tab + "X 1" << 8;
+    QTest::newRow("Backspace after a code removes all of it")
+        << "A\x1b" "B" << 5 << QStringList{"Backspace"} << "AB" << 1;
+    QTest::newRow("Delete before a code removes all of it")
+        << "A\x1b" "B" << 1 << QStringList{"Delete"} << "AB" << 1;
+    QTest::newRow("Backspace elsewhere removes one character")
+        << "AB\x1b" << 2 << QStringList{"Backspace"} << "A" + esc << 1;
+    QTest::newRow("Backspace inside a code breaks it, visibly")
+        << "A\x1b" << 4 << QStringList{"Backspace"} << QStringLiteral("A\u27E81\u27E9") << 3;
+}
+
+void WindowEventsTest::editingAroundCodes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, after);
+    QFETCH(int, cursorAfter);
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    entry->setText(text);
+    entry->setCursorPosition(cursor);
+    for (const QString &step : steps) {
+        if (step.startsWith(u"paste:"))
+            enter(entry, Input::Pasted, step.mid(6));
+        else if (step.startsWith(u"type:"))
+            QTest::keyClicks(entry, step.mid(5));
+        else
+            QTest::keyClick(entry, step == u"Backspace" ? Qt::Key_Backspace : Qt::Key_Delete);
+    }
+    QCOMPARE(entry->text(), after);
+    QCOMPARE(entry->cursorPosition(), cursorAfter);
 }
 
 void WindowEventsTest::refusedSendBeepsOncePerKeyPress_data()

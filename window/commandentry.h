@@ -5,6 +5,9 @@
 
 // The one-line command box: plain 8-bit text (no input method), and Up and Down
 // recall the commands sent since the window opened. Nothing is stored.
+// A character that would draw nothing or look like another (a pasted control
+// character, say) is held by its visible code, as visibletext::command() shows
+// it, however it came in; command() gives the characters those codes stand for.
 class CommandEntry : public QLineEdit
 {
     Q_OBJECT
@@ -12,13 +15,19 @@ class CommandEntry : public QLineEdit
 public:
     explicit CommandEntry(QWidget *parent = nullptr);
 
-    // The entry keeps `command` after it is sent.
-    void remember(const QString &command);
+    // What the entry's text stands for: its codes back as their characters.
+    QString command() const;
+
+    // The entry keeps `shown`, its text, after it is sent.
+    void remember(const QString &shown);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showHidden();
+    void tintCodes();
+    bool removedCode(const QKeyEvent &key);
     qsizetype typingLine() const;
 
     QStringList m_sent;      // no empty ones, no two equal ones in a row

@@ -1,5 +1,6 @@
 // What the window does when the operator acts.
 #include "commandentry.h"
+#include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "sendcomm.h"
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopedValueRollback>
 
 void SampleForm::Load()
@@ -70,14 +70,6 @@ bool SampleForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    // What a port stands for changes as adapters come and go: say it as it is now.
-    if ((watched == COM1 || watched == COM2)
-        && (event->type() == QEvent::ToolTip || event->type() == QEvent::FocusIn)) {
-        const QString now = MMC2.describePort(watched == COM1 ? 1 : 2);
-        auto *button = static_cast<QRadioButton *>(watched);
-        button->setToolTip(now);
-        button->setAccessibleDescription(now);
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -89,25 +81,22 @@ void SampleForm::send()
         QApplication::beep();
         return;
     }
-    QString comm = SendingCommand->text();
-    // The device ends a command at a line break: the rest would run as a
-    // second command nobody saw.
-    if (comm.contains(u'\r') || comm.contains(u'\n')) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The command holds a line break, which would split it "
-                                            "into two commands at the device. Nothing was sent."));
-        return;
-    }
+    // The entry shows what it holds; what goes out are the characters it stands for.
+    const QString shown = SendingCommand->text();
+    QString comm = SendingCommand->command();
     QString data;
-    SendingCommand->remember(comm);
     try {
         const QScopedValueRollback exchanging(m_exchanging, true);
         SendComm(MMC2, portno, comm, data);
     } catch (const PortError &error) {
+        // A command split by a line break is to be mended, not recalled.
+        if (error.kind() != PortError::Kind::LineBreak)
+            SendingCommand->remember(shown);
         RecievingData->setText(error.received());
         showFailure(error);
         return;
     }
+    SendingCommand->remember(shown);
     RecievingData->setText(data);
 }
 

@@ -1,15 +1,17 @@
 // The window's controls, each at its place in twips, with its text and looks.
+#include "captionedframe.h"
 #include "commandentry.h"
 #include "fittedindicatorstyle.h"
+#include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "twips.h"
 
-#include <QGroupBox>
+#include <QButtonGroup>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QMoveEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -24,8 +26,9 @@ Control *place(Control *control, const char *name, const QRect &where)
     return control;
 }
 
-// The table's place, moved left and up just as far as it takes to be whole on
-// the screen's free area (a small screen, a high scale factor).
+// Where the window's frame opens: the program's own place, moved left and up
+// just as far as it takes to be whole on the screen's free area (a small
+// screen, a high scale factor). `size` is the frame's, once it is known.
 QPoint onScreen(const QSize &size)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -43,7 +46,14 @@ void borderAndCentre(QLabel *label)
 {
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setLineWidth(1);
+    label->setMargin(1); // the text never touches the border
     label->setAlignment(Qt::AlignCenter);
+}
+
+// Dark red on a light window; on a dark one a lighter red, as readable.
+QColor labelRed(const QColor &window)
+{
+    return window.lightnessF() < 0.5 ? QColor(255, 128, 128) : QColor(128, 0, 0);
 }
 
 } // namespace
@@ -56,7 +66,7 @@ SampleForm::SampleForm(PortNaming naming)
       MMC2(std::move(naming))
 {
     setObjectName(QStringLiteral("SampleForm"));
-    setWindowTitle(QStringLiteral("Sample Program"));
+    setWindowTitle(tr("Sample Program"));
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/sample-program-16.xpm"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/icons/sample-program-32.xpm"), QSize(32, 32));
@@ -67,41 +77,47 @@ SampleForm::SampleForm(PortNaming naming)
     resize(twips(4860), twips(4725));
     move(onScreen(size()));
 
-    Label1 = place(new QLabel(QStringLiteral("Command:"), this), "Label1",
+    Label1 = place(new QLabel(tr("Command:"), this), "Label1",
                    twipsRect(120, 240, 855, 255));
     borderAndCentre(Label1);
     Label1->adjustSize(); // sizes itself to its text
 
     SendingCommand = place(new CommandEntry(this), "SendingCommand",
                            twipsRect(1080, 240, 3615, 270));
-    SendingCommand->setAccessibleName(QStringLiteral("Command:"));
+    SendingCommand->setAccessibleName(Label1->text());
 
-    SendCommand = place(new QPushButton(QStringLiteral("Send Command"), this), "SendCommand",
+    SendCommand = place(new QPushButton(tr("Send Command"), this), "SendCommand",
                         twipsRect(120, 720, 4575, 375));
 
-    Label2 = place(new QLabel(QStringLiteral("Data:"), this), "Label2",
+    Label2 = place(new QLabel(tr("Data:"), this), "Label2",
                    twipsRect(120, 1320, 855, 255));
     borderAndCentre(Label2);
 
     RecievingData = place(new ReplyBox(this), "RecievingData", twipsRect(1080, 1320, 3495, 735));
-    RecievingData->setAccessibleName(QStringLiteral("Data:"));
+    RecievingData->setAccessibleName(Label2->text());
     RecievingData->setEnabled(false);
 
-    Frame1 = place(new QGroupBox(QStringLiteral("Communication Port"), this), "Frame1",
+    Frame1 = place(new CaptionedFrame(tr("Communication Port"), this), "Frame1",
                    twipsRect(120, 2160, 4575, 615));
     // The buttons' places are given in the window; inside the frame they count from its corner.
     const QPoint inFrame = -Frame1->pos();
-    COM1 = place(new QRadioButton(QStringLiteral("Serial Port 1"), Frame1), "COM1",
+    COM1 = place(new PortButton(tr("Serial Port 1"), Frame1), "COM1",
                  twipsRect(480, 2400, 1335, 180).translated(inFrame));
-    COM2 = place(new QRadioButton(QStringLiteral("Serial Port 2"), Frame1), "COM2",
+    COM2 = place(new PortButton(tr("Serial Port 2"), Frame1), "COM2",
                  twipsRect(2520, 2400, 1455, 255).translated(inFrame));
-    for (QRadioButton *button : {COM1, COM2}) {
+    // Each button's id is the number of the port it picks.
+    PortChoice = new QButtonGroup(this);
+    PortChoice->addButton(COM1, 1);
+    PortChoice->addButton(COM2, 2);
+    for (PortButton *button : {COM1, COM2}) {
         auto *style = new FittedIndicatorStyle;
         style->setParent(button);
         button->setStyle(style);
+        const auto number = qint16(PortChoice->id(button));
+        button->describeWith([this, number] { return MMC2.describePort(number); });
     }
 
-    Label3 = place(new QLabel(QStringLiteral("OSTRANEL"), this), "Label3",
+    Label3 = place(new QLabel(tr("OSTRANEL"), this), "Label3",
                    twipsRect(120, 3120, 4455, 1095));
     Label3->setAlignment(Qt::AlignCenter);
     QFont serif(QStringLiteral("Times New Roman"));
@@ -109,12 +125,10 @@ SampleForm::SampleForm(PortNaming naming)
     serif.setBold(true);
     serif.setItalic(true);
     Label3->setFont(serif);
-    QPalette darkRed = Label3->palette();
-    darkRed.setColor(QPalette::WindowText, QColor(128, 0, 0));
-    Label3->setPalette(darkRed);
+    showRedLabel();
 
-    Label4 = place(new QLabel(QStringLiteral("9600 bps, Parity Bit: None, Data Length: 8bits, "
-                                             "Stop Bits: 1bit, Flow Control: Hardware"),
+    Label4 = place(new QLabel(tr("9600 bps, Parity Bit: None, Data Length: 8bits, "
+                                 "Stop Bits: 1bit, Flow Control: Hardware"),
                               this),
                    "Label4", twipsRect(960, 4200, 3735, 375));
     // Two lines take a fraction of a pixel more than the label's height, all of
@@ -136,7 +150,7 @@ SampleForm::SampleForm(PortNaming naming)
     for (QLabel *label : {Label1, Label2, Label3, Label4})
         label->setFocusPolicy(Qt::NoFocus);
     Frame1->setFocusPolicy(Qt::NoFocus);
-    for (QRadioButton *button : {COM1, COM2}) {
+    for (PortButton *button : {COM1, COM2}) {
         button->setFocusPolicy(Qt::ClickFocus);
         connect(button, &QRadioButton::toggled, button, [button](bool checked) {
             button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
@@ -150,13 +164,36 @@ SampleForm::SampleForm(PortNaming naming)
     setTabOrder(COM1, COM2);
     SendingCommand->setFocus();
 
-    connect(COM1, &QRadioButton::clicked, this, &SampleForm::COM1_Click);
-    connect(COM2, &QRadioButton::clicked, this, &SampleForm::COM2_Click);
+    connect(COM1, &PortButton::clicked, this, &SampleForm::COM1_Click);
+    connect(COM2, &PortButton::clicked, this, &SampleForm::COM2_Click);
     connect(SendCommand, &QPushButton::clicked, this, &SampleForm::SendCommand_Click);
     SendingCommand->installEventFilter(this);
-    COM1->installEventFilter(this);
-    COM2->installEventFilter(this);
     SendCommand->installEventFilter(this);
 
     Load();
+}
+
+void SampleForm::showRedLabel()
+{
+    QPalette red = Label3->palette();
+    red.setColor(QPalette::WindowText, labelRed(palette().color(QPalette::Window)));
+    Label3->setPalette(red);
+}
+
+void SampleForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        showRedLabel();
+    QWidget::changeEvent(event);
+}
+
+void SampleForm::moveEvent(QMoveEvent *event)
+{
+    // The window manager has framed the window: now the frame's size is known,
+    // and the whole of it goes on the screen.
+    if (!m_framed && frameGeometry().size() != size()) {
+        m_framed = true;
+        move(onScreen(frameGeometry().size()));
+    }
+    QWidget::moveEvent(event);
 }

@@ -23,21 +23,23 @@ ReplyBox::ReplyBox(QWidget *parent) : QPlainTextEdit(parent)
 void ReplyBox::setText(const QString &text)
 {
     m_text = text;
-    const QString shown = visibleText(text);
+    const QString shown = visibletext::reply(text);
     setPlainText(shown);
-    // Codes in a colour and on a tint of their own, so that they never look like text.
-    const QColor link = palette().color(QPalette::Active, QPalette::Link);
-    QColor tint = link;
-    tint.setAlphaF(0.15f);
+    // Codes on a tint of their own, so that they never look like text, and in
+    // the text's colour, as readable on a dark palette as on a light one.
+    QColor tint = palette().color(QPalette::Active, QPalette::Link);
+    tint.setAlphaF(0.25f);
     QTextCharFormat code;
-    code.setForeground(link);
+    code.setForeground(palette().color(QPalette::Active, QPalette::Text));
     code.setBackground(tint);
     QTextCursor cursor(document());
     cursor.beginEditBlock(); // laid out once, not once per code
-    for (qsizetype open = shown.indexOf(visibleCodeOpen); open >= 0; open = shown.indexOf(visibleCodeOpen, open + 1)) {
-        cursor.setPosition(int(open));
-        cursor.setPosition(int(shown.indexOf(visibleCodeClose, open) + 1), QTextCursor::KeepAnchor);
-        cursor.setCharFormat(code);
+    for (qsizetype at = 0; at < shown.size(); ++at) {
+        if (visibletext::isCodeAt(shown, at)) {
+            cursor.setPosition(int(at));
+            cursor.setPosition(int(at + visibletext::codeLength), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(code);
+        }
     }
     cursor.endEditBlock();
 }

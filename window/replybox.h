@@ -3,9 +3,8 @@
 #include <QPlainTextEdit>
 
 // Shows a reply without losing a byte of it: text() gives back exactly what was
-// set, CR LF included, while the display breaks the line at each CR LF and shows
-// every other byte so that no two look alike: control characters by their
-// control pictures, bytes without a visible glyph of their own by their code.
+// set, CR LF included, while the display shows it as visibletext::reply() does,
+// each code on a tint of its own.
 class ReplyBox : public QPlainTextEdit
 {
     Q_OBJECT

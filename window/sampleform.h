@@ -5,10 +5,11 @@
 #include <QWidget>
 
 class CommandEntry;
-class QGroupBox;
+class CaptionedFrame;
+class QButtonGroup;
 class QLabel;
 class QPushButton;
-class QRadioButton;
+class PortButton;
 class ReplyBox;
 
 // The program's one window: its controls, the serial port it owns, and the
@@ -30,6 +31,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -42,15 +45,17 @@ private:
     bool repeatedWhileBusy(const QKeyEvent &key) const;
     void send();
     void showFailure(const PortError &error);
+    void showRedLabel();
 
     QLabel *Label1;
     CommandEntry *SendingCommand;
     QPushButton *SendCommand;
     QLabel *Label2;
     ReplyBox *RecievingData;
-    QGroupBox *Frame1;
-    QRadioButton *COM1;
-    QRadioButton *COM2;
+    CaptionedFrame *Frame1;
+    PortButton *COM1;
+    PortButton *COM2;
+    QButtonGroup *PortChoice;
     QLabel *Label3;
     QLabel *Label4;
     SerialPort MMC2;
@@ -58,4 +63,5 @@ private:
     qint16 portno = 0;
     bool m_exchanging = false; // a send is inside SendComm
     bool m_closed = false;     // the operator closed the window meanwhile
+    bool m_framed = false;     // placed again, frame and all, once framed
 };

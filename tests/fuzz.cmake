@@ -1,0 +1,35 @@
+# Builds the libFuzzer targets with clang (a project of their own, see
+# fuzz/CMakeLists.txt) and runs each for a fixed number of inputs, starting from
+# the seeds kept in the repository. New inputs and any crash go to a scratch
+# folder, never into the seeds.
+#   cmake -DSOURCE=<repo> -DBINARY=<folder> -DCLANGXX=<clang++> -DRUNS=<n> -P fuzz.cmake
+foreach(var SOURCE BINARY CLANGXX RUNS)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "${var} is not set")
+    endif()
+endforeach()
+
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/fuzz -B ${BINARY} -G Ninja
+            -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    RESULT_VARIABLE status)
+if(status)
+    message(FATAL_ERROR "configuring the fuzz targets failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} RESULT_VARIABLE status)
+if(status)
+    message(FATAL_ERROR "building the fuzz targets failed")
+endif()
+
+foreach(target reply command)
+    set(scratch ${BINARY}/run-${target})
+    file(REMOVE_RECURSE ${scratch})
+    file(MAKE_DIRECTORY ${scratch}/corpus)
+    execute_process(
+        COMMAND ${BINARY}/fuzz_${target} -runs=${RUNS} -seed=1 -artifact_prefix=${scratch}/
+                ${scratch}/corpus ${SOURCE}/fuzz/seeds/${target}
+        RESULT_VARIABLE status)
+    if(status)
+        message(FATAL_ERROR "fuzz_${target} found an input that breaks it: see ${scratch}")
+    endif()
+endforeach()
