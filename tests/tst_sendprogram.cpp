@@ -119,7 +119,7 @@ void SendProgramTest::exchanges_data()
     QTest::newRow("--visible: every byte visible, a newline after each reply")
         << QStringList{"--visible", "Q:BYTES", "Q:SILENT", "SET 1", QStringLiteral("Q:\u0085")}
         << QByteArray() << QByteArray("Q:BYTES\r\nQ:SILENT\r\nSET 1\r\nQ:\x85\r\n")
-        << QStringLiteral("A\u2400\u00FF\n\n\nQ:\u27E885\u27E9 ok\n\n").toUtf8();
+        << QStringLiteral("A\u27E800\u27E9\u00FF\n\n\nQ:\u27E885\u27E9 ok\n\n").toUtf8();
 }
 
 void SendProgramTest::exchanges()
