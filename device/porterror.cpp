@@ -1,5 +1,7 @@
 #include "porterror.h"
 
+#include <QCoreApplication>
+
 static std::string summary(qint16 portNumber, const PortDevice &device, const QString &reason,
                            const QString &sentence, const QString &details)
 {
@@ -31,7 +33,7 @@ PortError PortError::withReceived(const QString &received) const
 
 QString PortError::portName() const
 {
-    return QStringLiteral("Serial Port %1").arg(m_portNumber);
+    return QCoreApplication::translate("PortError", "Serial Port %1").arg(m_portNumber);
 }
 
 QString PortError::report() const
@@ -39,5 +41,6 @@ QString PortError::report() const
     QString text = m_sentence + QLatin1String("\n\n");
     if (!m_details.isEmpty())
         text += m_details + QLatin1String("\n\n");
-    return text + QStringLiteral("%1 (%2): %3").arg(portName(), deviceName(), m_reason);
+    return text + QCoreApplication::translate("PortError", "%1 (%2): %3")
+                      .arg(portName(), deviceName(), m_reason);
 }

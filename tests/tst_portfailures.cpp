@@ -1,7 +1,7 @@
 // Every way a port can fail ends the exchange with one error that says what is
 // really the case, sends nothing it should not, and leaves no descriptor open.
 #include "fixture.h"
-#include "native.h"
+#include "lockfile.h"
 
 #include <QFile>
 #include <QProcess>
@@ -385,7 +385,7 @@ void PortFailuresTest::lockFileInTheWay()
     if (!nobody.whyNot().isEmpty())
         QSKIP(qPrintable(nobody.whyNot()));
     SimulatedDevice device;
-    const native::LockFile lock = native::lockFileOf(device.path());
+    const LockFile lock = lockFileOf(device.path());
     QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
     QString outcome;
     QStringList says;
@@ -411,7 +411,7 @@ void PortFailuresTest::lockFileInTheWay()
         // Every lock directory read-only, for one child in its own mount namespace;
         // bound read-only onto itself, so that a build tree below one stays there.
         QStringList directories;
-        for (const QString &directory : native::lockDirectories()) {
+        for (const QString &directory : lockDirectories()) {
             if (QFileInfo(directory).isDir())
                 directories << directory;
         }
@@ -430,7 +430,7 @@ void PortFailuresTest::lockFileInTheWay()
                                  .arg(QString::fromLocal8Bit(client.readAllStandardError()).trimmed())));
         }
         outcome = QString::fromLocal8Bit(client.readAllStandardOutput()).trimmed();
-        says << QStringLiteral("No lock directory may be written") << native::lockDirectories();
+        says << QStringLiteral("No lock directory may be written") << lockDirectories();
     }
     QVERIFY2(outcome.startsWith(failed(Kind::LockFile)), qPrintable(outcome));
     for (const QString &part : says)

@@ -3,6 +3,7 @@
 // through a list the test gives, the port buttons' tool tips and the failure
 // dialog.
 #include "fixture.h"
+#include "portlisting.h"
 #include "sampleform.h"
 
 #include <QApplication>
@@ -282,7 +283,7 @@ void PortNamesTest::failureCanBeCopiedFromItsDialog()
     QVERIFY2(flags & Qt::TextSelectableByKeyboard, qPrintable(text));
     QVERIFY2(text.contains(scratch.path(QStringLiteral("ttyS1"))), qPrintable(text));
     // The ports there are come with the failure.
-    QVERIFY2(text.contains(portListing(systemPorts(), 2)), qPrintable(text));
+    QVERIFY2(text.contains(portListing(systemPorts(), 2, scratch.path(QStringLiteral("ttyS1")))), qPrintable(text));
 }
 
 QTEST_MAIN(PortNamesTest)
