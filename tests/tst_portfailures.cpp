@@ -219,11 +219,13 @@ void PortFailuresTest::deviceThatDoesNotAnswer()
                                  .arg(scratch.path(), qt_error_string(probe != -1 ? 0 : why))));
         }
     }
-    // A port the system lists beside it: the operator is shown where to go instead.
+    // The system lists the node itself and a port beside it: the operator is
+    // shown where to go instead, and no rule making the node what it is.
     const QString other = scratch.filePath(QStringLiteral("ttyUSB0"));
     QFile otherNode(other);
     QVERIFY(otherNode.open(QIODevice::WriteOnly));
-    const QList<SystemPort> ports{{other, QStringLiteral("USB Serial"), {}, {}, 0x2341, 0x0043,
+    const QList<SystemPort> ports{{path, {}, {}, {}, 0, 0, {}},
+                                  {other, QStringLiteral("USB Serial"), {}, {}, 0x2341, 0x0043,
                                    QStringLiteral("3-2:1.0")}};
     SerialPort port([path](qint16) { return path; }, [ports] { return ports; });
     const int before = openDescriptors();
@@ -238,6 +240,8 @@ void PortFailuresTest::deviceThatDoesNotAnswer()
         QVERIFY2(error->sentence().contains(path), whatOf(error));
         QVERIFY2(error->details().contains(
                      QStringLiteral("SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\"")),
+                 whatOf(error));
+        QVERIFY2(error->details().contains(QStringLiteral("%1\n    (Serial Port 2 now)\n").arg(path)),
                  whatOf(error));
     }
     QVERIFY(!port.isOpen());
