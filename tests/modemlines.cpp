@@ -56,13 +56,18 @@ bool isWatchedPath(const char *path)
     return all.find(std::string(":") + path + ":") != std::string::npos;
 }
 
+// Opened when the library is loaded and kept: opening the log for every event
+// would be most of the time between two of them.
+const auto realWrite = real<ssize_t (*)(int, const void *, size_t)>("write");
+const int logFd = std::getenv("MODEMLINES_LOG")
+                      ? real<int (*)(const char *, int, ...)>("open")(
+                            std::getenv("MODEMLINES_LOG"), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)
+                      : -1;
+
 void record(const char *format, ...)
 {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const char *log = std::getenv("MODEMLINES_LOG");
-    if (!log)
-        return;
     char line[512];
     va_list args;
     va_start(args, format);
@@ -72,14 +77,8 @@ void record(const char *format, ...)
         return;
     n += std::snprintf(line + n, 64, " ns=%lld", now.tv_sec * 1'000'000'000LL + now.tv_nsec);
     line[n] = '\n';
-    static auto realOpen = real<int (*)(const char *, int, ...)>("open");
-    static auto realWrite = real<ssize_t (*)(int, const void *, size_t)>("write");
-    const int fd = realOpen(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd == -1)
-        return;
-    static auto realClose = real<int (*)(int)>("close");
-    realWrite(fd, line, size_t(n + 1));
-    realClose(fd);
+    if (logFd != -1)
+        realWrite(logFd, line, size_t(n + 1));
 }
 
 Device *deviceOf(const char *path)
