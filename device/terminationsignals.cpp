@@ -26,10 +26,17 @@ TerminationSignals::TerminationSignals()
     const sigset_t set = terminationSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     m_handle = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (m_handle == -1)
+    if (m_handle == -1) {
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
         return; // the signals keep their default effect
-    m_notifier = new QSocketNotifier(m_handle, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::take);
+    }
+    // A notifier made before the application has no event loop to watch it,
+    // and never fires: it is made from the loop, once that runs. A signal
+    // that comes earlier waits in the descriptor.
+    QMetaObject::invokeMethod(this, [this] {
+        m_notifier = new QSocketNotifier(m_handle, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::take);
+    }, Qt::QueuedConnection);
 }
 
 TerminationSignals::~TerminationSignals()
