@@ -53,7 +53,8 @@ void print(const char *name, double value, const char *unit)
     std::printf("%s: %.3f %s\n", name, value, unit);
 }
 
-// The pause as first described: a busy loop over the pending events.
+// The pause as a busy loop over the pending events, for comparison with the
+// program's own, which sleeps between them.
 void busyWait(float wt)
 {
     QElapsedTimer clock;

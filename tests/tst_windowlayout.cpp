@@ -334,7 +334,7 @@ void WindowLayoutTest::controlsDoNotOverlap()
     }
 }
 
-// Run on a normal screen and on one too small for the table's place.
+// Run on a normal screen and on one too small for the window's own place.
 void WindowLayoutTest::opensWholeOnTheScreen()
 {
     WiredWindow w;
@@ -346,7 +346,7 @@ void WindowLayoutTest::opensWholeOnTheScreen()
     const QRect window = w.form.geometry();
     const QString where = QStringLiteral("window at %1 on %2").arg(describe(window), describe(free));
 
-    // Each way it keeps the table's place, or it moved just far enough to touch
+    // Each way it keeps its own place, or it moved just far enough to touch
     // the far edge; larger than the screen, it starts at the near edge, so that
     // the title bar stays within reach.
     const auto placed = [](int at, int size, int tableAt, int freeAt, int freeSize) {

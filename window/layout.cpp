@@ -24,8 +24,8 @@ Control *place(Control *control, const char *name, const QRect &where)
     return control;
 }
 
-// The table's place, moved left and up just as far as it takes to be whole on
-// the screen's free area (a small screen, a high scale factor).
+// The window's own place, moved left and up just as far as it takes to be whole
+// on the screen's free area (a small screen, a high scale factor).
 QPoint onScreen(const QSize &size)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
