@@ -264,6 +264,10 @@ void PortFailuresTest::permissionDenied_data()
         << "dialout" << 0640 << noGroups
         << QStringList{"only its owner, root, may", "crw-r----- root:dialout", "administrator"}
         << QStringList{"Join", "adduser"};
+    QTest::newRow("the group may only read, the user in it, root:dialout 0640")
+        << "dialout" << 0640 << QStringList{"dialout"}
+        << QStringList{"only its owner, root, may", "crw-r----- root:dialout", "administrator"}
+        << QStringList{"Join", "lock file"};
     QTest::newRow("the group may only write, root:tty 0620")
         << "tty" << 0620 << noGroups
         << QStringList{"only its owner, root, may", "crw--w---- root:tty", "administrator"}
