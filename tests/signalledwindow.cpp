@@ -2,8 +2,8 @@
 // main.cpp wires them, both ports on the line at PATH:
 //   signalledwindow PATH COMMAND SIGNAL
 // sends COMMAND from the window and, as the first event of its exchange, sends
-// itself SIGNAL (TERM, INT or HUP) as another process would. Says whether the
-// port's lock file was there at that moment.
+// itself SIGNAL (TERM, INT or HUP) as another process would. Says its process
+// number first, and whether the port's lock file was there at that moment.
 #include "commandentry.h"
 #include "lockfile.h"
 #include "sampleform.h"
@@ -29,6 +29,8 @@ int main(int argc, char *argv[])
     const int signal = args.at(3) == QLatin1String("TERM") ? SIGTERM
                      : args.at(3) == QLatin1String("INT")  ? SIGINT
                                                            : SIGHUP;
+    std::printf("pid %lld\n", qint64(::getpid()));
+    std::fflush(stdout);
     SampleForm form([path](qint16) { return path; });
     QObject::connect(&stop, &TerminationSignals::received, &form, [&form](int received) {
         form.abandonExchange();

@@ -4,8 +4,12 @@
 #include "lockfile.h"
 #include "native.h"
 
+#include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
 
 class ProgramExitTest : public QObject
 {
@@ -89,14 +93,25 @@ void ProgramExitTest::signalEndsTheProgramLeavingNothing()
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
     // Left running, it would never end: a generous bound, not a measure of speed.
     const bool ended = program.waitForFinished(30'000);
-    if (!ended)
+    QString said = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QRegularExpression pidLine(QStringLiteral("^pid (\\d+)\n"));
+    const qint64 pid = pidLine.match(said).captured(1).toLongLong();
+    if (!ended) {
+        // Ended the hard way, it leaves its lock file: that goes too.
+        if (pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0)
+            QTRY_VERIFY(!native::isRunning(pid));
         program.kill();
+        qint64 holder = 0;
+        const QString left = lockFileOf(device.path()).path;
+        if (QLockFile(left).getLockInfo(&holder, nullptr, nullptr) && holder == pid)
+            QFile::remove(left);
+    }
     const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(ended, qPrintable(QStringLiteral("still running after 30 s; it wrote: ") + errors));
 
     // It had the port locked, and ended in the midst of the exchange.
-    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()),
-             QStringLiteral("lock file present\nstatus %1\n").arg(status));
+    QVERIFY2(pid > 0, qPrintable(said));
+    QCOMPARE(said.remove(pidLine), QStringLiteral("lock file present\nstatus %1\n").arg(status));
     // Nothing of it holds the port: no lock file, no flock, no descriptor.
     const LockFile lock = lockFileOf(device.path());
     QVERIFY2(!lock.exists, qPrintable(lock.path));
