@@ -67,6 +67,13 @@ private:
         return PortError(kind, m_failure.portNumber, m_failure.device, reason, sentence, details);
     }
     QString listing() const { return portListing(m_ports, m_failure.portNumber, m_target); }
+    // The system's entry for the device that failed, if it lists one.
+    std::optional<SystemPort> listed() const
+    {
+        const auto found = std::find_if(m_ports.begin(), m_ports.end(),
+                                        [this](const SystemPort &port) { return port.path == m_target; });
+        return found != m_ports.end() ? std::optional<SystemPort>(*found) : std::nullopt;
+    }
     PortError notFound(const QString &reason) const;
     PortError noHardware(const QString &reason) const;
     PortError permission(const QString &reason) const;
@@ -149,13 +156,11 @@ PortError Diagnosis::ofQtOpen() const
 PortError Diagnosis::notFound(const QString &reason) const
 {
     const PortDevice &device = m_failure.device;
-    const bool listed = std::any_of(m_ports.begin(), m_ports.end(),
-                                    [this](const SystemPort &port) { return port.path == m_target; });
     QString sentence;
     if (device.isAlias()) {
         sentence = QCoreApplication::translate("Diagnosis", "%1 leads to %2, which does not exist now.")
                        .arg(device.path, m_target);
-    } else if (listed) {
+    } else if (listed()) {
         sentence = QCoreApplication::translate("Diagnosis",
                                                "The system has a serial port %1, but its device "
                                                "node does not exist here (a container or a private "
@@ -237,9 +242,7 @@ PortError Diagnosis::inUse(const QString &reason, bool advisoryLock) const
     });
     if (modemManager != holders.end()) {
         // It probes every new serial device for a modem, holding it for seconds.
-        const auto listed = std::find_if(m_ports.begin(), m_ports.end(),
-                                         [this](const SystemPort &port) { return port.path == m_target; });
-        const SystemPort port = listed != m_ports.end() ? *listed : SystemPort{m_target, {}, {}, {}, 0, 0, {}};
+        const SystemPort port = listed().value_or(SystemPort{m_target, {}, {}, {}, 0, 0, {}});
         return fail(Kind::InUse, reason,
                     QCoreApplication::translate("Diagnosis",
                                                 "ModemManager (process %1), which looks for modems "
@@ -315,5 +318,7 @@ PortError Diagnosis::lockFile(const QString &reason) const
 PortError diagnose(const FailedOpen &failure, const QList<SystemPort> &ports)
 {
     const Diagnosis diagnosis(failure, ports);
-    return failure.refusal ? diagnosis.ofRefusal(*failure.refusal) : diagnosis.ofQtOpen();
+    if (failure.refusal)
+        return diagnosis.ofRefusal(*failure.refusal).withSystemError(failure.refusal->error);
+    return diagnosis.ofQtOpen();
 }

@@ -31,6 +31,13 @@ PortError PortError::withReceived(const QString &received) const
     return error;
 }
 
+PortError PortError::withSystemError(int error) const
+{
+    PortError copy = *this;
+    copy.m_systemError = error;
+    return copy;
+}
+
 QString PortError::portName() const
 {
     return QCoreApplication::translate("PortError", "Serial Port %1").arg(m_portNumber);

@@ -235,6 +235,7 @@ void PortFailuresTest::deviceThatDoesNotAnswer()
     QVERIFY2(error && error->kind() == kind, whatOf(error));
     QVERIFY2(error->sentence().contains(says), whatOf(error));
     QVERIFY2(!error->sentence().contains(QStringLiteral("not a serial port")), whatOf(error));
+    QCOMPARE(error->systemError(), errnum);
     QCOMPARE(error->reason(), qt_error_string(errnum));
     if (kind == Kind::NotFound) {
         QVERIFY2(error->sentence().contains(path), whatOf(error));
