@@ -60,8 +60,10 @@ QString modemManagerRule(const SystemPort &port)
 QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QString &failedDevice)
 {
     if (ports.isEmpty()) {
-        return QCoreApplication::translate("PortListing", "The system has no serial ports now. If the device hangs on a USB serial "
-                  "adapter, the adapter may be unplugged.");
+        return QCoreApplication::translate("PortListing",
+                                           "The system has no serial ports now. If the device "
+                                           "hangs on a USB serial adapter, the adapter may be "
+                                           "unplugged.");
     }
     QStringList lines{QCoreApplication::translate("PortListing", "Serial ports on this computer now:")};
     bool offered = false;
@@ -70,21 +72,24 @@ QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QSt
         lines << (known.isEmpty() ? port.path : QStringLiteral("%1: %2").arg(port.path, known));
         // A rule for a node that is not there, or one making the port that
         // failed what it is already, would lead the operator in a circle.
+        QString note;
         if (!QFileInfo::exists(port.path)) {
-            lines << QStringLiteral("    ")
-                         + QCoreApplication::translate("PortListing", "(listed by the system, but %1 does not exist here)")
-                               .arg(port.path);
+            note = QCoreApplication::translate("PortListing",
+                                               "(listed by the system, but %1 does not exist here)")
+                       .arg(port.path);
         } else if (port.path == failedDevice) {
-            lines << QStringLiteral("    ")
-                         + QCoreApplication::translate("PortListing", "(Serial Port %1 now)").arg(portNumber);
+            note = QCoreApplication::translate("PortListing", "(Serial Port %1 now)").arg(portNumber);
         } else {
-            lines << QStringLiteral("    ") + udevRule(port, portNumber);
+            note = udevRule(port, portNumber);
             offered = true;
         }
+        lines << QStringLiteral("    ") + note;
     }
     if (offered) {
-        lines << QCoreApplication::translate("PortListing", "To make one of them Serial Port %1, put its line into %2, then run "
-                    "\"sudo udevadm control --reload && sudo udevadm trigger\".")
+        lines << QCoreApplication::translate("PortListing",
+                                             "To make one of them Serial Port %1, put its line "
+                                             "into %2, then run \"sudo udevadm control --reload "
+                                             "&& sudo udevadm trigger\".")
                      .arg(QString::number(portNumber), udevRulesFile());
     }
     return lines.join(QLatin1Char('\n'));
@@ -96,13 +101,16 @@ QString describePort(const PortDevice &device, const QList<SystemPort> &ports)
     const auto listed = std::find_if(ports.begin(), ports.end(), [&device](const SystemPort &port) {
         return port.path == device.target;
     });
-    if (!QFileInfo::exists(device.target))
-        what = QCoreApplication::translate("PortListing", "Nothing is there now: %1 does not exist.").arg(device.target);
-    else if (listed == ports.end())
+    if (!QFileInfo::exists(device.target)) {
+        what = QCoreApplication::translate("PortListing", "Nothing is there now: %1 does not exist.")
+                   .arg(device.target);
+    } else if (listed == ports.end()) {
         what = QCoreApplication::translate("PortListing", "The system lists no serial port there now.");
-    else if (const QString known = knownOf(*listed); !known.isEmpty())
+    } else if (const QString known = knownOf(*listed); !known.isEmpty()) {
         what = known;
-    else
-        what = QCoreApplication::translate("PortListing", "A serial port; the system knows nothing more of it.");
+    } else {
+        what = QCoreApplication::translate("PortListing",
+                                           "A serial port; the system knows nothing more of it.");
+    }
     return device.label() + QLatin1Char('\n') + what;
 }
