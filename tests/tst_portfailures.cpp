@@ -132,6 +132,7 @@ void PortFailuresTest::unusableDevice_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<Kind>("kind");
     QTest::newRow("no such device") << "/dev/no-such-serial-port" << Kind::NotFound;
+    QTest::newRow("below a file that is no directory") << "/dev/null/ttyS0" << Kind::NotFound;
     QTest::newRow("not a terminal") << "/dev/null" << Kind::NotSerial;
     QTest::newRow("a directory") << "/tmp" << Kind::NotSerial;
     QTest::newRow("a regular file") << QString() << Kind::NotSerial;
@@ -158,6 +159,8 @@ void PortFailuresTest::unusableDevice()
     QCOMPARE(error->targetPath(), path);
     QVERIFY2(!error->reason().isEmpty(), whatOf(error));
     QVERIFY2(!error->sentence().isEmpty(), whatOf(error));
+    if (kind == Kind::NotSerial)
+        QCOMPARE(error->sentence(), QStringLiteral("This device is not a serial port."));
     // A missing port says which ports there are instead.
     QCOMPARE(error->details().isEmpty(), kind != Kind::NotFound);
     QVERIFY(!port.isOpen());
