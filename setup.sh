@@ -19,6 +19,7 @@ case "${1:-}" in
     packages+=(
       xvfb xauth dpkg-dev desktop-file-utils appstream lintian
       mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+      xdotool
     )
     ;;
   bench)

@@ -76,6 +76,11 @@ private:
     }
     PortError notFound(const QString &reason) const;
     PortError noHardware(const QString &reason) const;
+    PortError notSerial(const QString &reason) const
+    {
+        return fail(Kind::NotSerial, reason,
+                    QCoreApplication::translate("Diagnosis", "This device is not a serial port."));
+    }
     PortError permission(const QString &reason) const;
     // Held by another program: through an advisory lock, or open in exclusive mode.
     PortError inUse(const QString &reason, bool advisoryLock) const;
@@ -94,7 +99,10 @@ PortError Diagnosis::ofRefusal(const native::FirstOpen::Refusal &refusal) const
     case Step::Open:
         switch (refusal.error) {
         case ENOENT:
+        case ENOTDIR:
             return notFound(reason);
+        case EISDIR:
+            return notSerial(reason);
         case EACCES:
         case EPERM:
             return permission(reason);
@@ -121,8 +129,7 @@ PortError Diagnosis::ofRefusal(const native::FirstOpen::Refusal &refusal) const
         return fail(Kind::NotSerial, reason,
                     QCoreApplication::translate("Diagnosis", "The serial port refused to lower DTR."));
     case Step::Terminal:
-        return fail(Kind::NotSerial, reason,
-                    QCoreApplication::translate("Diagnosis", "This device is not a serial port."));
+        return notSerial(reason);
     case Step::Lock:
         if (refusal.error == EWOULDBLOCK)
             return inUse(reason, true);

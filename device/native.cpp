@@ -104,6 +104,9 @@ bool isRunning(qint64 pid)
 
 QList<Process> openersOf(const QString &path)
 {
+    struct stat device{};
+    if (::stat(encoded(path).constData(), &device) == -1)
+        return {};
     QList<Process> openers;
     const qint64 self = ::getpid();
     const QDir proc(QStringLiteral("/proc"));
@@ -114,7 +117,10 @@ QList<Process> openersOf(const QString &path)
             continue;
         const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
         for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            if (QFile::symLinkTarget(fds.filePath(fd)) == path) {
+            // By the node, not by its name: a container's /dev/pts/0 is another.
+            struct stat held{};
+            if (::stat(encoded(fds.filePath(fd)).constData(), &held) == 0
+                && held.st_dev == device.st_dev && held.st_ino == device.st_ino) {
                 openers << Process{pid, processName(pid)};
                 break;
             }
