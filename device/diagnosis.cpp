@@ -145,8 +145,9 @@ PortError Diagnosis::ofQtOpen() const
 {
     // The exchange's own descriptor had the device open and its flock taken, so
     // the system lets this user open it and no terminal program holds it. What
-    // Qt's open does beyond that is its lock file: a PermissionError now is
-    // that file. Any other kind means the device changed in between.
+    // Qt's open does beyond that is its lock file and exclusive mode: a
+    // PermissionError now is one of those two (lockFile() tells which). Any
+    // other kind means the device changed in between.
     const QString &reason = m_failure.qtReason;
     switch (m_failure.qtError) {
     case QSerialPort::PermissionError:
@@ -286,6 +287,10 @@ PortError Diagnosis::lockFile(const QString &reason) const
                         .arg(lock.directoriesTried.join(QLatin1String(", "))));
     }
     if (!lock.exists) {
+        // Qt's open also sets exclusive mode, and fails (as a PermissionError
+        // too) where another program took it after the first descriptor opened.
+        if (!native::openersOf(m_target).isEmpty())
+            return inUse(reason, false);
         return fail(Kind::LockFile, reason,
                     QCoreApplication::translate("Diagnosis",
                                                 "The lock file %1 could not be made, so the port "
