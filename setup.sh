@@ -29,7 +29,7 @@ case "${1:-}" in
       xvfb xauth dpkg-dev desktop-file-utils appstream lintian blhc devscripts clang-format clang-tidy
       mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin
       qemu-system-x86 qemu-utils e2fsprogs
-      openbox x11-utils clang libclang-rt-14-dev
+      openbox x11-utils clang libclang-rt-14-dev xdotool
     )
     ;;
   bench)

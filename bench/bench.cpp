@@ -8,7 +8,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -56,7 +59,8 @@ void print(const char *name, double value, const char *unit)
     std::printf("%s: %.3f %s\n", name, value, unit);
 }
 
-// The pause as first described: a busy loop over the pending events.
+// The pause as a busy loop over the pending events, for comparison with the
+// program's own, which sleeps between them.
 void busyWait(float wt)
 {
     QElapsedTimer clock;
@@ -158,6 +162,47 @@ void measureHeldLine()
         cpu += usage::threadCpuTime() - before;
     }
     print("cts_wait_cpu_percent", 100 * std::chrono::duration<double>(cpu).count() / wall, "%");
+}
+
+// How long DTR stays up after the device's first open, through the modem
+// lines the seam gives a pseudo-terminal: one command, in a child process of
+// this program with the seam preloaded, each run.
+void measureDtr()
+{
+    std::vector<double> up;
+    for (int i = 0; i < runs; ++i) {
+        SimulatedDevice device;
+        QTemporaryDir scratch;
+        const QString log = scratch.filePath(QStringLiteral("lines.log"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MODEMLINES));
+        environment.insert(QStringLiteral("MODEMLINES_PATHS"), device.path());
+        environment.insert(QStringLiteral("MODEMLINES_LOG"), log);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("exchange"), device.path()});
+        child.waitForFinished();
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QRegularExpression event(QStringLiteral("^(open|lines) (\\d+) DTR=(\\d).* ns=(\\d+)$"));
+        qint64 opened = -1;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QRegularExpressionMatch m = event.match(QString::fromLatin1(line));
+            if (!m.hasMatch())
+                continue;
+            if (opened < 0 && m.captured(1) == QLatin1String("open"))
+                opened = m.captured(4).toLongLong();
+            else if (opened >= 0 && m.captured(1) == QLatin1String("lines") && m.captured(3) == QLatin1String("0")) {
+                up.push_back((m.captured(4).toLongLong() - opened) / 1e6);
+                break;
+            }
+        }
+    }
+    if (up.empty())
+        std::printf("dtr_up_after_first_open_ms: not measured (the seam recorded nothing)\n");
+    else
+        print("dtr_up_after_first_open_ms", up, "ms");
 }
 
 void measurePause()
@@ -309,10 +354,19 @@ void measureSendProgram()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // One command on PATH, for measureDtr.
+    if (argc == 3 && app.arguments().at(1) == QLatin1String("exchange")) {
+        SerialPort port([path = app.arguments().at(2)](qint16) { return path; });
+        QString comm = QStringLiteral("MOVE 1");
+        QString data;
+        SendComm(port, 1, comm, data);
+        return 0;
+    }
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     measureExchanges();
     measureSendProgram();
     measureHeldLine();
+    measureDtr();
     measurePause();
     measureStartup();
     return 0;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +22,6 @@
 
 namespace native {
 
-namespace {
-
 QString processName(qint64 pid)
 {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
@@ -33,12 +30,12 @@ QString processName(qint64 pid)
     return QString::fromLocal8Bit(comm.readAll()).trimmed();
 }
 
-// The file name of the program a process runs, as Qt's lock files name it;
-// empty where this user may not look.
 QString programName(qint64 pid)
 {
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
 }
+
+namespace {
 
 QByteArray encoded(const QString &path)
 {
@@ -61,23 +58,55 @@ bool hungUp(int handle)
     return ::poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR));
 }
 
-AdvisoryLock::AdvisoryLock(const QString &devicePath)
-    // Not blocking: a real UART would otherwise wait here for its carrier.
+FirstOpen::FirstOpen(const QString &devicePath)
+    // Opened as Qt opens it, so that the system's refusal (its errno) is known
+    // here, before Qt touches the line. Not blocking: a real UART would otherwise
+    // wait here for its carrier.
     : m_handle(::open(QFile::encodeName(devicePath).constData(),
-                      O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+                      O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
 {
-    if (m_handle != -1 && ::flock(m_handle, LOCK_EX | LOCK_NB) == -1)
-        m_refusal = errno;
+    if (m_handle == -1) {
+        m_refusal = Refusal{Step::Open, errno};
+        return;
+    }
+    // At once: every microsecond DTR stays up is a pulse the device may see.
+    // A pseudo-terminal has no modem lines (ENOTTY), nor has a non-terminal.
+    int before = 0;
+    const bool known = ::ioctl(m_handle, TIOCMGET, &before) == 0;
+    const int dtr = TIOCM_DTR;
+    if (::ioctl(m_handle, TIOCMBIC, &dtr) == -1 && errno != ENOTTY && errno != EINVAL) {
+        m_refusal = Refusal{Step::LowerDtr, errno};
+        return;
+    }
+    if (!::isatty(m_handle)) {
+        m_refusal = Refusal{Step::Terminal, errno};
+        return;
+    }
+    if (::flock(m_handle, LOCK_EX | LOCK_NB) == -1) {
+        m_refusal = Refusal{Step::Lock, errno};
+        // Another program has the device open, so this open raised nothing:
+        // DTR was that program's, and it gets it back.
+        if (known && (before & TIOCM_DTR))
+            ::ioctl(m_handle, TIOCMBIS, &dtr);
+    }
 }
 
-AdvisoryLock::~AdvisoryLock()
+FirstOpen::~FirstOpen()
 {
     if (m_handle != -1)
         ::close(m_handle);
 }
 
+bool isRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 QList<Process> openersOf(const QString &path)
 {
+    struct stat device{};
+    if (::stat(encoded(path).constData(), &device) == -1)
+        return {};
     QList<Process> openers;
     const qint64 self = ::getpid();
     const QDir proc(QStringLiteral("/proc"));
@@ -88,7 +117,10 @@ QList<Process> openersOf(const QString &path)
             continue;
         const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
         for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            if (QFile::symLinkTarget(fds.filePath(fd)) == path) {
+            // By the node, not by its name: a container's /dev/pts/0 is another.
+            struct stat held{};
+            if (::stat(encoded(fds.filePath(fd)).constData(), &held) == 0
+                && held.st_dev == device.st_dev && held.st_ino == device.st_ino) {
                 openers << Process{pid, processName(pid)};
                 break;
             }
@@ -149,64 +181,6 @@ std::optional<NodeAccess> nodeAccess(const QString &path)
         access.listedInGroup = access.listedInGroup || (me && std::strcmp(*member, me->pw_name) == 0);
 
     return access;
-}
-
-QStringList lockDirectories()
-{
-    return {
-        QStringLiteral("/var/lock"),       QStringLiteral("/etc/locks"),
-        QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-        QStringLiteral("/tmp"),            QStringLiteral("/var/tmp"),
-        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),
-        QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
-}
-
-LockFile lockFileOf(const QString &devicePath)
-{
-    // Qt SerialPort's file name: the device's name below /dev with every '/' made a '_'.
-    QString name = devicePath;
-    if (name.startsWith(QLatin1String("/dev/")))
-        name.remove(0, 5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.prepend(QLatin1String("LCK.."));
-
-    LockFile lock;
-    for (const QString &directory : lockDirectories()) {
-        lock.directoriesTried << directory;
-        const QFileInfo where(directory);
-        const QString file = directory + QLatin1Char('/') + name;
-        if (!where.isReadable() || !(QFile::exists(file) || where.isWritable()))
-            continue;
-        lock.path = file;
-        lock.exists = QFile::exists(file);
-        if (!lock.exists)
-            break;
-        lock.owner = QFileInfo(file).owner();
-        QFile content(file);
-        lock.readable = content.open(QIODevice::ReadOnly);
-        if (!lock.readable)
-            break;
-        // Judged stale as Qt judges it: its process has ended, or a process
-        // running another program has its number now.
-        lock.pid = content.readLine().trimmed().toLongLong();
-        const QString program = QFileInfo(QString::fromLocal8Bit(content.readLine().trimmed())).fileName();
-        const bool running = lock.pid > 0 && (::kill(pid_t(lock.pid), 0) == 0 || errno == EPERM);
-        // Another user's program is not ours to see; its name, cut to 15
-        // characters by the kernel, is.
-        const QString exe = running ? programName(lock.pid) : QString();
-        const QString runs = exe.isEmpty() ? processName(lock.pid) : exe;
-        const QString made = exe.isEmpty() ? program.left(15) : program;
-        lock.holderAlive = running && (runs.isEmpty() || program.isEmpty() || runs == made);
-        if (lock.holderAlive)
-            lock.holderName = processName(lock.pid);
-        break;
-    }
-    return lock;
-}
-
-bool isSystemError(const QString &text, int error)
-{
-    return text == qt_error_string(error);
 }
 
 } // namespace native

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// What Qt SerialPort does not tell, asked of the operating system directly.
+// What Qt SerialPort does not do or tell, asked of the operating system directly.
 namespace native {
 
 // Bytes the driver still holds for the line (0 where the driver cannot tell).
@@ -14,24 +14,32 @@ qint64 outputQueueBytes(int handle);
 // Whether the other end has hung up the line.
 bool hungUp(int handle);
 
-// The advisory lock (flock) that terminal programs take on a port they use,
-// taken without waiting on a descriptor of its own, before anything else
-// touches the line, and held until destroyed.
-class AdvisoryLock
+// The exchange's own first descriptor of the device, opened before anything else
+// touches the line and held until destroyed. Opening a real UART raises DTR:
+// it is lowered right after the open, before the checks and the lock. Then it
+// takes the advisory lock (flock) that terminal programs take on a port they use.
+class FirstOpen
 {
 public:
-    explicit AdvisoryLock(const QString &devicePath);
-    ~AdvisoryLock();
-    AdvisoryLock(const AdvisoryLock &) = delete;
-    AdvisoryLock &operator=(const AdvisoryLock &) = delete;
+    // The step that refused, with the system's errno.
+    enum class Step { Open, LowerDtr, Terminal, Lock };
+    struct Refusal
+    {
+        Step step;
+        int error;
+    };
 
-    // The errno of a refusal: another program holds the lock. 0 when it is ours,
-    // or when the device cannot be opened at all (the port's open says why).
-    int refusal() const { return m_refusal; }
+    explicit FirstOpen(const QString &devicePath);
+    ~FirstOpen();
+    FirstOpen(const FirstOpen &) = delete;
+    FirstOpen &operator=(const FirstOpen &) = delete;
+
+    // Empty when the device is open, lowered, a terminal and locked for us.
+    std::optional<Refusal> refusal() const { return m_refusal; }
 
 private:
     int m_handle = -1;
-    int m_refusal = 0;
+    std::optional<Refusal> m_refusal;
 };
 
 struct Process
@@ -39,6 +47,15 @@ struct Process
     qint64 pid = 0;
     QString name; // from /proc; empty when the system does not say
 };
+
+// The name the kernel gives a running process (at most 15 characters), or empty.
+QString processName(qint64 pid);
+
+// The file name of the program a process runs; empty where this user may not look.
+QString programName(qint64 pid);
+
+// Whether a process with this number exists, whoever it belongs to.
+bool isRunning(qint64 pid);
 
 // The processes that hold `path` open, among those this user may look into.
 QList<Process> openersOf(const QString &path);
@@ -60,28 +77,5 @@ struct NodeAccess
 
 // Empty when `path` cannot be looked at.
 std::optional<NodeAccess> nodeAccess(const QString &path);
-
-// Where Qt SerialPort puts its lock files, in the order it tries them.
-QStringList lockDirectories();
-
-// The lock file that Qt SerialPort takes for a device, looked up the way it
-// looks: in the first readable lock directory that holds one or may be
-// written.
-struct LockFile
-{
-    QStringList directoriesTried;
-    QString path;        // empty: no lock directory may be written
-    bool exists = false;
-    QString owner;       // the user the file belongs to
-    bool readable = false;
-    qint64 pid = 0;      // the holder it names
-    bool holderAlive = false;
-    QString holderName;
-};
-
-LockFile lockFileOf(const QString &devicePath);
-
-// Whether the error text Qt gave for an open is the system's text for `error`.
-bool isSystemError(const QString &text, int error);
 
 } // namespace native

@@ -1,5 +1,7 @@
 #include "porterror.h"
 
+#include <QCoreApplication>
+
 static std::string summary(qint16 portNumber, const PortDevice &device, const QString &reason,
                            const QString &sentence, const QString &details)
 {
@@ -30,9 +32,16 @@ PortError PortError::withReceived(const QString &received) const
     return error;
 }
 
+PortError PortError::withSystemError(int error) const
+{
+    PortError copy = *this;
+    copy.m_systemError = error;
+    return copy;
+}
+
 QString PortError::portName() const
 {
-    return QStringLiteral("Serial Port %1").arg(m_portNumber);
+    return QCoreApplication::translate("PortError", "Serial Port %1").arg(m_portNumber);
 }
 
 QString PortError::report() const
@@ -42,6 +51,7 @@ QString PortError::report() const
         text += m_details + QLatin1String("\n\n");
     // A device named directly has no port number.
     if (m_portNumber < 1)
-        return text + QStringLiteral("%1: %2").arg(deviceName(), m_reason);
-    return text + QStringLiteral("%1 (%2): %3").arg(portName(), deviceName(), m_reason);
+        return text + QCoreApplication::translate("PortError", "%1: %2").arg(deviceName(), m_reason);
+    return text + QCoreApplication::translate("PortError", "%1 (%2): %3")
+                      .arg(portName(), deviceName(), m_reason);
 }

@@ -15,6 +15,8 @@ class PortError : public std::runtime_error
 public:
     enum class Kind {
         NotFound,
+        NoHardware,   // the node is there, no serial hardware answers at it
+        NotAnswering, // the device did not answer the open
         PermissionDenied,
         InUse,
         LockFile,
@@ -37,6 +39,9 @@ public:
     // "/dev/com2 → /dev/ttyUSB0", or the device path alone.
     QString deviceName() const { return m_device.label(); }
     QString reason() const { return m_reason; }
+    // The system's errno behind the reason; 0 where the system gave none.
+    int systemError() const { return m_systemError; }
+    PortError withSystemError(int error) const;
     QString sentence() const { return m_sentence; }
     // More lines for the operator, or empty.
     QString details() const { return m_details; }
@@ -59,4 +64,5 @@ private:
     QString m_sentence;
     QString m_details;
     QString m_received;
+    int m_systemError = 0;
 };

@@ -44,17 +44,3 @@ using PortList = std::function<QList<SystemPort>()>;
 
 // The serial ports the system has now (through QSerialPortInfo and sysfs).
 QList<SystemPort> systemPorts();
-
-// The udev rule line that makes `port` the device of port `portNumber`:
-// by serial number where it has a plain one, else by its USB socket, else by
-// its name.
-QString udevRule(const SystemPort &port, qint16 portNumber);
-
-// For a port whose device is missing: the serial ports there are, each with the
-// rule line that would make it this port (none for port number 0, a device
-// named directly), or that there are none.
-QString portListing(const QList<SystemPort> &ports, qint16 portNumber);
-
-// What port `device` stands for now, for the operator: its path, the alias's
-// target, and what the system knows of the device, or that nothing is there.
-QString describePort(const PortDevice &device, const QList<SystemPort> &ports);

@@ -1,13 +1,13 @@
 #include "serialport.h"
 
-#include "native.h"
+#include "diagnosis.h"
+#include "portlisting.h"
 #include "portprofile.h"
 #include "wait.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 
 #include <chrono>
-#include <cerrno>
 
 using namespace std::chrono_literals;
 
@@ -16,29 +16,6 @@ namespace {
 // The driver says nothing when its own queue empties: a held line is looked at
 // this often, and Qt's buffer wakes the wait as soon as it hands bytes over.
 constexpr auto drainLook = 10ms;
-
-// "crw-rw---- root:dialout"
-QString permissions(const native::NodeAccess &node)
-{
-    QString bits = QStringLiteral("c");
-    for (int shift = 6; shift >= 0; shift -= 3) {
-        bits += QLatin1Char(node.mode >> shift & 4 ? 'r' : '-');
-        bits += QLatin1Char(node.mode >> shift & 2 ? 'w' : '-');
-        bits += QLatin1Char(node.mode >> shift & 1 ? 'x' : '-');
-    }
-    return QStringLiteral("%1 %2:%3").arg(bits, node.owner, node.group);
-}
-
-QString named(const QList<native::Process> &processes)
-{
-    QStringList names;
-    for (const native::Process &process : processes) {
-        names << (process.name.isEmpty()
-                      ? QStringLiteral("process %1").arg(process.pid)
-                      : QStringLiteral("%1 (process %2)").arg(process.name, QString::number(process.pid)));
-    }
-    return names.join(QLatin1String(", "));
-}
 
 } // namespace
 
@@ -120,28 +97,30 @@ void SerialPort::open()
     // An alias is opened as the device it leads to, so that the lock file and
     // the exclusive use are the ones every other program takes on that device.
     m_device = device();
-    // Terminal programs lock a port with flock: never share a line with one.
-    // Taken before the port's own open, which would already change the line's
-    // settings and, refused, discard what that program has not read.
-    m_advisory.emplace(m_device.target);
-    if (const int refused = m_advisory->refusal()) {
-        m_advisory.reset();
-        throw inUseFailure(qt_error_string(refused), true);
+    // The first open of a device raises DTR; the first descriptor lowers it at
+    // once and takes the flock terminal programs take, before Qt's open, which
+    // would already change the line's settings and, refused, discard what
+    // another program has not read. Its errno says why a refused open failed.
+    m_first.emplace(m_device.target);
+    if (const auto refusal = m_first->refusal()) {
+        m_first.reset();
+        throw diagnose({m_portNumber, m_device, refusal, {}, {}}, m_ports());
     }
     m_port.setPortName(m_device.target);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        m_advisory.reset();
-        throw openFailure();
+        const FailedOpen failed{m_portNumber, m_device, std::nullopt, m_port.error(), m_port.errorString()};
+        m_first.reset();
+        throw diagnose(failed, m_ports());
     }
 
-    // Linux raised DTR with the open; lower it at once. A pseudo-terminal has no
-    // modem lines and refuses: harmless there.
+    // Settings that leave B0 raise DTR again (a port some program left at 0
+    // bit/s): lower it once more. A pseudo-terminal has no modem lines.
     if (!m_port.setDataTerminalReady(PortProfile::dtrEnable)
         && m_port.error() != QSerialPort::UnsupportedOperationError) {
         const QString reason = m_port.errorString();
         abandon();
         throw failure(PortError::Kind::NotSerial, reason,
-                      QStringLiteral("The serial port refused to lower DTR."));
+                      QCoreApplication::translate("SerialPort", "The serial port refused to lower DTR."));
     }
     m_port.clearError();
 
@@ -150,7 +129,7 @@ void SerialPort::open()
         const QString reason = m_port.errorString();
         abandon();
         throw failure(PortError::Kind::NotSerial, reason,
-                      QStringLiteral("The serial port could not discard old input."));
+                      QCoreApplication::translate("SerialPort", "The serial port could not discard old input."));
     }
 }
 
@@ -178,10 +157,13 @@ QString SerialPort::readAll()
         abandon();
         throw failure(PortError::Kind::Lost, lost,
                       received.isEmpty()
-                          ? QStringLiteral("The connection to the device was lost while waiting "
-                                           "for its reply, before it sent anything.")
-                          : QStringLiteral("The connection to the device was lost while waiting "
-                                           "for its reply; what it sent before that is shown."))
+                          ? QCoreApplication::translate("SerialPort",
+                                                        "The connection to the device was lost while "
+                                                        "waiting for its reply, before it sent anything.")
+                          : QCoreApplication::translate("SerialPort",
+                                                        "The connection to the device was lost while "
+                                                        "waiting for its reply; what it sent before "
+                                                        "that is shown."))
             .withReceived(received);
     }
     return QString::fromLatin1(m_port.readAll());
@@ -197,11 +179,14 @@ void SerialPort::close()
             const qint64 unsent = unsentBytes();
             abandon();
             throw failure(PortError::Kind::CtsHeld,
-                          QStringLiteral("%1 of %2 bytes still queued when the time for "
-                                         "sending them was up")
+                          QCoreApplication::translate("SerialPort",
+                                                      "%1 of %2 bytes still queued when the time "
+                                                      "for sending them was up")
                               .arg(QString::number(unsent), QString::number(m_written)),
-                          QStringLiteral("%1 of %2 bytes of the command were not sent: the "
-                                         "device did not raise CTS (clear to send).")
+                          QCoreApplication::translate("SerialPort",
+                                                      "%1 of %2 bytes of the command were not "
+                                                      "sent: the device did not raise CTS (clear "
+                                                      "to send).")
                               .arg(QString::number(unsent), QString::number(m_written)));
         }
         processEventsFor(std::min<std::chrono::nanoseconds>(
@@ -211,7 +196,7 @@ void SerialPort::close()
     // Bytes received and not read are dropped with the close.
     m_port.clear(QSerialPort::Input);
     m_port.close();
-    m_advisory.reset();
+    m_first.reset();
 }
 
 void SerialPort::abandon() noexcept
@@ -221,140 +206,13 @@ void SerialPort::abandon() noexcept
         m_port.clear(QSerialPort::AllDirections);
         m_port.close();
     }
-    m_advisory.reset();
+    m_first.reset();
 }
 
 PortError SerialPort::failure(PortError::Kind kind, const QString &reason,
                               const QString &sentence, const QString &details) const
 {
     return PortError(kind, m_portNumber, m_device, reason, sentence, details);
-}
-
-PortError SerialPort::openFailure() const
-{
-    using Kind = PortError::Kind;
-    const QString reason = m_port.errorString();
-    const QString target = m_device.target;
-    const QString listing = portListing(m_ports(), m_portNumber);
-
-    if (m_port.error() == QSerialPort::DeviceNotFoundError) {
-        return failure(Kind::NotFound, reason,
-                       m_device.isAlias()
-                           ? QStringLiteral("%1 leads to %2, which does not exist now.")
-                                 .arg(m_device.path, target)
-                           : QStringLiteral("%1 does not exist on this computer.").arg(target),
-                       listing);
-    }
-    if (native::isSystemError(reason, EIO)) {
-        // Linux has a /dev/ttyS* for every UART it might have; those without
-        // one answer an open this way.
-        if (QFileInfo(target).fileName().startsWith(QLatin1String("ttyS"))) {
-            return failure(Kind::NotFound, reason,
-                           QStringLiteral("This computer has no serial port hardware behind %1.")
-                               .arg(target),
-                           listing);
-        }
-        return failure(Kind::Lost, reason,
-                       QStringLiteral("The device is not answering, or it was disconnected. "
-                                      "Check that it is plugged in and switched on, then send "
-                                      "again."));
-    }
-    if (m_port.error() != QSerialPort::PermissionError)
-        return failure(Kind::NotSerial, reason,
-                       QStringLiteral("This device is not a serial port."));
-
-    if (native::isSystemError(reason, EACCES))
-        return permissionFailure(reason);
-    if (native::isSystemError(reason, EBUSY))
-        return inUseFailure(reason, false);
-
-    // Qt SerialPort refused before the open, over its lock file.
-    const native::LockFile lock = native::lockFileOf(target);
-    if (lock.path.isEmpty()) {
-        return failure(Kind::LockFile, reason,
-                       QStringLiteral("No lock directory may be written (tried %1), so the port "
-                                      "cannot be locked for this program. The administrator "
-                                      "must make /run/lock writable for every user (mode 1777).")
-                           .arg(lock.directoriesTried.join(QLatin1String(", "))));
-    }
-    if (!lock.exists) {
-        return failure(Kind::LockFile, reason,
-                       QStringLiteral("The lock file %1 could not be made, so the port cannot be "
-                                      "locked for this program. The administrator must let every "
-                                      "user create files in %2.")
-                           .arg(lock.path, QFileInfo(lock.path).path()));
-    }
-    if (!lock.readable) {
-        return failure(Kind::LockFile, reason,
-                       QStringLiteral("The lock file %1, of the user %2, keeps the port locked, "
-                                      "and your user may not read it to tell which program holds "
-                                      "the port. Ask %2 or the administrator.")
-                           .arg(lock.path, lock.owner));
-    }
-    if (!lock.holderAlive) {
-        return failure(Kind::LockFile, reason,
-                       QStringLiteral("A lock file left behind by a program that has ended, %1, "
-                                      "keeps the port locked, and your user may not remove it. "
-                                      "Nothing is using the port: remove the file (sudo rm '%1'), "
-                                      "then send again.")
-                           .arg(lock.path));
-    }
-    return failure(Kind::InUse, reason,
-                   QStringLiteral("Another program, %1, is using this serial port (its lock file "
-                                  "is %2). Close the port there, then send again.")
-                       .arg(named({native::Process{lock.pid, lock.holderName}}), lock.path));
-}
-
-PortError SerialPort::permissionFailure(const QString &reason) const
-{
-    const auto node = native::nodeAccess(m_device.target);
-    const auto fail = [&](const QString &sentence) {
-        return failure(PortError::Kind::PermissionDenied, reason, sentence);
-    };
-    if (!node) {
-        return fail(QStringLiteral("Your user may not reach %1. The administrator must change "
-                                   "that.").arg(m_device.target));
-    }
-    const bool groupMay = (node->mode & 060) == 060;
-    const bool othersMay = (node->mode & 006) == 006;
-    const bool ownerMay = (node->mode & 0600) == 0600;
-    const QString rule = QStringLiteral("(for example a udev rule with GROUP=\"dialout\", "
-                                        "MODE=\"0660\")");
-    if (groupMay && !node->inGroup && !node->isOwner) {
-        if (node->listedInGroup) {
-            return fail(QStringLiteral("Your user is in the group \"%1\", which may use this port "
-                                       "(%2), but this session started before you joined it. Log "
-                                       "out and log in again.")
-                            .arg(node->group, permissions(*node)));
-        }
-        return fail(QStringLiteral("Only members of the group \"%1\" may use this port (%2). Join "
-                                   "it (sudo adduser %3 %1), then log out and log in again.")
-                        .arg(node->group, permissions(*node), node->user));
-    }
-    if (!groupMay && !othersMay) {
-        const QString who = ownerMay ? QStringLiteral("only its owner, %1, may").arg(node->owner)
-                                     : QStringLiteral("nobody but the administrator may");
-        return fail(QStringLiteral("Neither the device's group nor other users may use it (%1): "
-                                   "%2. The administrator must change that %3.")
-                        .arg(permissions(*node), who, rule));
-    }
-    return fail(QStringLiteral("The device's permissions (%1) do not let your user read and write "
-                               "it. The administrator must change them %2.")
-                    .arg(permissions(*node), rule));
-}
-
-PortError SerialPort::inUseFailure(const QString &reason, bool advisoryLock) const
-{
-    const QString target = m_device.target;
-    const QList<native::Process> holders =
-        advisoryLock ? native::advisoryLockersOf(target) : native::openersOf(target);
-    const QString who = holders.isEmpty() ? QStringLiteral("Another program")
-                                          : QStringLiteral("Another program, %1,").arg(named(holders));
-    const QString how = advisoryLock
-                            ? QStringLiteral("holds the lock that terminal programs take on a port")
-                            : QStringLiteral("has this serial port open");
-    return failure(PortError::Kind::InUse, reason,
-                   QStringLiteral("%1 %2. Close the port there, then send again.").arg(who, how));
 }
 
 void SerialPort::onError(QSerialPort::SerialPortError error)
@@ -370,7 +228,8 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ResourceError && !hungUp)
         return;
     // After a hang-up Qt's error text carries a stale errno; say what happened.
-    m_lost = hungUp ? QStringLiteral("the line was hung up") : m_port.errorString();
+    m_lost = hungUp ? QCoreApplication::translate("SerialPort", "the line was hung up")
+                    : m_port.errorString();
     // What arrived before the loss is the reply so far; the close would drop it.
     m_beforeLoss = m_port.readAll();
     // Qt repeats this error on every pass of the event loop until the port is
@@ -385,7 +244,9 @@ void SerialPort::throwIfLost()
         return;
     abandon();
     throw failure(PortError::Kind::Lost, *m_lost,
-                  QStringLiteral("The connection to the device was lost during the exchange."));
+                  QCoreApplication::translate("SerialPort",
+                                              "The connection to the device was lost during the "
+                                              "exchange."));
 }
 
 qint64 SerialPort::unsentBytes() const

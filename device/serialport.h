@@ -11,7 +11,8 @@
 #include <optional>
 
 // The serial port of one window: set up once with the fixed line profile, opened
-// only for the length of one exchange. Every failure is thrown as a PortError.
+// only for the length of one exchange. Every failure is thrown as a PortError;
+// why an open failed is worked out apart from the exchange (diagnosis.h).
 class SerialPort : public QObject
 {
     Q_OBJECT
@@ -49,10 +50,6 @@ public:
 private:
     PortError failure(PortError::Kind kind, const QString &reason, const QString &sentence,
                       const QString &details = {}) const;
-    PortError openFailure() const;
-    PortError permissionFailure(const QString &reason) const;
-    // Held by another program: through an advisory lock, or open in exclusive mode.
-    PortError inUseFailure(const QString &reason, bool advisoryLock) const;
     void onError(QSerialPort::SerialPortError error);
     void throwIfLost();
     qint64 unsentBytes() const;
@@ -62,7 +59,7 @@ private:
     qint16 m_portNumber;
     PortDevice m_device;
     QSerialPort m_port;
-    std::optional<native::AdvisoryLock> m_advisory; // held while the port is open
+    std::optional<native::FirstOpen> m_first; // opened first, held while the port is open
     std::optional<QString> m_lost;  // why the line was lost during this exchange
     QByteArray m_beforeLoss;        // what had arrived by then
     qint64 m_written = 0;

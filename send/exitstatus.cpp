@@ -16,6 +16,8 @@ int exitStatus(PortError::Kind kind)
         return EX_DATAERR;
     case PortError::Kind::NotFound:
         return EX_NOINPUT;
+    case PortError::Kind::NoHardware:
+    case PortError::Kind::NotAnswering:
     case PortError::Kind::NotSerial:
         return EX_UNAVAILABLE;
     case PortError::Kind::Lost:
@@ -42,11 +44,12 @@ QString exitStatusTable()
            + line(number(EX_USAGE), QT_TRANSLATE_NOOP("ExitStatus", "the command line is wrong"))
            + line(number(EX_DATAERR), QT_TRANSLATE_NOOP("ExitStatus", "a command was refused: a line break, a "
                                                               "character outside Latin-1, or too long"))
-           + line(number(EX_NOINPUT), QT_TRANSLATE_NOOP("ExitStatus", "no such port, or no UART behind it"))
-           + line(number(EX_UNAVAILABLE), QT_TRANSLATE_NOOP("ExitStatus", "the device is not a serial port"))
-           + line(number(EX_IOERR), QT_TRANSLATE_NOOP("ExitStatus", "the line was lost, the device did not "
-                                                            "answer the open, or it held CTS off; or "
-                                                            "standard input could not be read"))
+           + line(number(EX_NOINPUT), QT_TRANSLATE_NOOP("ExitStatus", "no such port"))
+           + line(number(EX_UNAVAILABLE), QT_TRANSLATE_NOOP("ExitStatus", "no serial hardware behind the port, the device "
+                                                                  "did not answer the open, or it is not a serial "
+                                                                  "port"))
+           + line(number(EX_IOERR), QT_TRANSLATE_NOOP("ExitStatus", "the line was lost, or the device held "
+                                                            "CTS off; or standard input could not be read"))
            + line(number(EX_TEMPFAIL), QT_TRANSLATE_NOOP("ExitStatus", "another program has the port, or a "
                                                                "lock file is in the way"))
            + line(number(EX_NOPERM), QT_TRANSLATE_NOOP("ExitStatus", "permission denied"))

@@ -62,15 +62,17 @@ inline SimulatedDevice::Reply echoOk(const QByteArray &line)
 #include <QProcess>
 
 // Another program holding a port (portclient hold) until it is destroyed.
-// `command` runs it, as another user say; `how` is "qt", "flock" or "exclusive".
+// `command` runs it, as another user say; `how` is "qt", "flock" or "exclusive";
+// `program` is portclient or a copy of it under another name.
 struct PortHolder
 {
     QProcess process;
     qint64 pid = 0;
 
-    PortHolder(const QString &path, const QString &how, const QStringList &command = {})
+    PortHolder(const QString &path, const QString &how, const QStringList &command = {},
+               const QString &program = QStringLiteral(PORTCLIENT))
     {
-        const QStringList args{QStringLiteral(PORTCLIENT), QStringLiteral("hold"), path, how};
+        const QStringList args{program, QStringLiteral("hold"), path, how};
         const QStringList all = command + args;
         process.start(all.first(), all.mid(1));
         if (process.waitForReadyRead(5000)) {

@@ -2,9 +2,14 @@
 // modem lines of a real UART, which a pseudo-terminal lacks, and records what
 // the program does with them.
 //   MODEMLINES_PATHS  the paths that get modem lines, separated by ':'
-//   MODEMLINES_LOG    where each event is appended, one line each:
-//     open <fd> DTR=1 RTS=1            raised, as Linux raises them on an open
+//   MODEMLINES_LOG    where each event is appended, one line each, ending in
+//                     " ns=<CLOCK_MONOTONIC>" taken as the call returned:
+//     open <fd> DTR=<0|1> RTS=<0|1>    both raised by the device's first open,
+//                                      as Linux raises them; a second leaves them
+// The lines are the device's (its path's), shared by every descriptor of it.
 //     lines <fd> DTR=<0|1> RTS=<0|1>   after each TIOCMBIS, TIOCMBIC or TIOCMSET
+//     flock <fd>                       an advisory lock taken or tried
+//     settings <fd>                    tcsetattr
 //     write <fd> <n> DTR=<0|1> RTS=<0|1> speed=<baud> csize=<5..8> parenb=<0|1>
 //           cstopb=<0|1> crtscts=<0|1>  the line as the bytes leave
 //     close <fd>
@@ -16,15 +21,25 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int maxFd = 4096;
-int lines[maxFd];     // TIOCM_* bits of a watched descriptor
-bool watched[maxFd];
+constexpr int maxDevices = 16;
+
+struct Device
+{
+    std::string path;
+    int lines = 0; // TIOCM_* bits
+    int opened = 0; // descriptors open
+};
+Device devices[maxDevices];
+Device *watched[maxFd]; // the device of a watched descriptor
 
 template <typename Function>
 Function real(const char *name)
@@ -41,35 +56,54 @@ bool isWatchedPath(const char *path)
     return all.find(std::string(":") + path + ":") != std::string::npos;
 }
 
+// Opened when the library is loaded and kept: opening the log for every event
+// would be most of the time between two of them.
+const auto realWrite = real<ssize_t (*)(int, const void *, size_t)>("write");
+const int logFd = std::getenv("MODEMLINES_LOG")
+                      ? real<int (*)(const char *, int, ...)>("open")(
+                            std::getenv("MODEMLINES_LOG"), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)
+                      : -1;
+
 void record(const char *format, ...)
 {
-    const char *log = std::getenv("MODEMLINES_LOG");
-    if (!log)
-        return;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
     char line[512];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line - 1, format, args);
+    int n = std::vsnprintf(line, sizeof line - 64, format, args);
     va_end(args);
     if (n <= 0)
         return;
+    n += std::snprintf(line + n, 64, " ns=%lld", now.tv_sec * 1'000'000'000LL + now.tv_nsec);
     line[n] = '\n';
-    static auto realOpen = real<int (*)(const char *, int, ...)>("open");
-    static auto realWrite = real<ssize_t (*)(int, const void *, size_t)>("write");
-    const int fd = realOpen(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd == -1)
-        return;
-    static auto realClose = real<int (*)(int)>("close");
-    realWrite(fd, line, size_t(n + 1));
-    realClose(fd);
+    if (logFd != -1)
+        realWrite(logFd, line, size_t(n + 1));
 }
+
+Device *deviceOf(const char *path)
+{
+    for (Device &device : devices) {
+        if (device.path.empty())
+            device.path = path;
+        if (device.path == path)
+            return &device;
+    }
+    return nullptr;
+}
+
+int bit(int fd, int line);
 
 int opened(int fd, const char *path)
 {
     if (fd >= 0 && fd < maxFd && isWatchedPath(path)) {
-        watched[fd] = true;
-        lines[fd] = TIOCM_DTR | TIOCM_RTS | TIOCM_CTS | TIOCM_DSR;
-        record("open %d DTR=1 RTS=1", fd);
+        Device *device = deviceOf(path);
+        if (!device)
+            return fd;
+        watched[fd] = device;
+        if (device->opened++ == 0)
+            device->lines = TIOCM_DTR | TIOCM_RTS | TIOCM_CTS | TIOCM_DSR;
+        record("open %d DTR=%d RTS=%d", fd, bit(fd, TIOCM_DTR), bit(fd, TIOCM_RTS));
     }
     return fd;
 }
@@ -81,7 +115,7 @@ mode_t modeOf(int flags, va_list args)
 
 int bit(int fd, int line)
 {
-    return (lines[fd] & line) ? 1 : 0;
+    return (watched[fd]->lines & line) ? 1 : 0;
 }
 
 } // namespace
@@ -143,16 +177,17 @@ int ioctl(int fd, unsigned long request, ...)
     if (fd >= 0 && fd < maxFd && watched[fd]
         && (request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET)) {
         int *value = static_cast<int *>(argument);
+        int &lines = watched[fd]->lines;
         if (request == TIOCMGET) {
-            *value = lines[fd];
+            *value = lines;
             return 0;
         }
         if (request == TIOCMBIS)
-            lines[fd] |= *value;
+            lines |= *value;
         else if (request == TIOCMBIC)
-            lines[fd] &= ~*value;
+            lines &= ~*value;
         else
-            lines[fd] = *value;
+            lines = *value;
         record("lines %d DTR=%d RTS=%d", fd, bit(fd, TIOCM_DTR), bit(fd, TIOCM_RTS));
         return 0;
     }
@@ -175,10 +210,27 @@ ssize_t write(int fd, const void *bytes, size_t count)
     return real<ssize_t (*)(int, const void *, size_t)>("write")(fd, bytes, count);
 }
 
+int flock(int fd, int operation)
+{
+    const int result = real<int (*)(int, int)>("flock")(fd, operation);
+    if (fd >= 0 && fd < maxFd && watched[fd])
+        record("flock %d", fd);
+    return result;
+}
+
+int tcsetattr(int fd, int when, const termios *settings)
+{
+    const int result = real<int (*)(int, int, const termios *)>("tcsetattr")(fd, when, settings);
+    if (fd >= 0 && fd < maxFd && watched[fd])
+        record("settings %d", fd);
+    return result;
+}
+
 int close(int fd)
 {
     if (fd >= 0 && fd < maxFd && watched[fd]) {
-        watched[fd] = false;
+        --watched[fd]->opened;
+        watched[fd] = nullptr;
         record("close %d", fd);
     }
     return real<int (*)(int)>("close")(fd);

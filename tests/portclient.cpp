@@ -6,7 +6,7 @@
 //                      says "holding <pid>" once it has it
 //   portclient send PATH COMMAND
 //                      runs one exchange on PATH and prints "ok <reply>" or
-//                      "error <kind> <sentence>"
+//                      "error <kind> <what the operator is told>"
 #include "sendcomm.h"
 
 #include <QCoreApplication>
@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
         try {
             SendComm(port, 1, comm, data);
         } catch (const PortError &error) {
-            std::printf("error %d %s\n", int(error.kind()), qPrintable(error.sentence()));
+            std::printf("error %d %s\n", int(error.kind()), qPrintable(error.report()));
             return 0;
         }
         std::printf("ok %s\n", qPrintable(data));

@@ -37,11 +37,14 @@ private slots:
     void lineOfAnotherProgramIsLeftAlone();
 
 private:
-    // Runs portclient send with modem lines on the device's line; its output and the events.
-    static QString send(const SimulatedDevice &device, const QString &command, QStringList &events);
+    // Runs portclient send on `path` with modem lines on the device's line; its
+    // output and the events, each without its time.
+    static QString send(const SimulatedDevice &device, const QString &path, const QString &command,
+                        QStringList &events);
 };
 
-QString ModemLinesTest::send(const SimulatedDevice &device, const QString &command, QStringList &events)
+QString ModemLinesTest::send(const SimulatedDevice &device, const QString &path, const QString &command,
+                             QStringList &events)
 {
     QTemporaryDir scratch;
     const QString log = scratch.filePath(QStringLiteral("lines.log"));
@@ -55,46 +58,58 @@ QString ModemLinesTest::send(const SimulatedDevice &device, const QString &comma
                        environment.value(QStringLiteral("ASAN_OPTIONS"))
                            + QStringLiteral(":verify_asan_link_order=0"));
     client.setProcessEnvironment(environment);
-    client.start(QStringLiteral(PORTCLIENT), {QStringLiteral("send"), device.path(), command});
+    client.start(QStringLiteral(PORTCLIENT), {QStringLiteral("send"), path, command});
     client.waitForFinished();
     QFile file(log);
     if (file.open(QIODevice::ReadOnly))
         events = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    events.replaceInStrings(QRegularExpression(QStringLiteral(" ns=\\d+$")), QString());
     return QString::fromLatin1(client.readAllStandardOutput() + client.readAllStandardError());
 }
 
 void ModemLinesTest::linesDuringAnExchange_data()
 {
     QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("alias");
     QTest::addColumn<QString>("output");
-    QTest::newRow("query") << "Q:1" << "ok Q:1 ok\r\n\n";
-    QTest::newRow("command") << "SET 1" << "ok SET 1\n";
+    QTest::newRow("query") << "Q:1" << false << "ok Q:1 ok\r\n\n";
+    QTest::newRow("command") << "SET 1" << false << "ok SET 1\n";
+    QTest::newRow("query through an alias") << "Q:2" << true << "ok Q:2 ok\r\n\n";
 }
 
 void ModemLinesTest::linesDuringAnExchange()
 {
     QFETCH(QString, command);
+    QFETCH(bool, alias);
     QFETCH(QString, output);
     SimulatedDevice device;
     device.setResponder(echoOk);
+    QTemporaryDir scratch;
+    const QString path = alias ? scratch.filePath(QStringLiteral("com2")) : device.path();
+    if (alias)
+        QVERIFY(QFile::link(device.path(), path));
     QStringList events;
-    const QString said = send(device, command, events);
+    const QString said = send(device, path, command, events);
     QCOMPARE(said, output);
     QTRY_COMPARE(device.received(), command.toLatin1() + "\r\n");
 
     const QString all = events.join(QLatin1Char('\n'));
-    QVERIFY2(events.value(0).startsWith(QLatin1String("open ")), qPrintable(all));
+    // The device's first open is followed at once by DTR going low on that
+    // same descriptor: before the flock, Qt's open and the settings.
+    const QRegularExpression opened(QStringLiteral("^open (\\d+) DTR=1 RTS=1$"));
+    const QRegularExpressionMatch first = opened.match(events.value(0));
+    QVERIFY2(first.hasMatch(), qPrintable(all));
+    QCOMPARE(events.value(1), QStringLiteral("lines %1 DTR=0 RTS=1").arg(first.captured(1)));
+    QCOMPARE(events.value(2), QStringLiteral("flock %1").arg(first.captured(1)));
     QVERIFY2(events.last().startsWith(QLatin1String("close ")), qPrintable(all));
-    // One open for the advisory lock, taken first, and one for the exchange.
+    // One open for the first descriptor and one for Qt's own.
     QCOMPARE(events.filter(QRegularExpression(QStringLiteral("^open "))).size(), 2);
 
-    const QRegularExpression dtrHigh(QStringLiteral("DTR=1"));
-    const qsizetype firstWrite = events.indexOf(QRegularExpression(QStringLiteral("write .*")));
+    const qsizetype firstWrite = events.indexOf(QRegularExpression(QStringLiteral("^write .*")));
     QVERIFY2(firstWrite > 0, qPrintable(all));
-    // DTR went low before the first byte left, and never came up again.
-    QVERIFY2(events.mid(1, firstWrite - 1).filter(QRegularExpression(QStringLiteral("^lines .*DTR=0"))).size() > 0,
-             qPrintable(all));
-    QVERIFY2(events.mid(firstWrite).filter(dtrHigh).isEmpty(), qPrintable(all));
+    // Low before the first byte left, and never raised again.
+    QVERIFY2(events.filter(QStringLiteral("DTR=1")).size() == 1, qPrintable(all));
+    QVERIFY2(events.at(firstWrite).contains(QLatin1String(" DTR=0 ")), qPrintable(all));
     // RTS belongs to the handshake: the program never lowers it.
     QVERIFY2(events.filter(QStringLiteral("RTS=0")).isEmpty(), qPrintable(all));
     // Every byte left at 9600 bit/s, 8 data bits, no parity, one stop bit, RTS/CTS.
@@ -106,22 +121,28 @@ void ModemLinesTest::linesDuringAnExchange()
 
 void ModemLinesTest::lineOfAnotherProgramIsLeftAlone()
 {
-    // A terminal program holding the line by flock keeps its DTR and RTS as
-    // they are and what it has not read yet: the refused exchange touches no
-    // modem line, discards nothing and sends nothing.
+    // A terminal program holding the line by flock keeps what it has not read
+    // yet and its line settings: the refused exchange discards nothing, sets
+    // nothing and sends nothing. The first descriptor has lowered DTR before it
+    // could know, and gives it back.
     SimulatedDevice device;
     PortHolder other(device.path(), QStringLiteral("flock"));
     QVERIFY2(other.holding(), other.said().constData());
     device.send("unread");
     QTRY_COMPARE(waitingInput(device.path()), 6);
     QStringList events;
-    const QString said = send(device, QStringLiteral("Q:1"), events);
+    const QString said = send(device, device.path(), QStringLiteral("Q:1"), events);
     QVERIFY2(said.startsWith(QStringLiteral("error %1 ").arg(int(PortError::Kind::InUse))), qPrintable(said));
     QCOMPARE(waitingInput(device.path()), 6);
-    const QString all = events.join(QLatin1Char('\n'));
-    QVERIFY2(events.size() == 2 && events.first().startsWith(QLatin1String("open "))
-                 && events.last().startsWith(QLatin1String("close ")),
-             qPrintable(all));
+    const QRegularExpression opened(QStringLiteral("^open (\\d+) DTR=1 RTS=1$"));
+    const QString fd = opened.match(events.value(0)).captured(1);
+    QVERIFY2(!fd.isEmpty(), qPrintable(events.join(QLatin1Char('\n'))));
+    const QStringList expected{events.value(0),
+                               QStringLiteral("lines %1 DTR=0 RTS=1").arg(fd),
+                               QStringLiteral("flock %1").arg(fd),
+                               QStringLiteral("lines %1 DTR=1 RTS=1").arg(fd),
+                               QStringLiteral("close %1").arg(fd)};
+    QCOMPARE(events, expected);
     QCOMPARE(device.received(), QByteArray());
 }
 

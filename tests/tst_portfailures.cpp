@@ -1,8 +1,9 @@
 // Every way a port can fail ends the exchange with one error that says what is
 // really the case, sends nothing it should not, and leaves no descriptor open.
 #include "fixture.h"
-#include "native.h"
+#include "lockfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -24,6 +25,7 @@ using namespace std::chrono_literals;
 using Kind = PortError::Kind;
 
 Q_DECLARE_METATYPE(PortError::Kind)
+using QPairIntInt = QPair<int, int>;
 
 namespace {
 
@@ -74,11 +76,18 @@ public:
     }
 
     // One exchange as that user: "ok <reply>" or "error <kind> <sentence>".
-    QString send(const QString &path, const QStringList &groups = {}) const
+    // `binds` are pairs of files, each bound over the next in a mount namespace
+    // of the helper's own, so that the machine never sees them.
+    QString send(const QString &path, const QStringList &groups = {}, const QStringList &binds = {}) const
     {
         QProcess client;
-        client.start(m_setpriv, command(groups).mid(1) + QStringList{m_client, QStringLiteral("send"),
-                                                                      path, QStringLiteral("Q:")});
+        client.start(QStringLiteral("unshare"),
+                     QStringList{QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                 QStringLiteral("while [ \"$1\" != -- ]; do mount --bind \"$1\" \"$2\" || "
+                                                "exit 99; shift 2; done; shift; exec \"$@\""),
+                                 QStringLiteral("sh")}
+                         + binds + QStringList{QStringLiteral("--")} + command(groups)
+                         + QStringList{m_client, QStringLiteral("send"), path, QStringLiteral("Q:")});
         client.waitForFinished();
         return QString::fromLocal8Bit(client.readAllStandardOutput() + client.readAllStandardError())
             .trimmed();
@@ -123,6 +132,7 @@ void PortFailuresTest::unusableDevice_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<Kind>("kind");
     QTest::newRow("no such device") << "/dev/no-such-serial-port" << Kind::NotFound;
+    QTest::newRow("below a file that is no directory") << "/dev/null/ttyS0" << Kind::NotFound;
     QTest::newRow("not a terminal") << "/dev/null" << Kind::NotSerial;
     QTest::newRow("a directory") << "/tmp" << Kind::NotSerial;
     QTest::newRow("a regular file") << QString() << Kind::NotSerial;
@@ -149,6 +159,8 @@ void PortFailuresTest::unusableDevice()
     QCOMPARE(error->targetPath(), path);
     QVERIFY2(!error->reason().isEmpty(), whatOf(error));
     QVERIFY2(!error->sentence().isEmpty(), whatOf(error));
+    if (kind == Kind::NotSerial)
+        QCOMPARE(error->sentence(), QStringLiteral("This device is not a serial port."));
     // A missing port says which ports there are instead.
     QCOMPARE(error->details().isEmpty(), kind != Kind::NotFound);
     QVERIFY(!port.isOpen());
@@ -157,44 +169,68 @@ void PortFailuresTest::unusableDevice()
 
 void PortFailuresTest::deviceThatDoesNotAnswer_data()
 {
-    QTest::addColumn<bool>("builtIn");
+    // node: the device's major and minor numbers, or {-1, -1} for a
+    // pseudo-terminal not yet unlocked, which answers every open with EIO as a
+    // device does that has stopped answering; name: the node's file name.
+    QTest::addColumn<QPair<int, int>>("node");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("errnum");
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("says");
-    QTest::newRow("a device that does not answer") << false << Kind::Lost
-                                                   << "The device is not answering, or it was disconnected";
-    QTest::newRow("a built-in UART without hardware") << true << Kind::NotFound
-                                                      << "no serial port hardware behind";
+    QTest::newRow("a device that does not answer (EIO)")
+        << qMakePair(-1, -1) << QString() << EIO << Kind::NotAnswering
+        << "The device is not answering, or it was disconnected";
+    QTest::newRow("a built-in UART without hardware (EIO)")
+        << qMakePair(-1, -1) << "ttyS1" << EIO << Kind::NoHardware << "No serial port hardware answers at";
+    // Major 60 is for local use: no driver of a stock kernel takes it.
+    QTest::newRow("a node with no driver behind it (ENXIO)")
+        << qMakePair(60, 0) << "ttyS1" << ENXIO << Kind::NoHardware << "No serial port hardware answers at";
+    // A misc minor for local use: the misc driver has no device there.
+    QTest::newRow("a driver without that device (ENODEV)")
+        << qMakePair(10, 242) << "ttyUSB7" << ENODEV << Kind::NoHardware << "No serial port hardware answers at";
 }
 
 void PortFailuresTest::deviceThatDoesNotAnswer()
 {
-    QFETCH(bool, builtIn);
+    QFETCH(QPairIntInt, node);
+    QFETCH(QString, name);
+    QFETCH(int, errnum);
     QFETCH(Kind, kind);
     QFETCH(QString, says);
-    // A pseudo-terminal not yet unlocked answers every open with EIO, as a
-    // device does that has stopped answering or a /dev/ttyS* without a UART.
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     QVERIFY(master != -1 && ::grantpt(master) == 0);
     const auto closeMaster = qScopeGuard([master] { ::close(master); });
     QString path = QString::fromLocal8Bit(::ptsname(master));
     QTemporaryDir scratch;
-    if (builtIn) {
-        struct stat node{};
-        QVERIFY(::stat(QFile::encodeName(path).constData(), &node) == 0);
-        path = scratch.filePath(QStringLiteral("ttyS1"));
-        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, node.st_rdev) == -1)
+    if (!name.isEmpty()) {
+        dev_t number = ::makedev(node.first, node.second);
+        if (node.first == -1) {
+            struct stat pty{};
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &pty) == 0);
+            number = pty.st_rdev;
+        }
+        path = scratch.filePath(name);
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, number) == -1)
             QSKIP(qPrintable(QStringLiteral("cannot make a device node here: %1").arg(qt_error_string())));
         // On a file system mounted nodev the node opens with EACCES instead.
         const int probe = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         const int why = errno;
         if (probe != -1)
             ::close(probe);
-        if (probe != -1 || why != EIO) {
-            QSKIP(qPrintable(QStringLiteral("a device node in %1 does not open as the line does: %2")
+        if (probe != -1 || why != errnum) {
+            QSKIP(qPrintable(QStringLiteral("a device node in %1 does not open as it should here: %2")
                                  .arg(scratch.path(), qt_error_string(probe != -1 ? 0 : why))));
         }
     }
-    SerialPort port([path](qint16) { return path; }, [] { return QList<SystemPort>(); });
+    // The system lists the node itself and a port beside it: the operator is
+    // shown where to go instead, and no rule making the node what it is.
+    const QString other = scratch.filePath(QStringLiteral("ttyUSB0"));
+    QFile otherNode(other);
+    QVERIFY(otherNode.open(QIODevice::WriteOnly));
+    const QList<SystemPort> ports{{path, {}, {}, {}, 0, 0, {}},
+                                  {other, QStringLiteral("USB Serial"), {}, {}, 0x2341, 0x0043,
+                                   QStringLiteral("3-2:1.0")}};
+    SerialPort port([path](qint16) { return path; }, [ports] { return ports; });
     const int before = openDescriptors();
 
     const auto error = failureOf(port, 2, QStringLiteral("Q:"));
@@ -202,9 +238,16 @@ void PortFailuresTest::deviceThatDoesNotAnswer()
     QVERIFY2(error && error->kind() == kind, whatOf(error));
     QVERIFY2(error->sentence().contains(says), whatOf(error));
     QVERIFY2(!error->sentence().contains(QStringLiteral("not a serial port")), whatOf(error));
-    QCOMPARE(error->reason(), qt_error_string(EIO));
-    if (builtIn)
-        QVERIFY2(error->details().contains(QStringLiteral("no serial ports now")), whatOf(error));
+    QCOMPARE(error->systemError(), errnum);
+    QCOMPARE(error->reason(), qt_error_string(errnum));
+    if (kind == Kind::NoHardware) {
+        QVERIFY2(error->sentence().contains(path), whatOf(error));
+        QVERIFY2(error->details().contains(
+                     QStringLiteral("SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\"")),
+                 whatOf(error));
+        QVERIFY2(error->details().contains(QStringLiteral("%1\n    (Serial Port 2 now)\n").arg(path)),
+                 whatOf(error));
+    }
     QVERIFY(!port.isOpen());
     QCOMPARE(openDescriptors(), before);
 }
@@ -225,6 +268,10 @@ void PortFailuresTest::permissionDenied_data()
         << "dialout" << 0640 << noGroups
         << QStringList{"only its owner, root, may", "crw-r----- root:dialout", "administrator"}
         << QStringList{"Join", "adduser"};
+    QTest::newRow("the group may only read, the user in it, root:dialout 0640")
+        << "dialout" << 0640 << QStringList{"dialout"}
+        << QStringList{"only its owner, root, may", "crw-r----- root:dialout", "administrator"}
+        << QStringList{"Join", "lock file"};
     QTest::newRow("the group may only write, root:tty 0620")
         << "tty" << 0620 << noGroups
         << QStringList{"only its owner, root, may", "crw--w---- root:tty", "administrator"}
@@ -254,28 +301,34 @@ void PortFailuresTest::permissionDenied()
     const Nobody nobody;
     if (!nobody.whyNot().isEmpty())
         QSKIP(qPrintable(nobody.whyNot()));
-    const bool temporary = group.isEmpty();
-    if (temporary)
-        group = QStringLiteral("serialtest%1").arg(::getpid());
-    const auto dropGroup = qScopeGuard([temporary, group] {
-        if (temporary)
-            QProcess::execute(QStringLiteral("groupdel"), {group});
-    });
-    if (temporary) {
-        const int made = QProcess::execute(QStringLiteral("groupadd"), {group});
-        const int listed = QProcess::execute(QStringLiteral("gpasswd"),
-                                             {QStringLiteral("-a"), QStringLiteral("nobody"), group});
-        if (made != 0 || listed != 0)
-            QSKIP("cannot make a temporary group that lists the unprivileged user");
-    }
     SimulatedDevice device;
     const QByteArray node = QFile::encodeName(device.path());
-    const ::group *owner = ::getgrnam(group.toLocal8Bit().constData());
-    QVERIFY2(owner, qPrintable(group));
-    QVERIFY(::chown(node.constData(), 0, owner->gr_gid) == 0);
+    gid_t gid = 0;
+    QStringList binds;
+    QTemporaryFile groupList;
+    if (group.isEmpty()) {
+        // A group that lists the user, in a copy of /etc/group that only the
+        // helper sees, bound over the real one in its own mount namespace.
+        gid = 64000;
+        while (::getgrgid(gid))
+            ++gid;
+        QFile real(QStringLiteral("/etc/group"));
+        QVERIFY(real.open(QIODevice::ReadOnly) && groupList.open());
+        groupList.write(real.readAll());
+        groupList.write(QStringLiteral("serialtest:x:%1:nobody\n").arg(gid).toLatin1());
+        groupList.close();
+        QVERIFY(QFile::setPermissions(groupList.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        binds << groupList.fileName() << QStringLiteral("/etc/group");
+    } else {
+        const ::group *owner = ::getgrnam(group.toLocal8Bit().constData());
+        QVERIFY2(owner, qPrintable(group));
+        gid = owner->gr_gid;
+    }
+    QVERIFY(::chown(node.constData(), 0, gid) == 0);
     QVERIFY(::chmod(node.constData(), mode_t(mode)) == 0);
 
-    const QString outcome = nobody.send(device.path(), groups);
+    const QString outcome = nobody.send(device.path(), groups, binds);
 
     QVERIFY2(outcome.startsWith(failed(Kind::PermissionDenied)), qPrintable(outcome));
     for (const QString &part : says)
@@ -287,24 +340,41 @@ void PortFailuresTest::permissionDenied()
 
 void PortFailuresTest::portHeldByAnotherProgram_data()
 {
+    // holder: the name the other program runs under; ModemManager probes new
+    // serial devices for modems and holds them for seconds.
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("unprivileged");
+    QTest::addColumn<QString>("holder");
     QTest::addColumn<QString>("says");
-    QTest::newRow("Qt SerialPort's lock file") << "qt" << false << "its lock file is /";
-    QTest::newRow("an advisory lock (flock)") << "flock" << false
+    QTest::newRow("Qt SerialPort's lock file") << "qt" << false << "portclient" << "its lock file is /";
+    QTest::newRow("an advisory lock (flock)") << "flock" << false << "portclient"
                                               << "holds the lock that terminal programs take";
-    QTest::newRow("exclusive mode, without a lock file") << "exclusive" << true
+    QTest::newRow("exclusive mode, without a lock file") << "exclusive" << true << "portclient"
                                                          << "has this serial port open";
+    QTest::newRow("ModemManager, by an advisory lock") << "flock" << false << "ModemManager"
+                                                       << "which looks for modems";
+    QTest::newRow("ModemManager, in exclusive mode") << "exclusive" << true << "ModemManager"
+                                                     << "which looks for modems";
 }
 
 void PortFailuresTest::portHeldByAnotherProgram()
 {
     QFETCH(QString, how);
     QFETCH(bool, unprivileged);
+    QFETCH(QString, holder);
     QFETCH(QString, says);
     const Nobody nobody;
     if (unprivileged && !nobody.whyNot().isEmpty())
         QSKIP(qPrintable(nobody.whyNot()));
+    // The helper under the holder's name, where every user may run it.
+    QTemporaryDir named;
+    const QString program = named.filePath(holder);
+    QVERIFY(QFile::setPermissions(named.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                    | QFileDevice::ExeOther));
+    QVERIFY(QFile::copy(QStringLiteral(PORTCLIENT), program));
+    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ReadOther | QFileDevice::ExeOther));
     SimulatedDevice device;
     device.setResponder(echoOk);
     SerialPort port(lineOf(device));
@@ -312,7 +382,7 @@ void PortFailuresTest::portHeldByAnotherProgram()
     if (unprivileged)
         QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), 0666) == 0);
     {
-        PortHolder other(device.path(), how, unprivileged ? nobody.command({}) : QStringList());
+        PortHolder other(device.path(), how, unprivileged ? nobody.command({}) : QStringList(), program);
         QVERIFY2(other.holding(), other.said().constData());
 
         QString outcome;
@@ -321,13 +391,18 @@ void PortFailuresTest::portHeldByAnotherProgram()
         } else {
             const auto error = failureOf(port, 1, QStringLiteral("Q:1"));
             QVERIFY2(error, "no error");
-            outcome = failed(error->kind()) + error->sentence();
+            outcome = failed(error->kind()) + error->report();
         }
         QVERIFY2(outcome.startsWith(failed(Kind::InUse)), qPrintable(outcome));
         QVERIFY2(outcome.contains(says), qPrintable(outcome));
         // The other program is named, as the system knows it.
-        QVERIFY2(outcome.contains(QStringLiteral("portclient (process %1)").arg(other.pid)),
+        QVERIFY2(outcome.contains(QStringLiteral("%1 (process %2)").arg(holder, QString::number(other.pid))),
                  qPrintable(outcome));
+        // ModemManager is kept away by a udev rule line for this very device.
+        const QString rule = QStringLiteral("    SUBSYSTEM==\"tty\", KERNEL==\"%1\", "
+                                            "ENV{ID_MM_DEVICE_IGNORE}=\"1\"")
+                                 .arg(QFileInfo(device.path()).fileName());
+        QCOMPARE(outcome.split(QLatin1Char('\n')).contains(rule), holder == QLatin1String("ModemManager"));
     }
 
     // Once the other program lets go, the port works again.
@@ -371,21 +446,37 @@ void PortFailuresTest::lockFileInTheWay_data()
 {
     // The process a stale lock file names: one that has ended, or a running one
     // of another program (its number used again); none: no lock file at all.
+    // quoted: the device is a node whose path holds a quote, so that the
+    // suggested command must quote it for the shell.
     QTest::addColumn<QString>("holder");
-    QTest::newRow("a stale lock file of another user") << "ended";
-    QTest::newRow("a lock file whose process number runs another program now") << "reused";
-    QTest::newRow("no lock directory may be written") << "none";
+    QTest::addColumn<bool>("quoted");
+    QTest::newRow("a stale lock file of another user") << "ended" << false;
+    QTest::newRow("a stale lock file of a device whose path holds a quote") << "ended" << true;
+    QTest::newRow("a lock file whose process number runs another program now") << "reused" << false;
+    QTest::newRow("no lock directory may be written") << "none" << false;
 }
 
 void PortFailuresTest::lockFileInTheWay()
 {
     QFETCH(QString, holder);
+    QFETCH(bool, quoted);
     const bool stale = holder != QLatin1String("none");
     const Nobody nobody;
     if (!nobody.whyNot().isEmpty())
         QSKIP(qPrintable(nobody.whyNot()));
     SimulatedDevice device;
-    const native::LockFile lock = native::lockFileOf(device.path());
+    QString path = device.path();
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/it's-XXXXXX"));
+    QStringList binds;
+    if (quoted) {
+        // The line itself, bound over a file of that name for the helper alone.
+        path = scratch.filePath(QStringLiteral("ttyS1"));
+        QFile stand(path);
+        QVERIFY(stand.open(QIODevice::WriteOnly));
+        QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+        binds << device.path() << path;
+    }
+    const LockFile lock = lockFileOf(path);
     QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
     QString outcome;
     QStringList says;
@@ -404,14 +495,17 @@ void PortFailuresTest::lockFileInTheWay()
         file.close();
         const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock.path); });
         QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), 0666) == 0);
-        outcome = nobody.send(device.path());
-        says << lock.path << QStringLiteral("sudo rm '%1'").arg(lock.path)
-             << QStringLiteral("Nothing is using the port");
+        outcome = nobody.send(path, {}, binds);
+        // Quoted for the shell only where it takes quoting.
+        const QString removal = quoted ? QStringLiteral("sudo rm '%1'").arg(QString(lock.path).replace(
+                                             QLatin1String("'"), QLatin1String("'\\''")))
+                                       : QStringLiteral("sudo rm %1").arg(lock.path);
+        says << lock.path << removal << QStringLiteral("Nothing is using the port");
     } else {
         // Every lock directory read-only, for one child in its own mount namespace;
         // bound read-only onto itself, so that a build tree below one stays there.
         QStringList directories;
-        for (const QString &directory : native::lockDirectories()) {
+        for (const QString &directory : lockDirectories()) {
             if (QFileInfo(directory).isDir())
                 directories << directory;
         }
@@ -430,7 +524,7 @@ void PortFailuresTest::lockFileInTheWay()
                                  .arg(QString::fromLocal8Bit(client.readAllStandardError()).trimmed())));
         }
         outcome = QString::fromLocal8Bit(client.readAllStandardOutput()).trimmed();
-        says << QStringLiteral("No lock directory may be written") << native::lockDirectories();
+        says << QStringLiteral("No lock directory may be written") << lockDirectories();
     }
     QVERIFY2(outcome.startsWith(failed(Kind::LockFile)), qPrintable(outcome));
     for (const QString &part : says)

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -151,56 +152,97 @@ void PortNamesTest::aliasIsLockedAsItsDevice()
 
 void PortNamesTest::missingPortListsThePorts_data()
 {
+    // The ports' paths are file names in the scratch /dev, where `present`
+    // ones have a node; "%D" in the lines stands for that directory. Port 2,
+    // the one that fails, is its ttyS1, which is never there.
     QTest::addColumn<QList<SystemPort>>("ports");
+    QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("never");
+    const QStringList both{"ttyUSB0", "ttyACM0"};
+    const QString makeIt = "To make one of them Serial Port 2, put its line into "
+                           "/etc/udev/rules.d/70-serial-ports.rules, then run \"sudo udevadm control "
+                           "--reload && sudo udevadm trigger\".";
     QTest::newRow("an adapter with a serial number: a rule by it")
-        << QList<SystemPort>{ftdi}
-        << QStringList{"/dev/ttyUSB0: FT232R USB UART, FTDI, serial number A50285BI",
+        << QList<SystemPort>{ftdi} << both
+        << QStringList{"Serial ports on this computer now:",
+                       "%D/ttyUSB0: FT232R USB UART, FTDI, serial number A50285BI",
                        "    SUBSYSTEM==\"tty\", ENV{ID_VENDOR_ID}==\"0403\", ENV{ID_MODEL_ID}==\"6001\", "
-                       "ENV{ID_SERIAL_SHORT}==\"A50285BI\", SYMLINK+=\"com2\""};
+                       "ENV{ID_SERIAL_SHORT}==\"A50285BI\", SYMLINK+=\"com2\"",
+                       makeIt}
+        << QStringList();
     QTest::newRow("an adapter without one: a rule by its USB socket")
-        << QList<SystemPort>{arduino}
-        << QStringList{"/dev/ttyACM0: USB Serial",
-                       "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\""};
+        << QList<SystemPort>{arduino} << both
+        << QStringList{"%D/ttyACM0: USB Serial", "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\""}
+        << QStringList();
     SystemPort forged = ftdi;
     forged.serialNumber = QStringLiteral("X\", RUN+=\"/bin/sh");
     QTest::newRow("a serial number that would end the match: a rule by the USB socket")
-        << QList<SystemPort>{forged}
-        << QStringList{"    SUBSYSTEM==\"tty\", KERNELS==\"1-1.2:1.0\", SYMLINK+=\"com2\""};
+        << QList<SystemPort>{forged} << both
+        << QStringList{"    SUBSYSTEM==\"tty\", KERNELS==\"1-1.2:1.0\", SYMLINK+=\"com2\""}
+        << QStringList{"RUN+="};
     SystemPort pattern = ftdi;
     pattern.serialNumber = QStringLiteral("A5*");
     QTest::newRow("a serial number with a pattern character: a rule by the USB socket")
-        << QList<SystemPort>{pattern}
-        << QStringList{"    SUBSYSTEM==\"tty\", KERNELS==\"1-1.2:1.0\", SYMLINK+=\"com2\""};
+        << QList<SystemPort>{pattern} << both
+        << QStringList{"    SUBSYSTEM==\"tty\", KERNELS==\"1-1.2:1.0\", SYMLINK+=\"com2\""}
+        << QStringList{"A5*\""};
     QTest::newRow("two adapters: a rule each")
-        << QList<SystemPort>{ftdi, arduino}
+        << QList<SystemPort>{ftdi, arduino} << both
         << QStringList{"Serial ports on this computer now:",
                        "    SUBSYSTEM==\"tty\", ENV{ID_VENDOR_ID}==\"0403\", ENV{ID_MODEL_ID}==\"6001\", "
                        "ENV{ID_SERIAL_SHORT}==\"A50285BI\", SYMLINK+=\"com2\"",
-                       "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\""};
+                       "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\"", makeIt}
+        << QStringList();
+    // As in a container or a private /dev: the system lists a port whose node is not there.
+    const SystemPort uart{QStringLiteral("ttyS1"), {}, {}, {}, 0, 0, {}};
+    QTest::newRow("the port that failed, listed without a node: no rule for it")
+        << QList<SystemPort>{uart, arduino} << both
+        << QStringList{"%D/ttyS1", "    (listed by the system, but %D/ttyS1 does not exist here)",
+                       "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\"", makeIt}
+        << QStringList{"KERNEL==\"ttyS1\""};
+    QTest::newRow("another port listed without a node: no rule at all")
+        << QList<SystemPort>{ftdi} << QStringList()
+        << QStringList{"%D/ttyUSB0: FT232R USB UART, FTDI, serial number A50285BI",
+                       "    (listed by the system, but %D/ttyUSB0 does not exist here)"}
+        << QStringList{"SYMLINK+="};
     QTest::newRow("none")
-        << QList<SystemPort>()
+        << QList<SystemPort>() << QStringList()
         << QStringList{"The system has no serial ports now. If the device hangs on a USB serial "
-                       "adapter, the adapter may be unplugged."};
+                       "adapter, the adapter may be unplugged."}
+        << QStringList{"SYMLINK+="};
 }
 
 void PortNamesTest::missingPortListsThePorts()
 {
     QFETCH(QList<SystemPort>, ports);
+    QFETCH(QStringList, present);
     QFETCH(QStringList, lines);
+    QFETCH(QStringList, never);
     Scratch scratch;
+    for (SystemPort &port : ports)
+        port.path = scratch.path(QFileInfo(port.path).fileName());
+    for (const QString &name : present)
+        QVERIFY(scratch.file(name));
     SerialPort port(scratch.naming(), [ports] { return ports; });
 
     const auto error = failureOf(port, 2, QStringLiteral("Q:"));
 
     QVERIFY2(error && error->kind() == Kind::NotFound, whatOf(error));
+    const bool listed = !ports.isEmpty() && ports.first().path == scratch.path(QStringLiteral("ttyS1"));
+    QCOMPARE(error->sentence(),
+             listed ? QStringLiteral("The system has a serial port %1, but its device node does not "
+                                     "exist here (a container or a private /dev shows only some devices).")
+                          .arg(scratch.path(QStringLiteral("ttyS1")))
+                    : QStringLiteral("%1 does not exist on this computer.").arg(scratch.path(QStringLiteral("ttyS1"))));
     const QStringList details = error->details().split(QLatin1Char('\n'));
-    for (const QString &line : lines)
-        QVERIFY2(details.contains(line), qPrintable(error->details()));
-    if (!ports.isEmpty()) {
-        QVERIFY2(details.last().contains(QStringLiteral("/etc/udev/rules.d/70-serial-ports.rules")),
-                 qPrintable(error->details()));
-    }
+    for (QString line : lines)
+        QVERIFY2(details.contains(line.replace(QLatin1String("%D"), scratch.dir.path())), qPrintable(error->details()));
+    // No rule line may hold what it must not; the advice comes only with one.
+    const QStringList rules = details.filter(QRegularExpression(QStringLiteral("^    SUBSYSTEM==")));
+    for (const QString &part : never)
+        QVERIFY2(rules.filter(part).isEmpty(), qPrintable(error->details()));
+    QCOMPARE(error->details().contains(QStringLiteral("To make one of them")), !rules.isEmpty());
 }
 
 void PortNamesTest::whatAPortStandsFor_data()
@@ -245,7 +287,6 @@ void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
     auto *com1 = form.findChild<QRadioButton *>(QStringLiteral("COM1"));
     auto *com2 = form.findChild<QRadioButton *>(QStringLiteral("COM2"));
     QVERIFY(com1 && com2);
-    const SerialPort same(scratch.naming());
     const auto ask = [](QRadioButton *button) {
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(button, &help);
@@ -256,19 +297,24 @@ void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
         return accessible ? accessible->text(QAccessible::Description) : QStringLiteral("(no interface)");
     };
 
+    const auto nothingAt = [&scratch](const char *name) {
+        const QString path = scratch.path(QLatin1String(name));
+        return QStringLiteral("%1\nNothing is there now: %1 does not exist.").arg(path);
+    };
     // A screen reader's first look, before any focus or tool tip.
-    QCOMPARE(described(com1), same.describePort(1));
-    QCOMPARE(described(com2), same.describePort(2));
-    QCOMPARE(ask(com1), same.describePort(1));
-    QCOMPARE(ask(com2), same.describePort(2));
-    QVERIFY2(com2->toolTip().startsWith(scratch.path(QStringLiteral("ttyS1"))), qPrintable(com2->toolTip()));
+    QCOMPARE(described(com1), nothingAt("ttyS0"));
+    QCOMPARE(described(com2), nothingAt("ttyS1"));
+    QCOMPARE(ask(com1), nothingAt("ttyS0"));
+    QCOMPARE(ask(com2), nothingAt("ttyS1"));
 
     // An adapter given the name later: the next look says so, either way.
     QVERIFY(scratch.file(QStringLiteral("ttyUSB0")));
     QVERIFY(scratch.link(QStringLiteral("com2"), scratch.path(QStringLiteral("ttyUSB0"))));
-    QCOMPARE(described(com2), same.describePort(2));
-    QVERIFY2(described(com2).contains(QStringLiteral("\u2192")), qPrintable(described(com2)));
-    QCOMPARE(ask(com2), same.describePort(2));
+    const QString adapter = QStringLiteral("%1 \u2192 %2\nThe system lists no serial port there now.")
+                                .arg(scratch.path(QStringLiteral("com2")), scratch.path(QStringLiteral("ttyUSB0")));
+    QCOMPARE(described(com2), adapter);
+    QCOMPARE(ask(com2), adapter);
+    QCOMPARE(com2->accessibleDescription(), com2->toolTip());
 
     // Still a radio button to assistive tools: its name, its state, its press.
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(com1);
@@ -299,8 +345,13 @@ void PortNamesTest::failureCanBeCopiedFromItsDialog()
     QVERIFY2(flags & Qt::TextSelectableByMouse, qPrintable(text));
     QVERIFY2(flags & Qt::TextSelectableByKeyboard, qPrintable(text));
     QVERIFY2(text.contains(scratch.path(QStringLiteral("ttyS1"))), qPrintable(text));
-    // The ports there are come with the failure.
-    QVERIFY2(text.contains(portListing(systemPorts(), 2)), qPrintable(text));
+    // The ports there are come with the failure: this machine's, each by its path.
+    const QList<SystemPort> ports = systemPorts();
+    QVERIFY2(text.contains(ports.isEmpty() ? QStringLiteral("The system has no serial ports now.")
+                                           : QStringLiteral("Serial ports on this computer now:\n")),
+             qPrintable(text));
+    for (const SystemPort &port : ports)
+        QVERIFY2(text.contains(QLatin1Char('\n') + port.path), qPrintable(text));
 }
 
 QTEST_MAIN(PortNamesTest)

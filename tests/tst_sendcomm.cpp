@@ -12,6 +12,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(SimulatedDevice::Responder)
+
 class SendCommTest : public QObject
 {
     Q_OBJECT
@@ -24,11 +26,8 @@ private slots:
     void replyKeptByteForByte_data();
     void replyKeptByteForByte();
     void silentDeviceGivesEmptyReply();
-    void bytesFromBeforeTheOpenAreNeverSeen();
-    void answerToNonQueryNeverShowsLater();
-    void lateTailNeverShowsInNextQuery();
-    void pacedReplyIsCutAtThePause();
-    void replyIsAtMostTheReceiveBuffer();
+    void oldBytesNeverReachTheNextReply_data();
+    void oldBytesNeverReachTheNextReply();
     void unreadReplyIsDroppedAtTheClose();
     void portIsClosedBetweenExchanges();
 };
@@ -135,91 +134,81 @@ void SendCommTest::silentDeviceGivesEmptyReply()
     QCOMPARE(data, QString());
 }
 
-void SendCommTest::bytesFromBeforeTheOpenAreNeverSeen()
+void SendCommTest::oldBytesNeverReachTheNextReply_data()
 {
-    SimulatedDevice device;
-    device.send("stale bytes\r\n");
-    QTRY_VERIFY(device.idle());
-    device.setResponder(echoOk);
-    SerialPort port(lineOf(device));
-
-    QString data = exchange(port, 1, QStringLiteral("Q:1"));
-
-    QCOMPARE(data, QStringLiteral("Q:1 ok\r\n"));
-}
-
-void SendCommTest::answerToNonQueryNeverShowsLater()
-{
-    SimulatedDevice device;
-    device.setResponder(echoOk);
-    SerialPort port(lineOf(device));
-
-    QString data = exchange(port, 1, QStringLiteral("SET 1"));
-    QCOMPARE(data, QStringLiteral("SET 1"));
-    QTRY_COMPARE(device.received(), QByteArray("SET 1\r\n"));
-    QTRY_VERIFY(device.idle());
-
-    data = exchange(port, 1, QStringLiteral("Q:2"));
-    QCOMPARE(data, QStringLiteral("Q:2 ok\r\n"));
-}
-
-void SendCommTest::lateTailNeverShowsInNextQuery()
-{
-    SimulatedDevice device;
-    device.setResponder([](const QByteArray &line) {
-        return SimulatedDevice::Reply(line + "\r\n").thenTail("late tail", 200ms);
-    });
-    SerialPort port(lineOf(device));
-
-    QString data = exchange(port, 1, QStringLiteral("Q:1"));
-    QCOMPARE(data, QStringLiteral("Q:1\r\n"));
-    QTRY_VERIFY(device.idle());
-
-    data = exchange(port, 1, QStringLiteral("Q:2"));
-    QCOMPARE(data, QStringLiteral("Q:2\r\n"));
-}
-
-void SendCommTest::pacedReplyIsCutAtThePause()
-{
+    // stale: sent before the first exchange opens the port; first: the first
+    // command and what it shows, or, with `cut`, a part of it from its start;
+    // every row's device answers "Q:next" with `next`.
+    QTest::addColumn<QByteArray>("stale");
+    QTest::addColumn<SimulatedDevice::Responder>("responder");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("next");
+    const SimulatedDevice::Responder echo = echoOk;
+    QTest::newRow("bytes from before the open")
+        << QByteArray("stale bytes\r\n") << echo << "Q:1" << QByteArray("Q:1 ok\r\n") << false
+        << "Q:next ok\r\n";
+    QTest::newRow("the answer to a command that is no query")
+        << QByteArray() << echo << "SET 1" << QByteArray("SET 1") << false << "Q:next ok\r\n";
+    QTest::newRow("a query's tail that comes after the pause")
+        << QByteArray()
+        << SimulatedDevice::Responder([](const QByteArray &line) {
+               return SimulatedDevice::Reply(line + "\r\n").thenTail("late tail", 200ms);
+           })
+        << "Q:1" << QByteArray("Q:1\r\n") << false << "Q:next\r\n";
     // 400 bytes take about 0.42 s at 9600 bit/s: far more than the pause.
     QByteArray longReply;
     for (int i = 0; i < 400; ++i)
         longReply += char('A' + i % 26);
-    SimulatedDevice device;
-    device.setResponder([longReply](const QByteArray &line) {
-        if (line == "Q:long")
-            return SimulatedDevice::Reply(longReply).pacedAt9600();
-        return SimulatedDevice::Reply("short\r\n");
-    });
-    SerialPort port(lineOf(device));
-
-    QString data = exchange(port, 1, QStringLiteral("Q:long"));
-    QVERIFY(!data.isEmpty());
-    QVERIFY2(data.size() < longReply.size(), qPrintable(QString::number(data.size())));
-    QVERIFY(longReply.startsWith(data.toLatin1()));
-    QTRY_VERIFY_WITH_TIMEOUT(device.idle(), 5000);
-
-    data = exchange(port, 1, QStringLiteral("Q:next"));
-    QCOMPARE(data, QStringLiteral("short\r\n"));
-}
-
-void SendCommTest::replyIsAtMostTheReceiveBuffer()
-{
+    QTest::newRow("the rest of a reply cut at the pause")
+        << QByteArray()
+        << SimulatedDevice::Responder([longReply](const QByteArray &line) {
+               if (line == "Q:long")
+                   return SimulatedDevice::Reply(longReply).pacedAt9600();
+               return SimulatedDevice::Reply("short\r\n");
+           })
+        << "Q:long" << longReply << true << "short\r\n";
     QByteArray flood;
     for (int i = 0; i < 3000; ++i)
         flood += char(i % 251);
+    QTest::newRow("the rest of a reply beyond the receive buffer")
+        << QByteArray()
+        << SimulatedDevice::Responder([flood](const QByteArray &line) {
+               return SimulatedDevice::Reply(line == "Q:flood" ? flood : QByteArray("calm\r\n"));
+           })
+        << "Q:flood" << flood.left(1024) << false << "calm\r\n";
+}
+
+void SendCommTest::oldBytesNeverReachTheNextReply()
+{
+    QFETCH(QByteArray, stale);
+    QFETCH(SimulatedDevice::Responder, responder);
+    QFETCH(QString, first);
+    QFETCH(QByteArray, shown);
+    QFETCH(bool, cut);
+    QFETCH(QString, next);
     SimulatedDevice device;
-    device.setResponder([flood](const QByteArray &line) {
-        return SimulatedDevice::Reply(line == "Q:flood" ? flood : QByteArray("calm\r\n"));
-    });
+    if (!stale.isEmpty()) {
+        device.send(stale);
+        QTRY_VERIFY(device.idle());
+    }
+    device.setResponder(responder);
     SerialPort port(lineOf(device));
 
-    QString data = exchange(port, 1, QStringLiteral("Q:flood"));
-    QCOMPARE(data.toLatin1(), flood.left(1024));
-    QTRY_VERIFY(device.idle());
+    const QByteArray data = exchange(port, 1, first).toLatin1();
+    if (cut) {
+        QVERIFY(!data.isEmpty());
+        QVERIFY2(data.size() < shown.size(), qPrintable(QString::number(data.size())));
+        QVERIFY(shown.startsWith(data));
+    } else {
+        QCOMPARE(data, shown);
+    }
+    QTRY_COMPARE(device.received(), first.toLatin1() + "\r\n");
+    // All the device had to say has been said before the next exchange.
+    QTRY_VERIFY_WITH_TIMEOUT(device.idle(), 5000);
 
-    data = exchange(port, 1, QStringLiteral("Q:next"));
-    QCOMPARE(data, QStringLiteral("calm\r\n"));
+    QCOMPARE(exchange(port, 1, QStringLiteral("Q:next")), next);
 }
 
 void SendCommTest::unreadReplyIsDroppedAtTheClose()

@@ -1,5 +1,6 @@
 // sample-program-send, the real program, against a simulated device: what it
 // sends, what it writes on standard output and standard error, and its status.
+#include "lockfile.h"
 #include "fixture.h"
 #include "native.h"
 
@@ -263,7 +264,7 @@ void SendProgramTest::asAnotherUser()
     SimulatedDevice device;
     device.setResponder(answer);
     QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), mode_t(mode)) == 0);
-    const native::LockFile lock = native::lockFileOf(device.path());
+    const LockFile lock = lockFileOf(device.path());
     QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
     const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock.path); });
     if (staleLock) {
@@ -358,7 +359,7 @@ void SendProgramTest::signalClosesThePort()
     device.setResponder(answer);
     if (held)
         device.holdBack();
-    const native::LockFile lock = native::lockFileOf(device.path());
+    const LockFile lock = lockFileOf(device.path());
     QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
 
     QProcess program;
@@ -367,7 +368,7 @@ void SendProgramTest::signalClosesThePort()
     QVERIFY(program.waitForStarted());
     if (held) {
         // Inside the exchange: the port is open and locked.
-        QTRY_VERIFY_WITH_TIMEOUT(native::lockFileOf(device.path()).exists, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(lockFileOf(device.path()).exists, 5000);
     } else {
         program.write("Q:1\n");
         QTRY_COMPARE(device.received(), QByteArray("Q:1\r\n"));
@@ -383,7 +384,7 @@ void SendProgramTest::signalClosesThePort()
              qPrintable(QStringLiteral("exit status %1, code %2: %3")
                             .arg(QString::number(program.exitStatus()), QString::number(program.exitCode()),
                                  QString::fromUtf8(program.readAllStandardError()))));
-    QVERIFY2(!native::lockFileOf(device.path()).exists, qPrintable(lock.path));
+    QVERIFY2(!lockFileOf(device.path()).exists, qPrintable(lock.path));
     // The held command was discarded, not left to go out later.
     device.release();
     QTest::qWait(50);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "portnaming.h"
+
+#include <QList>
+#include <QString>
+
+// The udev rules file the program's advice names.
+QString udevRulesFile();
+
+// The udev rule line that makes `port` the device of port `portNumber`:
+// by serial number where it has a plain one, else by its USB socket, else by
+// its name.
+QString udevRule(const SystemPort &port, qint16 portNumber);
+
+// The udev rule line that keeps ModemManager away from `port`.
+QString modemManagerRule(const SystemPort &port);
+
+// For a port that failed on `failedDevice`: the serial ports there are, each
+// with the rule line that would make it this port, or that there are none.
+QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QString &failedDevice);
+
+// What port `device` stands for now, for the operator: its path, the alias's
+// target, and what the system knows of the device, or that nothing is there.
+QString describePort(const PortDevice &device, const QList<SystemPort> &ports);
