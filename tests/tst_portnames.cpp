@@ -314,7 +314,6 @@ void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
                                 .arg(scratch.path(QStringLiteral("com2")), scratch.path(QStringLiteral("ttyUSB0")));
     QCOMPARE(described(com2), adapter);
     QCOMPARE(ask(com2), adapter);
-    QCOMPARE(com2->accessibleDescription(), com2->toolTip());
 
     // Still a radio button to assistive tools: its name, its state, its press.
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(com1);

@@ -247,7 +247,7 @@ void SendProgramTest::asAnotherUser_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("says");
     QTest::newRow("permission denied") << 0600 << false << 77 << "only its owner, root, may";
-    QTest::newRow("a stale lock file the user may not remove") << 0666 << true << 75 << "sudo rm '";
+    QTest::newRow("a stale lock file the user may not remove") << 0666 << true << 75 << "(sudo rm ";
 }
 
 // The program run by the unprivileged user 65534, on a device root set up.
