@@ -16,10 +16,10 @@ build_depends() {
     tr ',' '\n' | sed -e 's/[(<[|].*//' -e 's/[[:space:]]//g' -e 's/^debhelper-compat$/debhelper/' |
     grep -v '^$'
 }
-# What every build needs, and what each command needs on top of it: this
-# script builds with Ninja, and the window's fonts are there for the demo.
+# What every build needs, and what each command needs on top of it: the
+# compiler, and the window's fonts for the demo.
 mapfile -t packages < <(build_depends)
-packages+=(g++ ninja-build fonts-liberation2 fonts-dejavu-core)
+packages+=(g++ fonts-liberation2 fonts-dejavu-core)
 testing=OFF
 benchmark=OFF
 case "${1:-}" in

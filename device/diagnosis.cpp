@@ -126,6 +126,10 @@ PortError Diagnosis::ofRefusal(const native::FirstOpen::Refusal &refusal) const
                         QCoreApplication::translate("Diagnosis", "The system would not open this device."));
         }
     case Step::LowerDtr:
+        // A /dev/ttyS* the driver registered without a UART may open and
+        // then fail at its modem lines: the same errno, the same story.
+        if (refusal.error == EIO || refusal.error == ENXIO || refusal.error == ENODEV)
+            return ofRefusal({Step::Open, refusal.error});
         return fail(Kind::NotSerial, reason,
                     QCoreApplication::translate("Diagnosis", "The serial port refused to lower DTR."));
     case Step::Terminal:

@@ -276,26 +276,27 @@ class Exchanges:
         opened = [s for s in samples if s[3] & OUT2]
         before_first = [s[3] for s in opened if first_byte_at and s[1] < first_byte_at]
         after_first = without_close([s[3] for s in opened if first_byte_at and s[0] > first_byte_at])
-        lowered = next((i for i, s in enumerate(opened) if s[3] & (DTR | RTS) == RTS), None)
+        # The driver raises DTR at every open of the device (the exchange's
+        # own descriptor, then Qt's), and the program lowers it after each;
+        # counted and shown, while the byte's own lines are judged below.
+        rises = sum(1 for a, b in zip([0] + before_first, before_first) if b & DTR and not a & DTR)
         summary = (f"port {port}: device got {received!r}; {len(samples)} samples of "
                    f"{MCR[port]:#x}: {runs(s[3] for s in samples)}; "
-                   f"{len(before_first)} open before the first byte")
+                   f"{len(before_first)} open before the first byte, DTR raised {rises} time(s) then")
         say(summary)
         self.check(received == expect.encode("latin-1"),
                    f"port {port}: the device got {received!r}, not {expect!r}")
-        # The driver raises DTR and RTS with the first open; from the moment the
-        # program has lowered DTR, the lines must stay as it left them. A query
-        # keeps the port open long enough to be sampled after its first byte.
+        # By the first byte the program has lowered DTR, and the lines stay as
+        # it left them until the close. A query keeps the port open long enough
+        # to be sampled after its first byte.
         if after_first:
             self.check(after_first[0] & (DTR | RTS) == RTS,
                        f"port {port}: DTR not low or RTS not high after the first byte "
                        f"({runs(after_first)})")
         elif expect[:2] in QUERIES:
             self.check(False, f"port {port}: no sample while the query's port was open")
-        if lowered is not None:
-            after = without_close([s[3] for s in opened[lowered:]])
-            self.check(all(v & (DTR | RTS) == RTS for v in after),
-                       f"port {port}: DTR raised or RTS dropped while open ({runs(after)})")
+        self.check(all(v & (DTR | RTS) == RTS for v in after_first),
+                   f"port {port}: DTR raised or RTS dropped after the first byte ({runs(after_first)})")
         self.check(not samples or samples[-1][3] & (DTR | RTS | OUT2) == 0,
                    f"port {port}: the lines are not dropped after the close "
                    f"({runs(s[3] for s in samples[-1:])})")
