@@ -157,6 +157,7 @@ SampleForm::SampleForm(PortNaming naming)
     COM1->installEventFilter(this);
     COM2->installEventFilter(this);
     SendCommand->installEventFilter(this);
+    setUpReplyMenu();
 
     Load();
 }

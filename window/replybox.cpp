@@ -1,21 +1,12 @@
 #include "replybox.h"
 
+#include "visibletext.h"
+
+#include <QLabel>
 #include <QTextCursor>
 
-namespace {
-
-// Brackets no reply can hold (it is 8-bit text), so a code never reads as text.
-constexpr char16_t codeOpen = u'\u27E8';
-constexpr char16_t codeClose = u'\u27E9';
-
-// The C1 controls, the no-break space and the soft hyphen have no picture and
-// no visible glyph of their own.
-bool shownByCode(char16_t c)
-{
-    return (c >= 0x80 && c < 0xA0) || c == 0xA0 || c == 0xAD;
-}
-
-} // namespace
+using visibletext::codeClose;
+using visibletext::codeOpen;
 
 ReplyBox::ReplyBox(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -57,22 +48,30 @@ void ReplyBox::setText(const QString &text)
 
 QString ReplyBox::displayed(const QString &text)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-            shown += u'\n';
-            ++i;
-        } else if (c < 0x20) {
-            shown += QChar(char16_t(0x2400 + c)); // the control pictures: NUL is U+2400
-        } else if (c == 0x7F) {
-            shown += QChar(char16_t(0x2421));
-        } else if (shownByCode(c)) {
-            shown += QChar(codeOpen) + QString::number(c, 16).toUpper() + QChar(codeClose);
-        } else {
-            shown += QChar(c);
+    return visibletext::shown(text, visibletext::CrLf::LineBreak);
+}
+
+void ReplyBox::setCutMark(bool cut)
+{
+    if (!m_cutMark) {
+        m_cutMark = new QLabel(tr("\u27E8cut\u27E9"), this);
+        m_cutMark->setObjectName(QStringLiteral("CutMark"));
+        // In the codes' colour, on the box's own background over any text below it.
+        QPalette looks = m_cutMark->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            looks.setColor(group, QPalette::WindowText, palette().color(QPalette::Active, QPalette::Link));
+            looks.setColor(group, QPalette::Window, palette().color(QPalette::Active, QPalette::Base));
         }
+        m_cutMark->setPalette(looks);
+        m_cutMark->setAutoFillBackground(true);
+        m_cutMark->adjustSize();
     }
-    return shown;
+    const QRect inside = contentsRect();
+    m_cutMark->move(inside.right() + 1 - m_cutMark->width(), inside.bottom() + 1 - m_cutMark->height());
+    m_cutMark->setVisible(cut);
+}
+
+bool ReplyBox::hasCutMark() const
+{
+    return m_cutMark && !m_cutMark->isHidden();
 }

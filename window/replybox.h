@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+class QLabel;
+
 // Shows a reply without losing a byte of it: text() gives back exactly what was
 // set, CR LF included, while the display breaks the line at each CR LF and shows
 // every other byte so that no two look alike: control characters by their
@@ -19,6 +21,12 @@ public:
     // What the box shows for `text`, and what a screen reader reads.
     static QString displayed(const QString &text);
 
+    // A mark in the box's lower right corner, where the shown text ends, that the
+    // reply was cut; the box cannot scroll to the reply's own end.
+    void setCutMark(bool cut);
+    bool hasCutMark() const;
+
 private:
     QString m_text;
+    QLabel *m_cutMark = nullptr;
 };

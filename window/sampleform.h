@@ -10,6 +10,8 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class ReplyBox;
+class TranscriptWindow;
+struct ExchangeRecord;
 
 // The program's one window: its controls, the serial port it owns, and the
 // handlers behind them. The layout is built in layout.cpp, the handlers are in
@@ -43,6 +45,11 @@ private:
     void send();
     void showFailure(const PortError &error);
 
+    // The reply box's menu and the transcript (replymenu.cpp).
+    void setUpReplyMenu();
+    void RecievingData_ContextMenu(const QPoint &where);
+    void describeReply(const ExchangeRecord &record);
+
     QLabel *Label1;
     CommandEntry *SendingCommand;
     QPushButton *SendCommand;
@@ -54,6 +61,7 @@ private:
     QLabel *Label3;
     QLabel *Label4;
     SerialPort MMC2;
+    TranscriptWindow *m_transcript;
 
     qint16 portno = 0;
     bool m_exchanging = false; // a send is inside SendComm
