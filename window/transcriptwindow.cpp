@@ -82,7 +82,7 @@ void TranscriptWindow::showNewest()
     raise();
     activateWindow();
     m_view->moveCursor(QTextCursor::End);
-    m_view->ensureCursorVisible();
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
 }
 
 void TranscriptWindow::copyAll()
