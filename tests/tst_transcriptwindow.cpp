@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,9 +38,15 @@ std::vector<ShownDialog> send(WiredWindow &w, const QString &command)
     return dialogsClosedDuring([&w] { QTest::keyClick(w.control<CommandEntry>("SendingCommand"), Qt::Key_Return); });
 }
 
-TranscriptWindow *transcriptOf(WiredWindow &w)
+// The transcript of the window (the tests make one window at a time).
+TranscriptWindow *transcriptOf(WiredWindow &)
 {
-    return w.form.findChild<TranscriptWindow *>();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *transcript = qobject_cast<TranscriptWindow *>(window))
+            return transcript;
+    }
+    QTest::qFail("no transcript window", __FILE__, __LINE__);
+    return nullptr;
 }
 
 QPlainTextEdit *viewOf(WiredWindow &w)
@@ -148,6 +155,7 @@ private slots:
     void replyBoxTellsTimingAndCut_data();
     void replyBoxTellsTimingAndCut();
     void boundDropsTheOldestInTheView();
+    void closingTheWindowEndsTheProgram();
 };
 
 void TranscriptWindowTest::initTestCase()
@@ -453,6 +461,25 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView()
              qPrintable(text.left(300)));
     QVERIFY(!text.contains(QStringLiteral("SET 2\u240D")));
     QVERIFY(text.contains(QStringLiteral("SET 3\u240D")));
+}
+
+void TranscriptWindowTest::closingTheWindowEndsTheProgram()
+{
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    transcriptOf(w)->showNewest();
+    QVERIFY(QTest::qWaitForWindowExposed(transcriptOf(w)));
+    QSignalSpy ending(qApp, &QGuiApplication::lastWindowClosed);
+    // The program's own loop, which the last window's close ends; a stand-in
+    // ends it otherwise.
+    QTimer::singleShot(0, &w.form, [&w] { w.form.close(); });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    fallback.start(5000);
+
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(ending.size(), 1);
 }
 
 QTEST_MAIN(TranscriptWindowTest)

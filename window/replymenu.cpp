@@ -10,16 +10,18 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+SampleForm::~SampleForm() = default;
+
 void SampleForm::setUpReplyMenu()
 {
-    m_transcript = new TranscriptWindow(this);
-    connect(&MMC2.recorder(), &ExchangeRecorder::exchanged, m_transcript, &TranscriptWindow::add);
+    m_transcript = std::make_unique<TranscriptWindow>();
+    connect(&MMC2.recorder(), &ExchangeRecorder::exchanged, m_transcript.get(), &TranscriptWindow::add);
     connect(&MMC2.recorder(), &ExchangeRecorder::exchanged, this, &SampleForm::describeReply);
 
     auto *show = new QAction(tr("Show &Transcript"), this);
     show->setObjectName(QStringLiteral("ShowTranscript"));
     show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(show, &QAction::triggered, m_transcript, &TranscriptWindow::showNewest);
+    connect(show, &QAction::triggered, m_transcript.get(), &TranscriptWindow::showNewest);
     addAction(show);
 
     // The box takes no input, so its clicks reach the window: the menu opens

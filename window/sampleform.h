@@ -1,8 +1,11 @@
 #pragma once
 
 #include "serialport.h"
+#include "transcriptwindow.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class CommandEntry;
 class QGroupBox;
@@ -10,8 +13,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class ReplyBox;
-class TranscriptWindow;
-struct ExchangeRecord;
 
 // The program's one window: its controls, the serial port it owns, and the
 // handlers behind them. The layout is built in layout.cpp, the handlers are in
@@ -24,6 +25,7 @@ public:
     // `naming` says which device each port number opens; the real program keeps
     // the default, the demo and the tests point it at simulated devices.
     explicit SampleForm(PortNaming naming = [](qint16 n) { return serialDevicePath(n); });
+    ~SampleForm() override;
 
     qint16 selectedPort() const { return portno; }
     // Closes the port at once, whatever the exchange is doing: the program is
@@ -61,7 +63,7 @@ private:
     QLabel *Label3;
     QLabel *Label4;
     SerialPort MMC2;
-    TranscriptWindow *m_transcript;
+    std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
 
     qint16 portno = 0;
     bool m_exchanging = false; // a send is inside SendComm

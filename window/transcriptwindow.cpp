@@ -20,6 +20,8 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("Transcript"));
     setWindowTitle(tr("Transcript - Sample Program"));
+    // Closing the program's window ends the program, even with this one open.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     m_view->setObjectName(QStringLiteral("TranscriptText"));
     m_view->setAccessibleName(tr("Transcript"));
