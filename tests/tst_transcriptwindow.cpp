@@ -451,7 +451,8 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView()
     for (int n = 1; n <= count; ++n) {
         ExchangeRecord record;
         record.portNumber = 1;
-        record.command = QStringLiteral("SET %1").arg(n);
+        // Entries of unequal length, so that dropping the wrong amount shows.
+        record.command = QStringLiteral("SET %1 %2").arg(QString::number(n), QString(n % 3, QLatin1Char('+')));
         record.sent = record.command.toLatin1() + "\r\n";
         window.add(record);
     }
@@ -459,8 +460,8 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView()
     QCOMPARE(text, window.transcript().text(ByteStyle::Screen));
     QVERIFY2(text.startsWith(QStringLiteral("2 older exchanges were dropped: the transcript keeps the last 10000.\n\n")),
              qPrintable(text.left(300)));
-    QVERIFY(!text.contains(QStringLiteral("SET 2\u240D")));
-    QVERIFY(text.contains(QStringLiteral("SET 3\u240D")));
+    QVERIFY(!text.contains(QStringLiteral("SET 2 ++\u240D")));
+    QVERIFY(text.contains(QStringLiteral("Sent:     SET 3 \u240D")));
 }
 
 void TranscriptWindowTest::closingTheWindowEndsTheProgram()
