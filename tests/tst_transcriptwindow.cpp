@@ -231,12 +231,17 @@ void TranscriptWindowTest::ctrlTShowsTheNewest()
     QScrollBar *scroll = viewOf(w)->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
     QTRY_COMPARE(scroll->value(), scroll->maximum());
+    // Open at the newest, it stays there as exchanges come.
+    const int newest = scroll->maximum();
+    QVERIFY(send(w, QStringLiteral("SET open")).empty());
+    QVERIFY(scroll->maximum() > newest);
+    QCOMPARE(scroll->value(), scroll->maximum());
     // Read from the top, closed, then shown again: at the newest once more.
     scroll->setValue(0);
     transcriptOf(w)->close();
     QVERIFY(showActive(w.form)); // the operator is back in the window
     QVERIFY(send(w, QStringLiteral("SET last")).empty());
-    QCOMPARE(transcriptOf(w)->transcript().records().size(), size_t(41));
+    QCOMPARE(transcriptOf(w)->transcript().records().size(), size_t(42));
     QTest::keyClick(w.control<CommandEntry>("SendingCommand"), Qt::Key_T, Qt::ControlModifier);
     QVERIFY(QTest::qWaitForWindowExposed(transcriptOf(w)));
     QTRY_COMPARE(scroll->value(), scroll->maximum());
