@@ -7,14 +7,9 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ExchangeRecord", text);
-}
-
 QString bytesCount(qint64 n)
 {
-    return n == 1 ? tr("1 byte") : tr("%1 bytes").arg(n);
+    return n == 1 ? QCoreApplication::translate("ExchangeRecord", "1 byte") : QCoreApplication::translate("ExchangeRecord", "%1 bytes").arg(n);
 }
 
 QString milliseconds(std::chrono::microseconds time)
@@ -59,10 +54,10 @@ QString hexBytes(const QByteArray &bytes)
 QString replySummary(const ExchangeRecord &record)
 {
     if (!record.query)
-        return tr("Not a query: no reply is read.");
+        return QCoreApplication::translate("ExchangeRecord", "Not a query: no reply is read.");
     QString summary = bytesCount(record.received.size());
     if (record.firstArrival && record.lastArrival) {
-        summary = tr("%1, first after %2 ms, last after %3 ms")
+        summary = QCoreApplication::translate("ExchangeRecord", "%1, first after %2 ms, last after %3 ms")
                       .arg(summary, milliseconds(*record.firstArrival),
                            milliseconds(*record.lastArrival));
     }
@@ -73,13 +68,13 @@ QString cutReason(const ExchangeRecord &record)
 {
     QStringList reasons;
     if (record.bufferCut()) {
-        reasons << tr("Cut: the reply filled the receive buffer of %1 bytes, and the port still "
+        reasons << QCoreApplication::translate("ExchangeRecord", "Cut: the reply filled the receive buffer of %1 bytes, and the port still "
                       "held %2 more at the close.")
                        .arg(QString::number(PortProfile::receiveBuffer),
                             bytesCount(record.heldAtClose));
     }
     if (record.stillArriving) {
-        reasons << tr("Cut: the device was still sending when the pause ended.");
+        reasons << QCoreApplication::translate("ExchangeRecord", "Cut: the device was still sending when the pause ended.");
     }
     return reasons.join(QLatin1Char(' '));
 }
@@ -87,26 +82,26 @@ QString cutReason(const ExchangeRecord &record)
 QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
 {
     const QString time = record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    QString entry = tr("%1  Serial Port %2 (%3)\n")
+    QString entry = QCoreApplication::translate("ExchangeRecord", "%1  Serial Port %2 (%3)\n")
                         .arg(time, QString::number(record.portNumber), record.device.label());
     if (record.sent.isEmpty()) {
         // Refused before the open: the command may not even be bytes.
-        entry += tr("  Not sent: %1\n").arg(visibletext::shown(record.command, visibletext::CrLf::Shown));
+        entry += QCoreApplication::translate("ExchangeRecord", "  Not sent: %1\n").arg(visibletext::shown(record.command, visibletext::CrLf::Shown));
     } else {
-        entry += tr("  Sent:     %1  (%2)\n")
+        entry += QCoreApplication::translate("ExchangeRecord", "  Sent:     %1  (%2)\n")
                      .arg(visibleBytes(record.sent, style), bytesCount(record.sent.size()));
     }
     if (record.query && !record.sent.isEmpty()) {
         QString timing = replySummary(record);
         if (record.read)
-            timing = tr("%1, read after %2 ms").arg(timing, milliseconds(*record.read));
-        entry += tr("  Received: %1  (%2)\n").arg(visibleBytes(record.received, style), timing);
+            timing = QCoreApplication::translate("ExchangeRecord", "%1, read after %2 ms").arg(timing, milliseconds(*record.read));
+        entry += QCoreApplication::translate("ExchangeRecord", "  Received: %1  (%2)\n").arg(visibleBytes(record.received, style), timing);
         if (!record.received.isEmpty())
-            entry += tr("  Hex:      %1\n").arg(hexBytes(record.received));
+            entry += QCoreApplication::translate("ExchangeRecord", "  Hex:      %1\n").arg(hexBytes(record.received));
         if (record.cut())
             entry += QStringLiteral("  ") + cutReason(record) + QLatin1Char('\n');
     }
     if (!record.failure.isEmpty())
-        entry += tr("  Failed:   %1 (%2)\n").arg(record.failure, record.failureReason);
+        entry += QCoreApplication::translate("ExchangeRecord", "  Failed:   %1 (%2)\n").arg(record.failure, record.failureReason);
     return entry;
 }
