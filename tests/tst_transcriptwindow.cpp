@@ -280,6 +280,13 @@ void TranscriptWindowTest::followsEveryExchange()
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(transcriptOf(w)->findChild<QPushButton *>(QStringLiteral("CopyAll")), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    // By keyboard too: the text, hex lines and all, is selectable.
+    QGuiApplication::clipboard()->clear();
+    viewOf(w)->setFocus();
+    QTest::keyClick(viewOf(w), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(viewOf(w), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QVERIFY(text.contains(QStringLiteral("Hex:      51 3A 46 4F 55 52 20 6F 6B 0D 0A\n")));
 }
 
 void TranscriptWindowTest::savedFileGivesBackEveryByte_data()
