@@ -52,6 +52,14 @@ qint64 outputQueueBytes(int handle)
     return bytes;
 }
 
+qint64 inputQueueBytes(int handle)
+{
+    int bytes = 0;
+    if (::ioctl(handle, FIONREAD, &bytes) == -1)
+        return 0;
+    return bytes;
+}
+
 bool hungUp(int handle)
 {
     pollfd line{handle, POLLIN, 0};

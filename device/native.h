@@ -11,6 +11,9 @@ namespace native {
 // Bytes the driver still holds for the line (0 where the driver cannot tell).
 qint64 outputQueueBytes(int handle);
 
+// Bytes the driver has received and nobody has read yet (0 where it cannot tell).
+qint64 inputQueueBytes(int handle);
+
 // Whether the other end has hung up the line.
 bool hungUp(int handle);
 

@@ -24,15 +24,23 @@ void SendComm(SerialPort &port, const qint16 &comno, QString &comm, QString &dat
 {
     data.clear();
     port.setPortNumber(comno);
-    // Refused before the open: a command that cannot go out whole sends nothing.
-    const QByteArray line = port.encode(comm);
-    port.open();
-    const auto closeOnFailure = qScopeGuard([&port] { port.abandon(); });
-    port.write(line);
-    if (isQuery(comm)) {
-        Wait(replyPause);
-        comm = port.readAll();
+    const bool query = isQuery(comm);
+    port.recorder().begin(comno, port.device(), comm, query);
+    try {
+        // Refused before the open: a command that cannot go out whole sends nothing.
+        const QByteArray line = port.encode(comm);
+        port.open();
+        const auto closeOnFailure = qScopeGuard([&port] { port.abandon(); });
+        port.write(line);
+        if (query) {
+            Wait(replyPause);
+            comm = port.readAll();
+        }
+        port.close();
+    } catch (const PortError &error) {
+        port.recorder().finish(&error);
+        throw;
     }
-    port.close();
+    port.recorder().finish();
     data = comm;
 }

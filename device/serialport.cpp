@@ -32,6 +32,7 @@ SerialPort::SerialPort(PortNaming naming, PortList ports)
     m_port.setFlowControl(PortProfile::handshaking);
     m_port.setReadBufferSize(PortProfile::receiveBuffer);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+    connect(&m_port, &QSerialPort::readyRead, &m_recorder, &ExchangeRecorder::arrived);
 }
 
 SerialPort::~SerialPort()
@@ -139,6 +140,7 @@ void SerialPort::write(const QByteArray &bytes)
     m_port.write(bytes);
     // Hand the bytes to the driver now: Qt's own buffer is thrown away by a close.
     m_port.flush();
+    m_recorder.wrote(bytes);
     m_written = bytes.size();
     const auto wireTime = std::chrono::microseconds(
         bytes.size() * PortProfile::bitsPerByte * 1'000'000LL / PortProfile::baudRate);
@@ -166,7 +168,9 @@ QString SerialPort::readAll()
                                                         "that is shown."))
             .withReceived(received);
     }
-    return QString::fromLatin1(m_port.readAll());
+    const QByteArray received = m_port.readAll();
+    m_recorder.read(received);
+    return QString::fromLatin1(received);
 }
 
 void SerialPort::close()
@@ -194,6 +198,7 @@ void SerialPort::close()
         throwIfLost();
     }
     // Bytes received and not read are dropped with the close.
+    m_recorder.closing(m_port.bytesAvailable() + native::inputQueueBytes(m_port.handle()));
     m_port.clear(QSerialPort::Input);
     m_port.close();
     m_first.reset();

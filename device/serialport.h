@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchangerecorder.h"
 #include "native.h"
 #include "porterror.h"
 #include "portnaming.h"
@@ -47,6 +48,9 @@ public:
 
     bool isOpen() const { return m_port.isOpen(); }
 
+    // What the exchange under way, or the last one, did on the line.
+    ExchangeRecorder &recorder() { return m_recorder; }
+
 private:
     PortError failure(PortError::Kind kind, const QString &reason, const QString &sentence,
                       const QString &details = {}) const;
@@ -64,4 +68,5 @@ private:
     QByteArray m_beforeLoss;        // what had arrived by then
     qint64 m_written = 0;
     QDeadlineTimer m_drainDeadline;
+    ExchangeRecorder m_recorder;
 };

@@ -169,6 +169,7 @@ SampleForm::SampleForm(PortNaming naming)
     connect(SendCommand, &QPushButton::clicked, this, &SampleForm::SendCommand_Click);
     SendingCommand->installEventFilter(this);
     SendCommand->installEventFilter(this);
+    setUpReplyMenu();
 
     Load();
 }

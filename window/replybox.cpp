@@ -2,6 +2,7 @@
 
 #include "visibletext.h"
 
+#include <QLabel>
 #include <QTextCursor>
 
 ReplyBox::ReplyBox(QWidget *parent) : QPlainTextEdit(parent)
@@ -42,4 +43,29 @@ void ReplyBox::setText(const QString &text)
         }
     }
     cursor.endEditBlock();
+}
+
+void ReplyBox::setCutMark(bool cut)
+{
+    if (!m_cutMark) {
+        m_cutMark = new QLabel(tr("\u27E8cut\u27E9"), this);
+        m_cutMark->setObjectName(QStringLiteral("CutMark"));
+        // In the codes' colour, on the box's own background over any text below it.
+        QPalette looks = m_cutMark->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            looks.setColor(group, QPalette::WindowText, palette().color(QPalette::Active, QPalette::Link));
+            looks.setColor(group, QPalette::Window, palette().color(QPalette::Active, QPalette::Base));
+        }
+        m_cutMark->setPalette(looks);
+        m_cutMark->setAutoFillBackground(true);
+        m_cutMark->adjustSize();
+    }
+    const QRect inside = contentsRect();
+    m_cutMark->move(inside.right() + 1 - m_cutMark->width(), inside.bottom() + 1 - m_cutMark->height());
+    m_cutMark->setVisible(cut);
+}
+
+bool ReplyBox::hasCutMark() const
+{
+    return m_cutMark && !m_cutMark->isHidden();
 }

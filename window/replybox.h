@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+class QLabel;
+
 // Shows a reply without losing a byte of it: text() gives back exactly what was
 // set, CR LF included, while the display shows it as visibletext::reply() does,
 // each code on a tint of its own.
@@ -15,6 +17,12 @@ public:
     void setText(const QString &text);
     QString text() const { return m_text; }
 
+    // A mark in the box's lower right corner, where the shown text ends, that the
+    // reply was cut; the box cannot scroll to the reply's own end.
+    void setCutMark(bool cut);
+    bool hasCutMark() const;
+
 private:
     QString m_text;
+    QLabel *m_cutMark = nullptr;
 };

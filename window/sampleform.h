@@ -1,8 +1,11 @@
 #pragma once
 
 #include "serialport.h"
+#include "transcriptwindow.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class CommandEntry;
 class CaptionedFrame;
@@ -23,6 +26,7 @@ public:
     // `naming` says which device each port number opens; the real program keeps
     // the default, the demo and the tests point it at simulated devices.
     explicit SampleForm(PortNaming naming = [](qint16 n) { return serialDevicePath(n); });
+    ~SampleForm() override;
 
     qint16 selectedPort() const { return portno; }
     // Closes the port at once, whatever the exchange is doing: the program is
@@ -47,6 +51,11 @@ private:
     void showFailure(const PortError &error);
     void showRedLabel();
 
+    // The reply box's menu and the transcript (replymenu.cpp).
+    void setUpReplyMenu();
+    void RecievingData_ContextMenu(const QPoint &where);
+    void describeReply(const ExchangeRecord &record);
+
     QLabel *Label1;
     CommandEntry *SendingCommand;
     QPushButton *SendCommand;
@@ -59,6 +68,7 @@ private:
     QLabel *Label3;
     QLabel *Label4;
     SerialPort MMC2;
+    std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
 
     qint16 portno = 0;
     bool m_exchanging = false; // a send is inside SendComm

@@ -1,0 +1,107 @@
+#include "exchangerecord.h"
+
+#include "portprofile.h"
+#include "visibletext.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString bytesCount(qint64 n)
+{
+    return n == 1 ? QCoreApplication::translate("ExchangeRecord", "1 byte") : QCoreApplication::translate("ExchangeRecord", "%1 bytes").arg(n);
+}
+
+QString milliseconds(std::chrono::microseconds time)
+{
+    return QString::number(double(time.count()) / 1000.0, 'f', 1);
+}
+
+// Printable Latin-1 stands for itself in a file; '<' opens a code.
+bool printedAsItself(uchar c)
+{
+    return ((c >= 0x20 && c < 0x7F) || (c > 0xA0 && c != 0xAD)) && c != '<';
+}
+
+} // namespace
+
+bool ExchangeRecord::bufferCut() const
+{
+    return received.size() >= PortProfile::receiveBuffer && heldAtClose > 0;
+}
+
+QString visibleBytes(const QByteArray &bytes, ByteStyle style)
+{
+    if (style == ByteStyle::Screen)
+        return visibletext::command(QString::fromLatin1(bytes));
+    QString written;
+    written.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto c = uchar(byte);
+        if (printedAsItself(c))
+            written += QChar(c);
+        else
+            written += QStringLiteral("<%1>").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return written;
+}
+
+QString hexBytes(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+QString replySummary(const ExchangeRecord &record)
+{
+    if (!record.query)
+        return QCoreApplication::translate("ExchangeRecord", "Not a query: no reply is read.");
+    QString summary = bytesCount(record.received.size());
+    if (record.firstArrival && record.lastArrival) {
+        summary = QCoreApplication::translate("ExchangeRecord", "%1, first after %2 ms, last after %3 ms")
+                      .arg(summary, milliseconds(*record.firstArrival),
+                           milliseconds(*record.lastArrival));
+    }
+    return summary;
+}
+
+QString cutReason(const ExchangeRecord &record)
+{
+    QStringList reasons;
+    if (record.bufferCut()) {
+        reasons << QCoreApplication::translate("ExchangeRecord", "Cut: the reply filled the receive buffer of %1 bytes, and the port still "
+                      "held %2 more at the close.")
+                       .arg(QString::number(PortProfile::receiveBuffer),
+                            bytesCount(record.heldAtClose));
+    }
+    if (record.stillArriving) {
+        reasons << QCoreApplication::translate("ExchangeRecord", "Cut: the device was still sending when the pause ended.");
+    }
+    return reasons.join(QLatin1Char(' '));
+}
+
+QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
+{
+    const QString time = record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    QString entry = QCoreApplication::translate("ExchangeRecord", "%1  Serial Port %2 (%3)\n")
+                        .arg(time, QString::number(record.portNumber), record.device.label());
+    if (record.sent.isEmpty()) {
+        // Refused before the open: the command may not even be bytes.
+        entry += QCoreApplication::translate("ExchangeRecord", "  Not sent: %1\n").arg(visibletext::command(record.command));
+    } else {
+        entry += QCoreApplication::translate("ExchangeRecord", "  Sent:     %1  (%2)\n")
+                     .arg(visibleBytes(record.sent, style), bytesCount(record.sent.size()));
+    }
+    if (record.query && !record.sent.isEmpty()) {
+        QString timing = replySummary(record);
+        if (record.read)
+            timing = QCoreApplication::translate("ExchangeRecord", "%1, read after %2 ms").arg(timing, milliseconds(*record.read));
+        entry += QCoreApplication::translate("ExchangeRecord", "  Received: %1  (%2)\n").arg(visibleBytes(record.received, style), timing);
+        if (!record.received.isEmpty())
+            entry += QCoreApplication::translate("ExchangeRecord", "  Hex:      %1\n").arg(hexBytes(record.received));
+        if (record.cut())
+            entry += QStringLiteral("  ") + cutReason(record) + QLatin1Char('\n');
+    }
+    if (!record.failure.isEmpty())
+        entry += QCoreApplication::translate("ExchangeRecord", "  Failed:   %1 (%2)\n").arg(record.failure, record.failureReason);
+    return entry;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "portnaming.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// What one exchange did, kept for the operator's transcript: what went out,
+// what came back and when, whether the reply was cut, and how it failed.
+struct ExchangeRecord
+{
+    QDateTime started;  // local time
+    qint16 portNumber = 0;
+    PortDevice device;
+    QString command;    // as given, without CR LF
+    QByteArray sent;    // handed to the line, CR LF included; empty when refused
+    bool query = false;
+
+    // A query's reply, exactly, and when it came, counted from the write.
+    QByteArray received;
+    std::optional<std::chrono::microseconds> firstArrival;
+    std::optional<std::chrono::microseconds> lastArrival;
+    std::optional<std::chrono::microseconds> read; // when the reply was taken
+
+    // Bytes the port held unread at the close (the driver's and Qt's), which the
+    // close dropped.
+    qint64 heldAtClose = 0;
+    // A byte came within two character times of the read: the device was
+    // still sending when the pause ended.
+    bool stillArriving = false;
+
+    // Why the exchange was refused or failed, as its dialog said; empty when it worked.
+    QString failure;
+    QString failureReason;
+
+    // The reply filled the receive buffer and the device had sent more.
+    bool bufferCut() const;
+    bool cut() const { return bufferCut() || stillArriving; }
+};
+
+// How a record shows bytes. On screen every byte looks as the reply box shows
+// it, except that CR LF is no line break; in a file every byte that is not
+// printable Latin-1, and '<', is written as its code, "<0D><0A>", so that each
+// byte can be read back.
+enum class ByteStyle { Screen, File };
+
+QString visibleBytes(const QByteArray &bytes, ByteStyle style);
+
+// "31 32 2E 35 0D 0A"
+QString hexBytes(const QByteArray &bytes);
+
+// "14 bytes, first after 12.0 ms, last after 48.0 ms", for the reply box's
+// tool tip; for a command, that no reply is read.
+QString replySummary(const ExchangeRecord &record);
+
+// Why the reply was cut, one sentence; empty when it was not.
+QString cutReason(const ExchangeRecord &record);
+
+// The record as the transcript shows it: a few lines, each ending in a line feed.
+QString transcriptEntry(const ExchangeRecord &record, ByteStyle style);

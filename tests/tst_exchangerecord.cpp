@@ -1,0 +1,218 @@
+// The record of each exchange as the port layer keeps it: exact bytes, reply
+// timing, the cut flags, failures; and the bounded transcript of records.
+#include "fixture.h"
+#include "transcript.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Reply = SimulatedDevice::Reply;
+
+Q_DECLARE_METATYPE(SimulatedDevice::Reply)
+
+namespace {
+
+// The record handed on by one exchange, which must hand on exactly one.
+ExchangeRecord recordOf(SerialPort &port, const QString &command, std::optional<PortError> *error = nullptr)
+{
+    QSignalSpy records(&port.recorder(), &ExchangeRecorder::exchanged);
+    const auto failure = failureOf(port, 1, command);
+    if (error)
+        *error = failure;
+    else if (failure)
+        QTest::qFail(failure->what(), __FILE__, __LINE__);
+    if (records.size() != 1) {
+        QTest::qFail("not one record for the exchange", __FILE__, __LINE__);
+        return {};
+    }
+    return records.at(0).at(0).value<ExchangeRecord>();
+}
+
+QByteArray bytes(int size)
+{
+    QByteArray filled(size, 'x');
+    for (int i = 0; i < size; ++i)
+        filled[i] = char('a' + i % 26);
+    return filled;
+}
+
+} // namespace
+
+class ExchangeRecordTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queryIsTimedFromTheWrite();
+    void commandHasNoReply();
+    void failedExchangeSaysHow_data();
+    void failedExchangeSaysHow();
+    void cutReply_data();
+    void cutReply();
+    void boundKeepsTheNewest();
+};
+
+void ExchangeRecordTest::queryIsTimedFromTheWrite()
+{
+    SimulatedDevice device;
+    // 6 bytes paced at 9600 bit/s, beginning 20 ms after the command arrived.
+    device.setResponder([](const QByteArray &) { return Reply("12.5\r\n").after(20ms).pacedAt9600(); });
+    SerialPort port(lineOf(device));
+
+    const QDateTime before = QDateTime::currentDateTime();
+    const ExchangeRecord record = recordOf(port, QStringLiteral("Q:TEMP"));
+
+    QVERIFY(record.started >= before && record.started <= QDateTime::currentDateTime());
+    QCOMPARE(record.portNumber, 1);
+    QCOMPARE(record.device.target, device.path());
+    QCOMPARE(record.sent, QByteArray("Q:TEMP\r\n"));
+    QCOMPARE(record.received, QByteArray("12.5\r\n"));
+    QVERIFY(record.query);
+    QVERIFY(record.firstArrival && record.lastArrival && record.read);
+    QVERIFY2(*record.firstArrival >= 20ms, qPrintable(QString::number(record.firstArrival->count())));
+    QVERIFY(*record.firstArrival < *record.lastArrival); // paced: not all in one read
+    QVERIFY(*record.lastArrival <= *record.read);
+    QVERIFY(*record.read >= 100ms);
+    QVERIFY(!record.cut());
+    QVERIFY(record.failure.isEmpty());
+    QCOMPARE(port.recorder().last().received, record.received);
+}
+
+void ExchangeRecordTest::commandHasNoReply()
+{
+    SimulatedDevice device;
+    device.setResponder(echoOk); // answers, but a command's answer is never read
+    SerialPort port(lineOf(device));
+
+    const ExchangeRecord record = recordOf(port, QStringLiteral("MOVE 10"));
+
+    QCOMPARE(record.sent, QByteArray("MOVE 10\r\n"));
+    QVERIFY(!record.query);
+    QVERIFY(record.received.isEmpty());
+    QVERIFY(!record.firstArrival && !record.lastArrival && !record.read);
+    QVERIFY(!record.cut());
+}
+
+void ExchangeRecordTest::failedExchangeSaysHow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("received");
+    QTest::newRow("refused: outside Latin-1") << QStringLiteral("Q:\u20AC") << Reply() << false
+                                              << QByteArray() << QByteArray();
+    QTest::newRow("refused: too long") << QString(600, QLatin1Char('m')) << Reply() << false
+                                       << QByteArray() << QByteArray();
+    QTest::newRow("line lost after part of the reply")
+        << QStringLiteral("Q:1") << Reply("part").after(20ms).thenVanish(30ms) << false
+        << QByteArray("Q:1\r\n") << QByteArray("part");
+    QTest::newRow("line held: CTS off") << QStringLiteral("SET 1") << Reply() << true
+                                        << QByteArray("SET 1\r\n") << QByteArray();
+}
+
+void ExchangeRecordTest::failedExchangeSaysHow()
+{
+    QFETCH(QString, command);
+    QFETCH(Reply, reply);
+    QFETCH(bool, held);
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, received);
+    SimulatedDevice device;
+    device.setResponder([reply](const QByteArray &) { return reply; });
+    if (held)
+        device.holdBack();
+    SerialPort port(lineOf(device));
+
+    std::optional<PortError> error;
+    const ExchangeRecord record = recordOf(port, command, &error);
+
+    QVERIFY(error);
+    QCOMPARE(record.command, command);
+    QCOMPARE(record.sent, sent);
+    QCOMPARE(record.received, received);
+    QCOMPARE(record.failure, error->sentence());
+    QCOMPARE(record.failureReason, error->reason());
+    if (!received.isEmpty())
+        QVERIFY(record.firstArrival && record.lastArrival);
+    const QString entry = transcriptEntry(record, ByteStyle::Screen);
+    QVERIFY2(entry.contains(error->sentence()), qPrintable(entry));
+}
+
+void ExchangeRecordTest::cutReply_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<int>("receivedSize");
+    QTest::addColumn<bool>("bufferCut");
+    QTest::addColumn<bool>("stillArriving");
+    QTest::addColumn<int>("held"); // at the close; -1: whatever came after the read
+    QTest::newRow("1024 bytes: fills the buffer, nothing beyond")
+        << Reply(bytes(1024)) << 1024 << false << false << 0;
+    QTest::newRow("1025 bytes: one beyond the buffer") << Reply(bytes(1025)) << 1024 << true << false << 1;
+    QTest::newRow("5000 bytes") << Reply(bytes(5000)) << 1024 << true << false << 3976;
+    // About 96 bytes fit into the pause at 9600 bit/s.
+    QTest::newRow("paced through the end of the pause")
+        << Reply(bytes(200)).after(40ms).pacedAt9600() << -1 << false << true << -1;
+    QTest::newRow("paced, ended well before the pause")
+        << Reply(bytes(20)).after(10ms).pacedAt9600() << 20 << false << false << 0;
+}
+
+void ExchangeRecordTest::cutReply()
+{
+    QFETCH(Reply, reply);
+    QFETCH(int, receivedSize);
+    QFETCH(bool, bufferCut);
+    QFETCH(bool, stillArriving);
+    QFETCH(int, held);
+    SimulatedDevice device;
+    device.setResponder([reply](const QByteArray &) { return reply; });
+    SerialPort port(lineOf(device));
+
+    const ExchangeRecord record = recordOf(port, QStringLiteral("Q:DUMP"));
+
+    QVERIFY(reply.bytes.startsWith(record.received));
+    if (receivedSize >= 0)
+        QCOMPARE(record.received.size(), receivedSize);
+    else
+        QVERIFY(record.received.size() > 0 && record.received.size() < reply.bytes.size());
+    QCOMPARE(record.bufferCut(), bufferCut);
+    QCOMPARE(record.stillArriving, stillArriving);
+    if (held >= 0)
+        QCOMPARE(record.heldAtClose, held);
+    const QString entry = transcriptEntry(record, ByteStyle::Screen);
+    QCOMPARE(entry.contains(QStringLiteral("Cut:")), bufferCut || stillArriving);
+    QCOMPARE(cutReason(record).isEmpty(), !(bufferCut || stillArriving));
+}
+
+void ExchangeRecordTest::boundKeepsTheNewest()
+{
+    Transcript transcript;
+    const auto numbered = [](int n) {
+        ExchangeRecord record;
+        record.command = QStringLiteral("SET %1").arg(n);
+        record.sent = record.command.toLatin1() + "\r\n";
+        return record;
+    };
+    for (int n = 1; n <= Transcript::defaultBound; ++n)
+        transcript.add(numbered(n));
+    QCOMPARE(transcript.dropped(), 0);
+    QVERIFY(transcript.droppedNote().isEmpty());
+    QVERIFY(!transcript.text(ByteStyle::Screen).contains(QStringLiteral("dropped")));
+
+    for (int n = Transcript::defaultBound + 1; n <= Transcript::defaultBound + 3; ++n)
+        transcript.add(numbered(n));
+
+    QCOMPARE(qsizetype(transcript.records().size()), Transcript::defaultBound);
+    QCOMPARE(transcript.records().front().command, QStringLiteral("SET 4"));
+    QCOMPARE(transcript.records().back().command,
+             QStringLiteral("SET %1").arg(Transcript::defaultBound + 3));
+    QCOMPARE(transcript.dropped(), 3);
+    const QString text = transcript.text(ByteStyle::Screen);
+    QVERIFY2(text.startsWith(QStringLiteral("3 older exchanges were dropped")), qPrintable(text.left(200)));
+    QVERIFY(!text.contains(QStringLiteral("SET 3\u27E80D\u27E9")));
+    QVERIFY(text.contains(QStringLiteral("SET 4\u27E80D\u27E9")));
+}
+
+QTEST_GUILESS_MAIN(ExchangeRecordTest)
+#include "tst_exchangerecord.moc"

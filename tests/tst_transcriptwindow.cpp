@@ -1,0 +1,499 @@
+// The transcript the window keeps: the reply box's menu and Ctrl+T that open
+// it, its text as exchanges happen, copying and saving it, and what the reply
+// box tells of the last reply's timing and cut.
+#include "commandentry.h"
+#include "fixture.h"
+#include "replybox.h"
+#include "transcriptwindow.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+using Reply = SimulatedDevice::Reply;
+
+Q_DECLARE_METATYPE(SimulatedDevice::Reply)
+
+namespace {
+
+// One send through the window, as the operator makes it. Dialogs it opens are
+// closed and handed back.
+std::vector<ShownDialog> send(WiredWindow &w, const QString &command)
+{
+    w.control<CommandEntry>("SendingCommand")->setText(command);
+    return dialogsClosedDuring([&w] { QTest::keyClick(w.control<CommandEntry>("SendingCommand"), Qt::Key_Return); });
+}
+
+// The transcript of the window (the tests make one window at a time).
+TranscriptWindow *transcriptOf(WiredWindow &)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *transcript = qobject_cast<TranscriptWindow *>(window))
+            return transcript;
+    }
+    QTest::qFail("no transcript window", __FILE__, __LINE__);
+    return nullptr;
+}
+
+QPlainTextEdit *viewOf(WiredWindow &w)
+{
+    return transcriptOf(w)->findChild<QPlainTextEdit *>(QStringLiteral("TranscriptText"));
+}
+
+// Right-clicks the window at `where` and, once a menu shows, keeps its actions'
+// texts and triggers the one called `choice`. Empty when no menu opened.
+QStringList chooseFromMenu(QWidget &window, QPoint where, const QString &choice)
+{
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString text = action->text().remove(QLatin1Char('&'));
+            texts << text;
+            if (text == choice)
+                chosen = action;
+        }
+        menu->close();
+        if (chosen && chosen->isEnabled())
+            chosen->trigger();
+    });
+    poll.start(10);
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, where);
+    return texts;
+}
+
+QPoint replyBoxCentre(WiredWindow &w)
+{
+    return w.control<ReplyBox>("RecievingData")->geometry().center();
+}
+
+// The bytes a saved line stands for: each <XX> one byte, every other
+// character the byte of its Latin-1 code.
+QByteArray decoded(const QString &written)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (written.at(i) == QLatin1Char('<')) {
+            bytes += char(written.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 3;
+        } else {
+            bytes += char(written.at(i).unicode());
+        }
+    }
+    return bytes;
+}
+
+// The bytes of every saved line that begins with `label`, taken apart from the
+// count and timing that follow them.
+QList<QByteArray> savedBytes(const QString &file, const QString &label)
+{
+    QList<QByteArray> found;
+    for (const QString &line : file.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(label))
+            continue;
+        const QString rest = line.mid(label.size());
+        found << decoded(rest.left(rest.lastIndexOf(QLatin1String("  ("))));
+    }
+    return found;
+}
+
+QString readUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QByteArray range(int from, int to)
+{
+    QByteArray bytes;
+    for (int b = from; b <= to; ++b)
+        bytes += char(b);
+    return bytes;
+}
+
+} // namespace
+
+class TranscriptWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void replyMenu_data();
+    void replyMenu();
+    void menuOnlyAtTheReplyBox();
+    void ctrlTShowsTheNewest();
+    void followsEveryExchange();
+    void savedFileGivesBackEveryByte_data();
+    void savedFileGivesBackEveryByte();
+    void saveAsAsksBeforeReplacing();
+    void unwritablePath_data();
+    void unwritablePath();
+    void replyBoxTellsTimingAndCut_data();
+    void replyBoxTellsTimingAndCut();
+    void boundDropsTheOldestInTheView();
+    void closingTheWindowEndsTheProgram();
+};
+
+void TranscriptWindowTest::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+}
+
+void TranscriptWindowTest::replyMenu_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("transcriptShown");
+    QTest::newRow("Copy Reply: the exact text, CR LF and NUL too")
+        << "Copy Reply" << QString::fromLatin1("1\0" "2.5\r\n", 7) << false;
+    QTest::newRow("Copy Reply as Hex") << "Copy Reply as Hex" << "31 00 32 2E 35 0D 0A" << false;
+    QTest::newRow("Show Transcript") << "Show Transcript" << QString() << true;
+}
+
+void TranscriptWindowTest::replyMenu()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, transcriptShown);
+    WiredWindow w;
+    w.port2.setResponder([](const QByteArray &) { return Reply(QByteArray("1\0" "2.5\r\n", 7)); });
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:TEMP")).empty());
+    QGuiApplication::clipboard()->clear();
+
+    const QStringList texts = chooseFromMenu(w.form, replyBoxCentre(w), choice);
+
+    QCOMPARE(texts, (QStringList{"Copy Reply", "Copy Reply as Hex", "Show Transcript"}));
+    if (!clipboard.isEmpty())
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(transcriptOf(w)->isVisible(), transcriptShown);
+    if (transcriptShown) {
+        QVERIFY(!transcriptOf(w)->isModal());
+        QCOMPARE(transcriptOf(w)->windowTitle(), QStringLiteral("Transcript - Sample Program"));
+    }
+    // The box is still out of reach of the keyboard and the mouse.
+    auto *box = w.control<ReplyBox>("RecievingData");
+    QVERIFY(!box->isEnabled());
+    QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+}
+
+void TranscriptWindowTest::menuOnlyAtTheReplyBox()
+{
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    const QPoint label = w.control<QLabel>("Label3")->geometry().center();
+
+    QVERIFY(chooseFromMenu(w.form, label, QString()).isEmpty());
+    // Before any reply there is nothing to copy.
+    const QStringList texts = chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
+    QCOMPARE(texts.size(), 3);
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+void TranscriptWindowTest::ctrlTShowsTheNewest()
+{
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    for (int i = 0; i < 40; ++i) // more than the window shows at once
+        QVERIFY(send(w, QStringLiteral("SET %1").arg(i)).empty());
+
+    QTest::keyClick(w.control<CommandEntry>("SendingCommand"), Qt::Key_T, Qt::ControlModifier);
+
+    QVERIFY(QTest::qWaitForWindowExposed(transcriptOf(w)));
+    QScrollBar *scroll = viewOf(w)->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    QTRY_COMPARE(scroll->value(), scroll->maximum());
+    // Open at the newest, it stays there as exchanges come.
+    const int newest = scroll->maximum();
+    QVERIFY(send(w, QStringLiteral("SET open")).empty());
+    QVERIFY(scroll->maximum() > newest);
+    QCOMPARE(scroll->value(), scroll->maximum());
+    // Read from the top, closed, then shown again: at the newest once more.
+    scroll->setValue(0);
+    transcriptOf(w)->close();
+    QVERIFY(showActive(w.form)); // the operator is back in the window
+    QVERIFY(send(w, QStringLiteral("SET last")).empty());
+    QCOMPARE(transcriptOf(w)->transcript().records().size(), size_t(42));
+    QTest::keyClick(w.control<CommandEntry>("SendingCommand"), Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowExposed(transcriptOf(w)));
+    QTRY_COMPARE(scroll->value(), scroll->maximum());
+    QVERIFY(viewOf(w)->toPlainText().endsWith(QStringLiteral("SET last\u27E80D\u27E9\u27E80A\u27E9  (10 bytes)\n\n")));
+}
+
+void TranscriptWindowTest::followsEveryExchange()
+{
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:ONE")).empty());
+    QVERIFY(send(w, QStringLiteral("TWO")).empty());
+    QCOMPARE(send(w, QStringLiteral("Q:\u20AC")).size(), size_t(1)); // refused: not Latin-1
+
+    transcriptOf(w)->showNewest();
+    QVERIFY(QTest::qWaitForWindowExposed(transcriptOf(w)));
+    QVERIFY(send(w, QStringLiteral("Q:FOUR")).empty()); // while the transcript is open
+
+    const QString text = viewOf(w)->toPlainText();
+    QCOMPARE(text, transcriptOf(w)->transcript().text(ByteStyle::Screen));
+    qsizetype at = 0;
+    for (const QString &step : {QStringLiteral("Sent:     Q:ONE\u27E80D\u27E9\u27E80A\u27E9"),
+                                QStringLiteral("Received: Q:ONE ok\u27E80D\u27E9\u27E80A\u27E9"),
+                                QStringLiteral("Sent:     TWO\u27E80D\u27E9\u27E80A\u27E9"),
+                                QStringLiteral("Not sent: Q:\u20AC"),
+                                QStringLiteral("outside Latin-1"),
+                                QStringLiteral("Sent:     Q:FOUR\u27E80D\u27E9\u27E80A\u27E9"),
+                                QStringLiteral("Received: Q:FOUR ok\u27E80D\u27E9\u27E80A\u27E9")}) {
+        const qsizetype found = text.indexOf(step, at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("%1 not after %2 in\n%3").arg(step).arg(at).arg(text)));
+        at = found;
+    }
+    QVERIFY(text.contains(QStringLiteral("Serial Port 2 (%1)").arg(w.port2.path())));
+
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(transcriptOf(w)->findChild<QPushButton *>(QStringLiteral("CopyAll")), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    // By keyboard too: the text, hex lines and all, is selectable.
+    QGuiApplication::clipboard()->clear();
+    viewOf(w)->setFocus();
+    QTest::keyClick(viewOf(w), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(viewOf(w), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QVERIFY(text.contains(QStringLiteral("Hex:      51 3A 46 4F 55 52 20 6F 6B 0D 0A\n")));
+}
+
+void TranscriptWindowTest::savedFileGivesBackEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // The command carries them too, except the line break, which is refused.
+    QTest::newRow("C0 controls") << range(0x00, 0x1F);
+    QTest::newRow("printable ASCII, < and > among them") << range(0x20, 0x7E);
+    QTest::newRow("a reply that looks like a code") << QByteArray("<0D><3C>");
+    QTest::newRow("DEL, C1 controls, no-break space") << range(0x7F, 0xA0);
+    QTest::newRow("upper Latin-1, soft hyphen among it") << range(0xA1, 0xFF);
+}
+
+void TranscriptWindowTest::savedFileGivesBackEveryByte()
+{
+    QFETCH(QByteArray, bytes);
+    WiredWindow w;
+    w.port2.setResponder([bytes](const QByteArray &) { return Reply(bytes); });
+    QVERIFY(showActive(w.form));
+    QByteArray command = "Q:" + bytes;
+    command.replace('\r', "").replace('\n', "");
+    QVERIFY(send(w, QString::fromLatin1(command)).empty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.txt"));
+
+    QVERIFY(transcriptOf(w)->saveTo(path));
+
+    const QString file = readUtf8(path);
+    QVERIFY2(file.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("sample-program 9.8.7")), qPrintable(file));
+    QVERIFY(file.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("9600 bit/s")));
+    QVERIFY(file.section(QLatin1Char('\n'), 1, 1).contains(QStringLiteral("<0D><0A>")));
+    QCOMPARE(savedBytes(file, QStringLiteral("  Sent:     ")), QList<QByteArray>{command + "\r\n"});
+    QCOMPARE(savedBytes(file, QStringLiteral("  Received: ")), QList<QByteArray>{bytes});
+}
+
+void TranscriptWindowTest::saveAsAsksBeforeReplacing()
+{
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:SAVED")).empty());
+    transcriptOf(w)->showNewest();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.txt"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("keep me") == 7);
+    old.close();
+
+    // Through the dialog: the file's name typed, then asked whether to replace it.
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QStringList asked;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                asked << box->text();
+                box->button(answer)->click();
+            } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                // Not replaced: the dialog stays for another name; cancelled here.
+                if (!asked.isEmpty())
+                    files->reject();
+                if (files->property("typed").toBool())
+                    return;
+                files->setProperty("typed", true);
+                auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                name->setText(path);
+                // Queued: the question it asks runs a loop of its own, in which
+                // this timer must fire again.
+                QMetaObject::invokeMethod(name, [name] { QTest::keyClick(name, Qt::Key_Return); },
+                                          Qt::QueuedConnection);
+            }
+        });
+        poll.start(10);
+        QTest::mouseClick(transcriptOf(w)->findChild<QPushButton *>(QStringLiteral("SaveAs")), Qt::LeftButton);
+        poll.stop();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("old.txt")), qPrintable(asked.first()));
+        const QString now = readUtf8(path);
+        if (answer == QMessageBox::No)
+            QCOMPARE(now, QStringLiteral("keep me"));
+        else
+            QVERIFY2(now.contains(QStringLiteral("Q:SAVED<0D><0A>")), qPrintable(now));
+    }
+}
+
+void TranscriptWindowTest::unwritablePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("in a folder that does not exist") << "missing/saved.txt" << "No such file or directory";
+    QTest::newRow("a folder, not a file") << "folder" << "directory";
+}
+
+void TranscriptWindowTest::unwritablePath()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:KEPT")).empty());
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QString path = dir.filePath(name);
+    const QString before = transcriptOf(w)->transcript().text(ByteStyle::Screen);
+
+    bool saved = true;
+    const auto dialogs = dialogsClosedDuring([&] { saved = transcriptOf(w)->saveTo(path); });
+
+    QVERIFY(!saved);
+    QCOMPARE(dialogs.size(), size_t(1));
+    QVERIFY2(dialogs[0].text.contains(path), qPrintable(dialogs[0].text));
+    QVERIFY2(dialogs[0].text.contains(reason, Qt::CaseInsensitive), qPrintable(dialogs[0].text));
+    QCOMPARE(dialogs[0].icon, QMessageBox::Warning);
+    QCOMPARE(transcriptOf(w)->transcript().text(ByteStyle::Screen), before);
+    // Saved elsewhere, nothing is missing.
+    QVERIFY(transcriptOf(w)->saveTo(dir.filePath(QStringLiteral("elsewhere.txt"))));
+    QVERIFY(readUtf8(dir.filePath(QStringLiteral("elsewhere.txt"))).contains(QStringLiteral("Q:KEPT ok<0D><0A>")));
+}
+
+void TranscriptWindowTest::replyBoxTellsTimingAndCut_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("whole reply") << "Q:1" << Reply("12.5\r\n").after(10ms)
+                                 << "6 bytes, first after " << false;
+    QTest::newRow("beyond the receive buffer") << "Q:1" << Reply(QByteArray(5000, 'x'))
+                                               << "filled the receive buffer of 1024 bytes, and the port still held 3976 bytes more"
+                                               << true;
+    QTest::newRow("still sending when the pause ended")
+        << "Q:1" << Reply(QByteArray(300, 'y')).after(50ms).pacedAt9600()
+        << "still sending when the pause ended" << true;
+    QTest::newRow("silent device") << "Q:1" << Reply() << "0 bytes" << false;
+    QTest::newRow("command") << "SET 1" << Reply("ignored\r\n") << "Not a query" << false;
+}
+
+void TranscriptWindowTest::replyBoxTellsTimingAndCut()
+{
+    QFETCH(QString, command);
+    QFETCH(Reply, reply);
+    QFETCH(QString, told);
+    QFETCH(bool, cut);
+    WiredWindow w;
+    w.port2.setResponder([reply](const QByteArray &line) {
+        return line == "Q:whole" ? Reply("ok\r\n") : reply;
+    });
+    QVERIFY(showActive(w.form));
+    auto *box = w.control<ReplyBox>("RecievingData");
+
+    QVERIFY(send(w, command).empty());
+
+    QVERIFY2(box->toolTip().contains(told), qPrintable(box->toolTip()));
+    QCOMPARE(box->accessibleDescription(), box->toolTip());
+    QCOMPARE(box->toolTip().contains(QStringLiteral("Cut:")), cut);
+    QCOMPARE(box->hasCutMark(), cut);
+    if (cut) {
+        auto *mark = box->findChild<QLabel *>(QStringLiteral("CutMark"));
+        QVERIFY(mark->isVisible());
+        QVERIFY(box->rect().contains(mark->geometry()));
+    }
+    // The next, whole reply takes the mark away.
+    QTRY_VERIFY(w.port2.idle());
+    QVERIFY(send(w, QStringLiteral("Q:whole")).empty());
+    QVERIFY(!box->hasCutMark());
+    QVERIFY2(box->toolTip().startsWith(QStringLiteral("4 bytes, first after")), qPrintable(box->toolTip()));
+}
+
+void TranscriptWindowTest::boundDropsTheOldestInTheView()
+{
+    TranscriptWindow window;
+    const int count = int(Transcript::defaultBound) + 2;
+    for (int n = 1; n <= count; ++n) {
+        ExchangeRecord record;
+        record.portNumber = 1;
+        // Entries of unequal length, so that dropping the wrong amount shows.
+        record.command = QStringLiteral("SET %1 %2").arg(QString::number(n), QString(n % 3, QLatin1Char('+')));
+        record.sent = record.command.toLatin1() + "\r\n";
+        window.add(record);
+    }
+    const QString text = window.findChild<QPlainTextEdit *>()->toPlainText();
+    QCOMPARE(text, window.transcript().text(ByteStyle::Screen));
+    QVERIFY2(text.startsWith(QStringLiteral("2 older exchanges were dropped: the transcript keeps the last 10000.\n\n")),
+             qPrintable(text.left(300)));
+    QVERIFY(!text.contains(QStringLiteral("SET 2 ++\u27E80D\u27E9")));
+    QVERIFY(text.contains(QStringLiteral("Sent:     SET 3 \u27E80D\u27E9")));
+}
+
+void TranscriptWindowTest::closingTheWindowEndsTheProgram()
+{
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    transcriptOf(w)->showNewest();
+    QVERIFY(QTest::qWaitForWindowExposed(transcriptOf(w)));
+    QSignalSpy ending(qApp, &QGuiApplication::lastWindowClosed);
+    // The program's own loop, which the last window's close ends; a stand-in
+    // ends it otherwise.
+    QTimer::singleShot(0, &w.form, [&w] { w.form.close(); });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    fallback.start(5000);
+
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(ending.size(), 1);
+}
+
+QTEST_MAIN(TranscriptWindowTest)
+#include "tst_transcriptwindow.moc"
