@@ -79,6 +79,35 @@ QString cutReason(const ExchangeRecord &record)
     return reasons.join(QLatin1Char(' '));
 }
 
+QString transcriptLine(const ExchangeRecord &record)
+{
+    QStringList fields{record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                       // A device named directly has no port number.
+                       QCoreApplication::translate("ExchangeRecord", "port %1")
+                           .arg(record.portNumber > 0 ? QString::number(record.portNumber) : QStringLiteral("-")),
+                       record.device.label()};
+    if (record.sent.isEmpty()) {
+        // Refused before the open: the command may not even be bytes.
+        fields << QCoreApplication::translate("ExchangeRecord", "not sent %1")
+                      .arg(visibletext::command(record.command));
+    } else {
+        fields << QCoreApplication::translate("ExchangeRecord", "sent %1")
+                      .arg(visibleBytes(record.sent, ByteStyle::File));
+    }
+    if (record.query && !record.sent.isEmpty()) {
+        fields << QCoreApplication::translate("ExchangeRecord", "received %1")
+                      .arg(visibleBytes(record.received, ByteStyle::File))
+               << replySummary(record);
+        if (record.cut())
+            fields << cutReason(record);
+    }
+    if (!record.failure.isEmpty()) {
+        fields << QCoreApplication::translate("ExchangeRecord", "failed: %1 (%2)")
+                      .arg(record.failure, record.failureReason);
+    }
+    return fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+}
+
 QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
 {
     const QString time = record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

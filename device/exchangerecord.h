@@ -62,3 +62,8 @@ QString cutReason(const ExchangeRecord &record);
 
 // The record as the transcript shows it: a few lines, each ending in a line feed.
 QString transcriptEntry(const ExchangeRecord &record, ByteStyle style);
+
+// The record on one line, for a script: its fields (time, port, device, bytes
+// sent, bytes received and their timing, the cut, the failure) apart by tabs,
+// the bytes as a file has them; ends in a line feed.
+QString transcriptLine(const ExchangeRecord &record);

@@ -55,7 +55,15 @@ CommandLine readCommandLine(const QStringList &arguments)
         QCoreApplication::translate("CommandLine",
                                     "Write each reply as the window shows it, every byte "
                                     "visible, followed by a newline."));
-    parser.addOptions({port, device, visible});
+    const QCommandLineOption transcript(
+        QStringLiteral("transcript"),
+        QCoreApplication::translate("CommandLine",
+                                    "Write, instead of the replies, one line for every exchange, "
+                                    "as the window's transcript keeps it: the time, the port, the "
+                                    "device, the bytes sent and received (each byte that is not "
+                                    "printable Latin-1 as its code, <0D>) and the reply's timing, "
+                                    "apart by tabs."));
+    parser.addOptions({port, device, visible, transcript});
     parser.addPositionalArgument(
         QStringLiteral("COMMAND"),
         QCoreApplication::translate("CommandLine",
@@ -101,7 +109,12 @@ CommandLine readCommandLine(const QStringList &arguments)
         options.portNumber = 0;
         options.devicePath = QFileInfo(parser.value(device)).absoluteFilePath();
     }
+    if (parser.isSet(visible) && parser.isSet(transcript)) {
+        return usageError(parser, QCoreApplication::translate(
+                                      "CommandLine", "--visible and --transcript cannot be given together."));
+    }
     options.visible = parser.isSet(visible);
+    options.transcript = parser.isSet(transcript);
     options.commands = parser.positionalArguments();
     if (options.commands.isEmpty())
         return usageError(parser, QCoreApplication::translate("CommandLine", "No COMMAND given."));

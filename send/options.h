@@ -14,6 +14,7 @@ struct SendOptions
     QString devicePath;
     QStringList commands; // in order; "-" stands for the lines of standard input
     bool visible = false; // replies with every byte visible, one a line
+    bool transcript = false; // a record line for every exchange instead of the replies
 };
 
 // A command line read: the run it asks for, or what to print and the status to

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "exchangerecord.h"
 #include "exitstatus.h"
 #include "inputlines.h"
 #include "sendcomm.h"
@@ -22,14 +23,17 @@ void tell(const QString &text)
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 
-// The reply as it came, byte for byte, or as the window shows it, one a line.
-bool writeReply(const QString &reply, bool visible)
+bool writeOut(const QByteArray &bytes)
 {
-    const QByteArray bytes =
-        visible ? (visibletext::reply(reply) + QLatin1Char('\n')).toUtf8() : reply.toLatin1();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     // A script reading the replies sees each one as its exchange ends.
     return std::fflush(stdout) == 0;
+}
+
+// The reply as it came, byte for byte, or as the window shows it, one a line.
+bool writeReply(const QString &reply, bool visible)
+{
+    return writeOut(visible ? (visibletext::reply(reply) + QLatin1Char('\n')).toUtf8() : reply.toLatin1());
 }
 
 class Exchanges
@@ -48,13 +52,17 @@ public:
         try {
             SendComm(m_port, m_options.portNumber, comm, data);
         } catch (const PortError &error) {
+            if (m_options.transcript)
+                writeOut(transcriptLine(m_port.recorder().last()).toUtf8());
             // What a query received before its line was lost is its reply.
-            if (!error.received().isEmpty())
+            else if (!error.received().isEmpty())
                 writeReply(error.received(), m_options.visible);
             tell(error.report());
             return exitStatus(error.kind());
         }
-        if (isQuery(command) && !writeReply(data, m_options.visible)) {
+        const bool written = m_options.transcript ? writeOut(transcriptLine(m_port.recorder().last()).toUtf8())
+                                                  : !isQuery(command) || writeReply(data, m_options.visible);
+        if (!written) {
             tell(QCoreApplication::translate("Run", "cannot write to standard output: %1")
                      .arg(qt_error_string(errno)));
             return EX_IOERR;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -79,6 +80,7 @@ class SendProgramTest : public QObject
 private slots:
     void exchanges_data();
     void exchanges();
+    void transcriptHasALineForEachExchange();
     void failures_data();
     void failures();
     void failureIsToldInTheWindowsWords_data();
@@ -138,6 +140,41 @@ void SendProgramTest::exchanges()
     QCOMPARE(done.out, out);
     QCOMPARE(done.err, QByteArray());
     QCOMPARE(device.received(), received);
+}
+
+// --transcript: one line an exchange, in order, a refused one included, every
+// byte written so that it can be read back.
+void SendProgramTest::transcriptHasALineForEachExchange()
+{
+    SimulatedDevice device;
+    device.setResponder(answer);
+
+    const Run done = run({QStringLiteral("--device"), device.path(), QStringLiteral("--transcript"),
+                          QStringLiteral("Q:BYTES"), QStringLiteral("SET <1>"), QStringLiteral("Q:\u20AC")},
+                         {});
+
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == 65, done.said());
+    const QStringList lines = QString::fromUtf8(done.out).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4); // three, and nothing after the last line end
+    QCOMPARE(lines.last(), QString());
+    const QRegularExpression time(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
+    QList<QStringList> fields;
+    for (const QString &line : lines.first(3)) {
+        fields << line.split(QLatin1Char('\t'));
+        QVERIFY2(time.match(fields.last().first()).hasMatch(), qPrintable(line));
+    }
+    const QStringList where{QStringLiteral("port -"), device.path()};
+    const QStringList query = where + QStringList{QStringLiteral("sent Q:BYTES<0D><0A>"),
+                                                  QStringLiteral("received A<00>\u00FF<0D><0A>")};
+    QCOMPARE(fields[0].mid(1, 4), query);
+    QVERIFY2(fields[0].value(5).startsWith(QStringLiteral("5 bytes, first after ")), qPrintable(lines[0]));
+    const QStringList command = where + QStringList{QStringLiteral("sent SET <3C>1><0D><0A>")};
+    QCOMPARE(fields[1].mid(1), command);
+    const QStringList refused = where + QStringList{QStringLiteral("not sent Q:\u20AC")};
+    QCOMPARE(fields[2].mid(1, 3), refused);
+    QVERIFY2(fields[2].value(4).startsWith(QStringLiteral("failed: The command holds the character")),
+             qPrintable(lines[2]));
+    QCOMPARE(device.received(), QByteArray("Q:BYTES\r\nSET <1>\r\n"));
 }
 
 void SendProgramTest::failures_data()
