@@ -6,7 +6,7 @@
 namespace {
 
 // A line still busy when the reply is read has carried a byte this recently.
-constexpr std::chrono::microseconds busyLine(2 * PortProfile::bitsPerByte * 1'000'000LL
+constexpr std::chrono::microseconds busyLine(2LL * PortProfile::bitsPerByte * 1'000'000
                                              / PortProfile::baudRate);
 
 } // namespace

@@ -31,7 +31,7 @@ QString usbInterfaceOf(const QString &portName)
 
 QString serialDevicePath(qint16 portNumber, const QString &directory)
 {
-    const QString alias = QStringLiteral("%1/com%2").arg(directory, QString::number(portNumber));
+    QString alias = QStringLiteral("%1/com%2").arg(directory, QString::number(portNumber));
     if (named(alias))
         return alias;
     return QStringLiteral("%1/ttyS%2").arg(directory, QString::number(portNumber - 1));

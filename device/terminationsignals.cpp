@@ -39,7 +39,7 @@ TerminationSignals::~TerminationSignals()
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void TerminationSignals::onSignal(QObject *context, std::function<void(int signal)> handler)
+void TerminationSignals::onSignal(QObject *context, std::function<void(int signal)> handler) const
 {
     if (m_handle == -1)
         return;

@@ -20,7 +20,7 @@ public:
 
     // Calls `handler` with the signal, on the event loop of `context`, for as
     // long as `context` lives. Needs the application object.
-    void onSignal(QObject *context, std::function<void(int signal)> handler);
+    void onSignal(QObject *context, std::function<void(int signal)> handler) const;
 
     // Ends the process as `signal` would have, uncaught: the shell sees the
     // usual status (143 for SIGTERM, 130 for SIGINT, 129 for SIGHUP).
