@@ -79,7 +79,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --label-exclude 'package|fuzz'
+      ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --label-exclude 'package|fuzz|style'
     skipped build-sanitize
     ;;
   bench)
