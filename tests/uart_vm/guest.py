@@ -202,7 +202,8 @@ def run(control, helper):
         print(f"dialog (no UART):\n{text}\n", flush=True)
         # The sentence, the ports there are, then the port, its device and the reason.
         sentence, listing, port = (text.split("\n\n") + ["", ""])[:3]
-        check(sentence == "This computer has no serial port hardware behind /dev/ttyS2.",
+        check(sentence == "No serial port hardware answers at /dev/ttyS2: the system has the name, "
+                          "but no device behind it.",
               f"the no-UART dialog's sentence is {sentence!r}")
         check("/dev/ttyS0" in listing and "/dev/ttyS1" in listing and "ttyS2" not in listing,
               f"the no-UART dialog does not list the two UARTs alone: {listing!r}")
@@ -244,7 +245,7 @@ def run(control, helper):
         said = done.stderr.decode(errors="replace")
         print(f"sample-program-send --device /dev/ttyS2: status {done.returncode}:\n{said}", flush=True)
         check(done.returncode == NO_UART_STATUS, f"sample-program-send ended with status {done.returncode}")
-        check("no serial port hardware behind /dev/ttyS2" in said,
+        check("No serial port hardware answers at /dev/ttyS2" in said,
               f"sample-program-send does not say the UART is missing: {said!r}")
     finally:
         program.terminate()
