@@ -22,9 +22,13 @@ using namespace std::chrono_literals;
 namespace {
 
 // The device: "Q:BYTES" gets every kind of byte, "Q:SILENT" nothing, "Q:VANISH"
-// a part and then the line goes; every other line "<line> ok" CR LF.
+// a part and then the line goes; every other query "<line> ok" CR LF. A command
+// gets no answer: the program sends the next one at once, and an answer that
+// came only then would belong to that exchange, as it would on a real line.
 SimulatedDevice::Reply answer(const QByteArray &line)
 {
+    if (!isQuery(QString::fromLatin1(line)))
+        return SimulatedDevice::Reply();
     if (line == "Q:BYTES")
         return SimulatedDevice::Reply(QByteArray("A\x00\xff\r\n", 5));
     if (line == "Q:SILENT")

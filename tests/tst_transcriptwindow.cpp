@@ -449,7 +449,9 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut()
         QVERIFY(mark->isVisible());
         QVERIFY(box->rect().contains(mark->geometry()));
     }
-    // The next, whole reply takes the mark away.
+    // The next, whole reply takes the mark away, once the device has had the
+    // command and said all it had to say.
+    QTRY_VERIFY(w.port2.received().endsWith(command.toLatin1() + "\r\n"));
     QTRY_VERIFY(w.port2.idle());
     QVERIFY(send(w, QStringLiteral("Q:whole")).empty());
     QVERIFY(!box->hasCutMark());
