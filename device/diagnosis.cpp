@@ -312,6 +312,20 @@ PortError Diagnosis::lockFile(const QString &reason) const
                                                 "administrator.")
                         .arg(lock.path, lock.owner));
     }
+    if (!lock.understood) {
+        // Another kind of lock file (another program's own format): whether its
+        // holder still runs cannot be told, so nothing may be said to remove it.
+        return fail(Kind::LockFile, reason,
+                    QCoreApplication::translate("Diagnosis",
+                                                "The lock file %1, of the user %2, keeps the port "
+                                                "locked, and it is not in the form this program "
+                                                "reads, so it cannot tell which program holds the "
+                                                "port or whether that program still runs. Close "
+                                                "the port in any other program that may use it, "
+                                                "then send again; if none does, ask %2 or the "
+                                                "administrator to remove the file.")
+                        .arg(lock.path, lock.owner));
+    }
     if (!lock.holderAlive) {
         return fail(Kind::LockFile, reason,
                     QCoreApplication::translate("Diagnosis",

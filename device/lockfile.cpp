@@ -42,7 +42,8 @@ LockFile lockFileOf(const QString &devicePath)
         QString host;
         QString program;
         // One Qt cannot read either is taken over by Qt once it is old enough.
-        if (!lock.readable || !QLockFile(file).getLockInfo(&lock.pid, &host, &program))
+        lock.understood = lock.readable && QLockFile(file).getLockInfo(&lock.pid, &host, &program);
+        if (!lock.understood)
             break;
         // Judged stale as Qt judges it: its process has ended, or a process
         // running another program has its number now.

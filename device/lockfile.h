@@ -11,6 +11,7 @@ struct LockFile
     bool exists = false;
     QString owner;       // the user the file belongs to
     bool readable = false;
+    bool understood = false; // in the form Qt's lock files have, holder and all
     qint64 pid = 0;      // the holder it names
     bool holderAlive = false;
     QString holderName;

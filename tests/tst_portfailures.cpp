@@ -453,6 +453,7 @@ void PortFailuresTest::lockFileInTheWay_data()
     QTest::newRow("a stale lock file of another user") << "ended" << false;
     QTest::newRow("a stale lock file of a device whose path holds a quote") << "ended" << true;
     QTest::newRow("a lock file whose process number runs another program now") << "reused" << false;
+    QTest::newRow("a lock file in another program's form") << "foreign" << false;
     QTest::newRow("no lock directory may be written") << "none" << false;
 }
 
@@ -490,8 +491,12 @@ void PortFailuresTest::lockFileInTheWay()
         const qint64 pid = holder == QLatin1String("ended") ? endedPid : QCoreApplication::applicationPid();
         QFile file(lock.path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(pid) + "\nportclient\n"
-                   + QSysInfo::machineHostName().toLocal8Bit() + '\n');
+        if (holder == QLatin1String("foreign")) {
+            file.write("locked by a terminal program\n");
+        } else {
+            file.write(QByteArray::number(pid) + "\nportclient\n"
+                       + QSysInfo::machineHostName().toLocal8Bit() + '\n');
+        }
         file.close();
         const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock.path); });
         QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), 0666) == 0);
@@ -500,7 +505,10 @@ void PortFailuresTest::lockFileInTheWay()
         const QString removal = quoted ? QStringLiteral("sudo rm '%1'").arg(QString(lock.path).replace(
                                              QLatin1String("'"), QLatin1String("'\\''")))
                                        : QStringLiteral("sudo rm %1").arg(lock.path);
-        says << lock.path << removal << QStringLiteral("Nothing is using the port");
+        if (holder == QLatin1String("foreign"))
+            says << lock.path << QStringLiteral("cannot tell which program holds the port");
+        else
+            says << lock.path << removal << QStringLiteral("Nothing is using the port");
     } else {
         // Every lock directory read-only, for one child in its own mount namespace;
         // bound read-only onto itself, so that a build tree below one stays there.
@@ -530,6 +538,9 @@ void PortFailuresTest::lockFileInTheWay()
     for (const QString &part : says)
         QVERIFY2(outcome.contains(part), qPrintable(outcome));
     QVERIFY2(!outcome.contains(QStringLiteral("Another program")), qPrintable(outcome));
+    // Never advice to remove a lock whose holder may still run.
+    if (holder == QLatin1String("foreign"))
+        QVERIFY2(!outcome.contains(QStringLiteral("sudo rm")), qPrintable(outcome));
     QCOMPARE(device.received(), QByteArray());
 }
 
