@@ -2,6 +2,7 @@
 // the reply or the failure, and what happens while a query waits.
 #include "commandentry.h"
 #include "fixture.h"
+#include "language.h"
 #include "replybox.h"
 
 #include <QClipboard>
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -111,6 +114,8 @@ private slots:
     void upAndDownRecallSentCommands();
     void failureDialogNamesPortDeviceAndReason_data();
     void failureDialogNamesPortDeviceAndReason();
+    void failureDialogSpeaksTheSystemsLanguage_data();
+    void failureDialogSpeaksTheSystemsLanguage();
     void lineBreakIsRefusedBeforeThePortOpens_data();
     void lineBreakIsRefusedBeforeThePortOpens();
     void hiddenCharactersShowAndGoOutAsTheirBytes_data();
@@ -125,6 +130,9 @@ private slots:
     void keyOnTheFocusedButtonSends();
     void clickLeavesTheKeyboardInTheEntry_data();
     void clickLeavesTheKeyboardInTheEntry();
+
+private:
+    SystemLanguage m_language;
 };
 
 void WindowEventsTest::sendGoesToTheSelectedPort_data()
@@ -822,6 +830,56 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
     // Nothing refused or held back reached the device late.
     if (nextPort == 2)
         QCOMPARE(w.port2.received(), QByteArray("Q:0\r\nQ:NEXT\r\n"));
+}
+
+void WindowEventsTest::failureDialogSpeaksTheSystemsLanguage_data()
+{
+    QTest::addColumn<QString>("device"); // "dir" and "file" stand for a directory and a plain file
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("reason");
+    // Qt words this reason itself; the others are the C library's.
+    QTest::newRow("missing device, Qt's reason")
+        << "/dev/no-such-serial-port"
+        << SystemLanguage::pick("/dev/no-such-serial-port does not exist on this computer.",
+                                "/dev/no-such-serial-port existiert auf diesem Computer nicht.")
+        << SystemLanguage::pick("No such file or directory",
+                                "Die Datei oder das Verzeichnis konnte nicht gefunden werden");
+    QTest::newRow("directory, the system's reason")
+        << "dir"
+        << SystemLanguage::pick("This device is not a serial port.",
+                                "Dieses Gerät ist keine serielle Schnittstelle.")
+        << SystemLanguage::pick("Is a directory", "Ist ein Verzeichnis");
+    QTest::newRow("plain file, the system's reason")
+        << "file"
+        << SystemLanguage::pick("This device is not a serial port.",
+                                "Dieses Gerät ist keine serielle Schnittstelle.")
+        << SystemLanguage::pick("Inappropriate ioctl for device",
+                                "Unpassender IOCTL (I/O-Control) für das Gerät");
+}
+
+// The sentence, the port's name and the system's reason all in one language:
+// under a German locale none of them may stay English.
+void WindowEventsTest::failureDialogSpeaksTheSystemsLanguage()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, sentence);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QTemporaryFile file;
+    QVERIFY(dir.isValid() && file.open());
+    const QString path = device == QLatin1String("dir")    ? dir.path()
+                         : device == QLatin1String("file") ? file.fileName()
+                                                           : device;
+    SampleForm form([&path](qint16) { return path; });
+    QVERIFY(showActive(form));
+
+    const auto dialogs = dialogsClosedDuring([&form] { form.findChild<QPushButton *>()->click(); });
+
+    QVERIFY2(dialogs.size() == 1, qPrintable(textsOf(dialogs)));
+    const QString text = dialogs[0].text;
+    const QString port = SystemLanguage::pick("Serial Port 2 (%1): %2", "Schnittstelle 2 (%1): %2").arg(path, reason);
+    for (const QString &part : {sentence, port})
+        QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
 }
 
 QTEST_MAIN(WindowEventsTest)
