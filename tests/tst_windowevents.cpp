@@ -3,6 +3,7 @@
 #include "commandentry.h"
 #include "fixture.h"
 #include "language.h"
+#include "lockfile.h"
 #include "replybox.h"
 
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -834,10 +836,12 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
 
 void WindowEventsTest::failureDialogSpeaksTheSystemsLanguage_data()
 {
-    QTest::addColumn<QString>("device"); // "dir" and "file" stand for a directory and a plain file
+    // "dir", "file" and "locked" stand for a directory, a plain file and a
+    // simulated device whose lock file names this test as its holder.
+    QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("sentence");
     QTest::addColumn<QString>("reason");
-    // Qt words this reason itself; the others are the C library's.
+    // Qt words these two reasons itself; the others are the C library's.
     QTest::newRow("missing device, Qt's reason")
         << "/dev/no-such-serial-port"
         << SystemLanguage::pick("/dev/no-such-serial-port does not exist on this computer.",
@@ -855,6 +859,12 @@ void WindowEventsTest::failureDialogSpeaksTheSystemsLanguage_data()
                                 "Dieses Gerät ist keine serielle Schnittstelle.")
         << SystemLanguage::pick("Inappropriate ioctl for device",
                                 "Unpassender IOCTL (I/O-Control) für das Gerät");
+    QTest::newRow("lock file of a running program, Qt SerialPort's reason")
+        << "locked"
+        << SystemLanguage::pick("is using this serial port (its lock file is",
+                                "verwendet diese serielle Schnittstelle (seine Sperrdatei ist")
+        << SystemLanguage::pick("Permission error while locking the device",
+                                "Fehlende Zugriffsberechtigung beim Sperren des Geräts");
 }
 
 // The sentence, the port's name and the system's reason all in one language:
@@ -867,9 +877,24 @@ void WindowEventsTest::failureDialogSpeaksTheSystemsLanguage()
     QTemporaryDir dir;
     QTemporaryFile file;
     QVERIFY(dir.isValid() && file.open());
-    const QString path = device == QLatin1String("dir")    ? dir.path()
-                         : device == QLatin1String("file") ? file.fileName()
-                                                           : device;
+    SimulatedDevice simulated;
+    const QString path = device == QLatin1String("dir")      ? dir.path()
+                         : device == QLatin1String("file")   ? file.fileName()
+                         : device == QLatin1String("locked") ? simulated.path()
+                                                             : device;
+    const LockFile lock = lockFileOf(path);
+    const auto removeLock = qScopeGuard([&] {
+        if (device == QLatin1String("locked"))
+            QFile::remove(lock.path);
+    });
+    if (device == QLatin1String("locked")) {
+        QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
+        QFile held(lock.path);
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        held.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                   + QCoreApplication::applicationName().toLocal8Bit() + '\n'
+                   + QSysInfo::machineHostName().toLocal8Bit() + '\n');
+    }
     SampleForm form([&path](qint16) { return path; });
     QVERIFY(showActive(form));
 
