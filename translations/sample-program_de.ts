@@ -135,7 +135,7 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>Your user may not reach %1. The administrator must change that.</source>
-        <translation>Ihr Benutzer darf %1 nicht erreichen. Der Administrator muss das ändern.</translation>
+        <translation>Ihr Benutzer hat keinen Zugriff auf %1. Das muss der Administrator ändern.</translation>
     </message>
     <message>
         <source>(for example a udev rule with GROUP=&quot;dialout&quot;, MODE=&quot;0660&quot;)</source>
@@ -240,7 +240,7 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>the line was lost, or the device held CTS off; or standard input could not be read</source>
-        <translation>die Leitung ging verloren, oder das Gerät hielt CTS aus; oder die Standardeingabe war nicht lesbar</translation>
+        <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar</translation>
     </message>
     <message>
         <source>another program has the port, or a lock file is in the way</source>
@@ -302,7 +302,7 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>The system lists no serial port there now.</source>
-        <translation>Das System führt dort zurzeit keine serielle Schnittstelle.</translation>
+        <translation>Das System kennt dort zurzeit keine serielle Schnittstelle.</translation>
     </message>
     <message>
         <source>A serial port; the system knows nothing more of it.</source>
@@ -423,7 +423,7 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>the line was hung up</source>
-        <translation>die Leitung wurde aufgelegt</translation>
+        <translation>die Leitung wurde getrennt (Hangup)</translation>
     </message>
     <message>
         <source>The connection to the device was lost during the exchange.</source>
