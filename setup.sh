@@ -30,6 +30,7 @@ case "${1:-}" in
       mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin
       qemu-system-x86 qemu-utils e2fsprogs
       openbox x11-utils clang libclang-rt-14-dev xdotool
+      qt6-translations-l10n locales libc-l10n
     )
     ;;
   bench)
@@ -50,6 +51,19 @@ if ((${#missing[@]})); then
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# The German runs of the window tests need the system's German, for the
+# reasons it gives (strerror) as much as for Qt's texts.
+german_locale() {
+  locale -a | grep -qx 'de_DE.utf8' && return
+  local as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen ||
+    echo 'de_DE.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  "${as_root[@]}" locale-gen >/dev/null
+}
+[ "${1:-}" = test ] && german_locale
 
 build() {
   local dir=$1

@@ -2,6 +2,7 @@
 // without hardware: port 1 is a thermometer, port 2 a motor drive.
 #include "sampleform.h"
 #include "simulateddevice.h"
+#include "translators.h"
 
 #include <QApplication>
 
@@ -70,25 +71,27 @@ SimulatedDevice::Responder motorDrive()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const Translators translators(app);
     SimulatedDevice port1;
     SimulatedDevice port2;
     port1.setResponder(thermometer());
     port2.setResponder(motorDrive());
 
-    std::printf("Sample Program demo: both serial ports are simulated devices.\n"
-                "Serial Port 1 (%s), a thermometer:\n"
+    const QString intro = QCoreApplication::translate(
+        "Demo", "Sample Program demo: both serial ports are simulated devices.\n"
+                "Serial Port 1 (%1), a thermometer:\n"
                 "  I:          its name\n"
                 "  Q:TEMP      the temperature\n"
                 "  Q:SET       the setpoint\n"
                 "  SET n       set the setpoint (no reply is read)\n"
                 "  ?:          this list, short\n"
-                "Serial Port 2 (%s), a motor drive:\n"
+                "Serial Port 2 (%2), a motor drive:\n"
                 "  I:          its name\n"
                 "  Q:POS       the position\n"
                 "  MOVE n      move by n steps (no reply is read)\n"
                 "  HOME        back to position 0 (no reply is read)\n"
-                "  ?:          this list, short\n",
-                qPrintable(port1.path()), qPrintable(port2.path()));
+                "  ?:          this list, short\n");
+    std::fputs(intro.arg(port1.path(), port2.path()).toUtf8().constData(), stdout);
     std::fflush(stdout);
 
     SampleForm form([&](qint16 number) {

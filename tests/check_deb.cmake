@@ -35,10 +35,12 @@ foreach(package libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
     endif()
 endforeach()
-# Without the Wayland plugin the program still runs, through XWayland.
+# Without the Wayland plugin the program still runs, through XWayland; without
+# Qt's translations Qt's own texts (--help's headings, Qt SerialPort's reasons)
+# stay English in another language.
 execute_process(COMMAND dpkg-deb --field ${debs} Recommends OUTPUT_VARIABLE recommends)
-if(NOT recommends MATCHES "^qt6-wayland\n$")
-    message(FATAL_ERROR "the package should recommend qt6-wayland alone: ${recommends}")
+if(NOT recommends MATCHES "^qt6-wayland, qt6-translations-l10n\n$")
+    message(FATAL_ERROR "the package should recommend qt6-wayland and qt6-translations-l10n alone: ${recommends}")
 endif()
 
 execute_process(COMMAND dpkg-deb --extract ${debs} ${STAGE}/root RESULT_VARIABLE result)

@@ -13,6 +13,8 @@ class ProgramOptionsTest : public QObject
 private slots:
     void answers_data();
     void answers();
+    void answersInTheSystemsLanguage_data();
+    void answersInTheSystemsLanguage();
 };
 
 void ProgramOptionsTest::answers_data()
@@ -81,6 +83,51 @@ void ProgramOptionsTest::answers()
     // The usage after an error is one line and a pointer to --help, not the whole help.
     if (status == 64)
         QCOMPARE(complained.count('\n'), 3);
+}
+
+void ProgramOptionsTest::answersInTheSystemsLanguage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("out"); // the start of standard output
+    QTest::addColumn<QByteArray>("err"); // all of standard error
+    QTest::newRow("--help, Qt's headings and the program's own text")
+        << QStringList{"--help"}
+        << QByteArray("Aufruf: ") << QByteArray();
+    QTest::newRow("an argument")
+        << QStringList{"Q:1"} << QByteArray()
+        << QByteArray("sample-program: Es werden keine Argumente angenommen, nur Optionen: „Q:1“.\n"
+                      "Aufruf: " SAMPLE_PROGRAM " [Optionen]\nMehr zeigt „sample-program --help“.\n");
+    QTest::newRow("no display")
+        << QStringList() << QByteArray()
+        << QByteArray("sample-program: keine Anzeige, auf der sich das Fenster öffnen ließe: Weder DISPLAY "
+                      "noch WAYLAND_DISPLAY ist gesetzt.\n");
+}
+
+// A German desktop, without a display: the program's own texts and Qt's.
+void ProgramOptionsTest::answersInTheSystemsLanguage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SAMPLE_PROGRAM), arguments);
+    QVERIFY(program.waitForStarted());
+    if (!program.waitForFinished(20'000))
+        program.kill();
+    const QByteArray said = program.readAllStandardOutput();
+    const QByteArray complained = program.readAllStandardError();
+    const QByteArray all = "stdout: " + said + "\nstderr: " + complained;
+
+    QVERIFY2(said.startsWith(out) && said.isEmpty() == out.isEmpty(), all);
+    QCOMPARE(complained, err);
+    if (!said.isEmpty())
+        QVERIFY2(said.contains("Öffnet ein Fenster") && said.contains("Zeigt Hilfe"), all);
 }
 
 QTEST_GUILESS_MAIN(ProgramOptionsTest)

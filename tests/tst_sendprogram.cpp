@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QSysInfo>
 #include <QTest>
 
@@ -93,6 +94,8 @@ private slots:
     void asAnotherUser();
     void commandLine_data();
     void commandLine();
+    void speaksTheSystemsLanguage_data();
+    void speaksTheSystemsLanguage();
     void signalClosesThePort_data();
     void signalClosesThePort();
 };
@@ -430,6 +433,52 @@ void SendProgramTest::signalClosesThePort()
     device.release();
     QTest::qWait(50);
     QCOMPARE(device.received(), held ? QByteArray() : QByteArray("Q:1\r\n"));
+}
+
+void SendProgramTest::speaksTheSystemsLanguage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QStringList>("err");
+    QTest::newRow("--help: Qt's headings, the options, the exit statuses")
+        << QStringList{"--help"} << 0
+        << QStringList{"Aufruf: ", "Optionen:", "Sendet jeden Befehl (COMMAND)", "Exit-Status:",
+                       "\n  65   ein Befehl wurde abgelehnt"}
+        << QStringList();
+    QTest::newRow("a usage error") << QStringList{"--port", "1"} << 64 << QStringList()
+                                   << QStringList{"sample-program-send: Kein COMMAND angegeben.\nAufruf: "};
+    QTest::newRow("a missing device: the sentence, and Qt's reason")
+        << QStringList{"--device", "/dev/no-such-serial-port", "Q:1"} << 66 << QStringList()
+        << QStringList{"/dev/no-such-serial-port existiert auf diesem Computer nicht.",
+                       "/dev/no-such-serial-port: Die Datei oder das Verzeichnis konnte nicht gefunden werden"};
+    QTest::newRow("a directory: the sentence, and the system's reason")
+        << QStringList{"--device", "{dir}", "Q:1"} << 69 << QStringList()
+        << QStringList{"Dieses Gerät ist keine serielle Schnittstelle.", "{dir}: Ist ein Verzeichnis"};
+}
+
+// Under a German locale: the program's texts, Qt's, and the system's reasons.
+void SendProgramTest::speaksTheSystemsLanguage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    const QTemporaryDir dir;
+    arguments.replaceInStrings(QStringLiteral("{dir}"), dir.path());
+    err.replaceInStrings(QStringLiteral("{dir}"), dir.path());
+
+    const Run done = run(arguments, {},
+                         {QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("LC_ALL"), QStringLiteral("-u"),
+                          QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG=de_DE.UTF-8"),
+                          QStringLiteral("LANGUAGE=de")});
+
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
+    QCOMPARE(done.out.isEmpty(), out.isEmpty());
+    for (const QString &part : out)
+        QVERIFY2(done.out.contains(part.toUtf8()), done.said());
+    for (const QString &part : err)
+        QVERIFY2(done.err.contains(part.toUtf8()), done.said());
 }
 
 QTEST_GUILESS_MAIN(SendProgramTest)

@@ -2,6 +2,8 @@
 // the reply or the failure, and what happens while a query waits.
 #include "commandentry.h"
 #include "fixture.h"
+#include "language.h"
+#include "lockfile.h"
 #include "replybox.h"
 
 #include <QClipboard>
@@ -10,7 +12,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -111,6 +116,8 @@ private slots:
     void upAndDownRecallSentCommands();
     void failureDialogNamesPortDeviceAndReason_data();
     void failureDialogNamesPortDeviceAndReason();
+    void failureDialogSpeaksTheSystemsLanguage_data();
+    void failureDialogSpeaksTheSystemsLanguage();
     void lineBreakIsRefusedBeforeThePortOpens_data();
     void lineBreakIsRefusedBeforeThePortOpens();
     void hiddenCharactersShowAndGoOutAsTheirBytes_data();
@@ -125,6 +132,9 @@ private slots:
     void keyOnTheFocusedButtonSends();
     void clickLeavesTheKeyboardInTheEntry_data();
     void clickLeavesTheKeyboardInTheEntry();
+
+private:
+    SystemLanguage m_language;
 };
 
 void WindowEventsTest::sendGoesToTheSelectedPort_data()
@@ -822,6 +832,79 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
     // Nothing refused or held back reached the device late.
     if (nextPort == 2)
         QCOMPARE(w.port2.received(), QByteArray("Q:0\r\nQ:NEXT\r\n"));
+}
+
+void WindowEventsTest::failureDialogSpeaksTheSystemsLanguage_data()
+{
+    // "dir", "file" and "locked" stand for a directory, a plain file and a
+    // simulated device whose lock file names this test as its holder.
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("reason");
+    // Qt words these two reasons itself; the others are the C library's.
+    QTest::newRow("missing device, Qt's reason")
+        << "/dev/no-such-serial-port"
+        << SystemLanguage::pick("/dev/no-such-serial-port does not exist on this computer.",
+                                "/dev/no-such-serial-port existiert auf diesem Computer nicht.")
+        << SystemLanguage::pick("No such file or directory",
+                                "Die Datei oder das Verzeichnis konnte nicht gefunden werden");
+    QTest::newRow("directory, the system's reason")
+        << "dir"
+        << SystemLanguage::pick("This device is not a serial port.",
+                                "Dieses Gerät ist keine serielle Schnittstelle.")
+        << SystemLanguage::pick("Is a directory", "Ist ein Verzeichnis");
+    QTest::newRow("plain file, the system's reason")
+        << "file"
+        << SystemLanguage::pick("This device is not a serial port.",
+                                "Dieses Gerät ist keine serielle Schnittstelle.")
+        << SystemLanguage::pick("Inappropriate ioctl for device",
+                                "Unpassender IOCTL (I/O-Control) für das Gerät");
+    QTest::newRow("lock file of a running program, Qt SerialPort's reason")
+        << "locked"
+        << SystemLanguage::pick("is using this serial port (its lock file is",
+                                "verwendet diese serielle Schnittstelle (seine Sperrdatei ist")
+        << SystemLanguage::pick("Permission error while locking the device",
+                                "Fehlende Zugriffsberechtigung beim Sperren des Geräts");
+}
+
+// The sentence, the port's name and the system's reason all in one language:
+// under a German locale none of them may stay English.
+void WindowEventsTest::failureDialogSpeaksTheSystemsLanguage()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, sentence);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QTemporaryFile file;
+    QVERIFY(dir.isValid() && file.open());
+    SimulatedDevice simulated;
+    const QString path = device == QLatin1String("dir")      ? dir.path()
+                         : device == QLatin1String("file")   ? file.fileName()
+                         : device == QLatin1String("locked") ? simulated.path()
+                                                             : device;
+    const LockFile lock = lockFileOf(path);
+    const auto removeLock = qScopeGuard([&] {
+        if (device == QLatin1String("locked"))
+            QFile::remove(lock.path);
+    });
+    if (device == QLatin1String("locked")) {
+        QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
+        QFile held(lock.path);
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        held.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                   + QCoreApplication::applicationName().toLocal8Bit() + '\n'
+                   + QSysInfo::machineHostName().toLocal8Bit() + '\n');
+    }
+    SampleForm form([&path](qint16) { return path; });
+    QVERIFY(showActive(form));
+
+    const auto dialogs = dialogsClosedDuring([&form] { form.findChild<QPushButton *>()->click(); });
+
+    QVERIFY2(dialogs.size() == 1, qPrintable(textsOf(dialogs)));
+    const QString text = dialogs[0].text;
+    const QString port = SystemLanguage::pick("Serial Port 2 (%1): %2", "Schnittstelle 2 (%1): %2").arg(path, reason);
+    for (const QString &part : {sentence, port})
+        QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
 }
 
 QTEST_MAIN(WindowEventsTest)

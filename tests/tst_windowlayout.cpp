@@ -1,9 +1,10 @@
 // The window as it opens: its controls and their looks, every text whole at the
-// fonts this machine resolves and at the scale the test runs at, the focus order
-// and the window's place on the screen.
+// fonts this machine resolves, at the scale and in the language the test runs
+// in, the focus order and the window's place on the screen.
 #include "captionedframe.h"
 #include "commandentry.h"
 #include "fixture.h"
+#include "language.h"
 #include "replybox.h"
 
 #include <QGroupBox>
@@ -202,6 +203,9 @@ private slots:
     void textsReadableOnLightAndDark_data();
     void textsReadableOnLightAndDark();
     void opensWholeOnTheScreen();
+
+private:
+    SystemLanguage m_language;
 };
 
 void WindowLayoutTest::startState()
@@ -249,10 +253,17 @@ void WindowLayoutTest::looks()
 {
     WiredWindow w;
     const QList<QPair<const char *, QString>> texts{
-        {"Label1", "Command:"}, {"Label2", "Data:"}, {"SendCommand", "Send Command"},
-        {"Frame1", "Communication Port"}, {"COM1", "Serial Port 1"}, {"COM2", "Serial Port 2"},
-        {"Label3", "OSTRANEL"},
-        {"Label4", "9600 bps, Parity Bit: None, Data Length: 8bits, Stop Bits: 1bit, Flow Control: Hardware"}};
+        {"Label1", SystemLanguage::pick("Command:", "Befehl:")},
+        {"Label2", SystemLanguage::pick("Data:", "Daten:")},
+        {"SendCommand", SystemLanguage::pick("Send Command", "Befehl senden")},
+        {"Frame1", SystemLanguage::pick("Communication Port", "Serielle Schnittstelle")},
+        {"COM1", SystemLanguage::pick("Serial Port 1", "Schnittstelle 1")},
+        {"COM2", SystemLanguage::pick("Serial Port 2", "Schnittstelle 2")},
+        {"Label3", QStringLiteral("OSTRANEL")},
+        {"Label4", SystemLanguage::pick("9600 bps, Parity Bit: None, Data Length: 8bits, Stop Bits: 1bit, "
+                                        "Flow Control: Hardware",
+                                        "9600 bit/s, Parität: keine, Datenlänge: 8 Bit, Stoppbits: 1 Bit, "
+                                        "Flusssteuerung: Hardware")}};
     for (const auto &[name, text] : texts) {
         QWidget *control = w.control<QWidget>(name);
         const QString shown = qobject_cast<QLabel *>(control)          ? static_cast<QLabel *>(control)->text()
@@ -291,8 +302,8 @@ void WindowLayoutTest::everyControlHasAnAccessibleName()
     for (QWidget *control : w.form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
     // The boxes by their labels.
-    QCOMPARE(w.control<QWidget>("SendingCommand")->accessibleName(), QStringLiteral("Command:"));
-    QCOMPARE(w.control<QWidget>("RecievingData")->accessibleName(), QStringLiteral("Data:"));
+    QCOMPARE(w.control<QWidget>("SendingCommand")->accessibleName(), SystemLanguage::pick("Command:", "Befehl:"));
+    QCOMPARE(w.control<QWidget>("RecievingData")->accessibleName(), SystemLanguage::pick("Data:", "Daten:"));
 }
 
 void WindowLayoutTest::tabVisitsOnlyTheInputs()
@@ -338,6 +349,8 @@ void WindowLayoutTest::screenshot()
     QString name = QStringLiteral("sample-program-window");
     if (dark)
         name += QStringLiteral("-dark");
+    if (SystemLanguage::german())
+        name += QStringLiteral("-de");
     if (ratio != 1)
         name += QStringLiteral("@%1x").arg(ratio);
     QVERIFY(w.form.grab().save(name + QStringLiteral(".png")));

@@ -1,4 +1,456 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Try &quot;%1 --help&quot; for more.
+</source>
+        <translation>Mehr zeigt „%1 --help“.
+</translation>
+    </message>
+    <message>
+        <source>Sends each COMMAND to the device on a serial port, one exchange each, as the window sample-program does: the port is opened at 9600 bit/s, 8N1, RTS/CTS, the command is written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: is a query: after 0.1 s its reply is written to standard output, byte for byte. A COMMAND &quot;-&quot; reads commands from standard input, one a line. A refused command or a failed exchange is told on standard error, and no later command is sent.</source>
+        <translation>Sendet jeden Befehl (COMMAND) an das Gerät an einer seriellen Schnittstelle, einen Austausch je Befehl, wie es das Fenster sample-program tut: Die Schnittstelle wird mit 9600 bit/s, 8N1, RTS/CTS geöffnet, der Befehl wird mit CR LF geschrieben, und die Schnittstelle wird wieder geschlossen. Ein Befehl, der mit ?:, I: oder Q: beginnt, ist eine Abfrage: Nach 0,1 s wird ihre Antwort Byte für Byte auf die Standardausgabe geschrieben. Ein COMMAND „-“ liest Befehle von der Standardeingabe, einen je Zeile. Ein abgelehnter Befehl oder ein gescheiterter Austausch wird auf der Standardfehlerausgabe gemeldet, und kein weiterer Befehl wird gesendet.</translation>
+    </message>
+    <message>
+        <source>Serial port N: /dev/comN when that exists, else /dev/ttyS(N-1). The default is 2, as the window starts.</source>
+        <translation>Serielle Schnittstelle N: /dev/comN, wenn es das gibt, sonst /dev/ttyS(N-1). Vorgabe ist 2, wie beim Start des Fensters.</translation>
+    </message>
+    <message>
+        <source>The serial device at PATH, instead of a port by number.</source>
+        <translation>Das serielle Gerät unter PATH statt einer Schnittstelle nach Nummer.</translation>
+    </message>
+    <message>
+        <source>Write each reply as the window shows it, every byte visible, followed by a newline.</source>
+        <translation>Jede Antwort so schreiben, wie das Fenster sie zeigt, jedes Byte sichtbar, gefolgt von einem Zeilenumbruch.</translation>
+    </message>
+    <message>
+        <source>A command line, without its line end; &quot;-&quot; for the lines of standard input. Begin the first with -- when it begins with a dash.</source>
+        <translation>Eine Befehlszeile ohne Zeilenende; „-“ für die Zeilen der Standardeingabe. Beginnt der erste Befehl mit einem Bindestrich, stellen Sie -- davor.</translation>
+    </message>
+    <message>
+        <source>--port and --device cannot be given together.</source>
+        <translation>--port und --device können nicht zusammen angegeben werden.</translation>
+    </message>
+    <message>
+        <source>--port takes a port number from 1 to %1, not &quot;%2&quot;.</source>
+        <translation>--port erwartet eine Schnittstellennummer von 1 bis %1, nicht „%2“.</translation>
+    </message>
+    <message>
+        <source>--device needs the path of a device.</source>
+        <translation>--device braucht den Pfad eines Geräts.</translation>
+    </message>
+    <message>
+        <source>No COMMAND given.</source>
+        <translation>Kein COMMAND angegeben.</translation>
+    </message>
+</context>
+<context>
+    <name>Demo</name>
+    <message>
+        <source>%1 (demo)</source>
+        <translation>%1 (Demo)</translation>
+    </message>
+    <message>
+        <source>Sample Program demo: both serial ports are simulated devices.
+Serial Port 1 (%1), a thermometer:
+  I:          its name
+  Q:TEMP      the temperature
+  Q:SET       the setpoint
+  SET n       set the setpoint (no reply is read)
+  ?:          this list, short
+Serial Port 2 (%2), a motor drive:
+  I:          its name
+  Q:POS       the position
+  MOVE n      move by n steps (no reply is read)
+  HOME        back to position 0 (no reply is read)
+  ?:          this list, short
+</source>
+        <translation>Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
+Schnittstelle 1 (%1), ein Thermometer:
+  I:          sein Name
+  Q:TEMP      die Temperatur
+  Q:SET       der Sollwert
+  SET n       Sollwert setzen (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+Schnittstelle 2 (%2), ein Motorantrieb:
+  I:          sein Name
+  Q:POS       die Position
+  MOVE n      um n Schritte bewegen (keine Antwort wird gelesen)
+  HOME        zurück auf Position 0 (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+</translation>
+    </message>
+</context>
+<context>
+    <name>Diagnosis</name>
+    <message>
+        <source>process %1</source>
+        <translation>Prozess %1</translation>
+    </message>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1 (Prozess %2)</translation>
+    </message>
+    <message>
+        <source>This device is not a serial port.</source>
+        <translation>Dieses Gerät ist keine serielle Schnittstelle.</translation>
+    </message>
+    <message>
+        <source>The device is not answering, or it was disconnected. Check that it is plugged in and switched on, then send again.</source>
+        <translation>Das Gerät antwortet nicht, oder seine Verbindung wurde getrennt. Prüfen Sie, ob es angeschlossen und eingeschaltet ist, und senden Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>The system would not open this device.</source>
+        <translation>Das System verweigerte das Öffnen dieses Geräts.</translation>
+    </message>
+    <message>
+        <source>The serial port refused to lower DTR.</source>
+        <translation>Die serielle Schnittstelle verweigerte das Absenken von DTR.</translation>
+    </message>
+    <message>
+        <source>The system would not lock the port for this program.</source>
+        <translation>Das System verweigerte die Sperre der Schnittstelle für dieses Programm.</translation>
+    </message>
+    <message>
+        <source>The serial port could not be set up for the exchange.</source>
+        <translation>Die serielle Schnittstelle ließ sich nicht für den Austausch einrichten.</translation>
+    </message>
+    <message>
+        <source>%1 leads to %2, which does not exist now.</source>
+        <translation>%1 verweist auf %2, das zurzeit nicht existiert.</translation>
+    </message>
+    <message>
+        <source>The system has a serial port %1, but its device node does not exist here (a container or a private /dev shows only some devices).</source>
+        <translation>Das System hat eine serielle Schnittstelle %1, aber ihre Gerätedatei existiert hier nicht (ein Container oder ein eigenes /dev zeigt nur manche Geräte).</translation>
+    </message>
+    <message>
+        <source>%1 does not exist on this computer.</source>
+        <translation>%1 existiert auf diesem Computer nicht.</translation>
+    </message>
+    <message>
+        <source>No serial port hardware answers at %1: the system has the name, but no device behind it.</source>
+        <translation>Unter %1 antwortet keine serielle Hardware: Das System kennt den Namen, aber kein Gerät dahinter.</translation>
+    </message>
+    <message>
+        <source>Your user may not reach %1. The administrator must change that.</source>
+        <translation>Ihr Benutzer hat keinen Zugriff auf %1. Das muss der Administrator ändern.</translation>
+    </message>
+    <message>
+        <source>(for example a udev rule with GROUP=&quot;dialout&quot;, MODE=&quot;0660&quot;)</source>
+        <translation>(zum Beispiel mit einer udev-Regel mit GROUP=&quot;dialout&quot;, MODE=&quot;0660&quot;)</translation>
+    </message>
+    <message>
+        <source>Your user is in the group &quot;%1&quot;, which may use this port (%2), but this session started before you joined it. Log out and log in again.</source>
+        <translation>Ihr Benutzer ist in der Gruppe „%1“, die diese Schnittstelle verwenden darf (%2), aber diese Sitzung begann, bevor Sie der Gruppe beigetreten sind. Melden Sie sich ab und wieder an.</translation>
+    </message>
+    <message>
+        <source>Only members of the group &quot;%1&quot; may use this port (%2). Join it (sudo adduser %3 %4), then log out and log in again.</source>
+        <translation>Nur Mitglieder der Gruppe „%1“ dürfen diese Schnittstelle verwenden (%2). Treten Sie der Gruppe bei (sudo adduser %3 %4), melden Sie sich dann ab und wieder an.</translation>
+    </message>
+    <message>
+        <source>only its owner, %1, may</source>
+        <translation>nur sein Eigentümer, %1, darf es</translation>
+    </message>
+    <message>
+        <source>nobody but the administrator may</source>
+        <translation>nur der Administrator darf es</translation>
+    </message>
+    <message>
+        <source>Neither the device&apos;s group nor other users may use it (%1): %2. The administrator must change that %3.</source>
+        <translation>Weder die Gruppe des Geräts noch andere Benutzer dürfen es verwenden (%1): %2. Der Administrator muss das ändern %3.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s permissions (%1) do not let your user read and write it. The administrator must change them %2.</source>
+        <translation>Die Zugriffsrechte des Geräts (%1) erlauben Ihrem Benutzer nicht, es zu lesen und zu schreiben. Der Administrator muss sie ändern %2.</translation>
+    </message>
+    <message>
+        <source>ModemManager (process %1), which looks for modems on serial devices, has this port. It usually lets go of a new device within seconds: send again then. To keep it away from this device, put this line into %2, then run &quot;sudo udevadm control --reload &amp;&amp; sudo udevadm trigger&quot;:</source>
+        <translation>ModemManager (Prozess %1), der auf seriellen Geräten nach Modems sucht, belegt diese Schnittstelle. Ein neues Gerät gibt er meist nach wenigen Sekunden frei: Senden Sie dann erneut. Damit er dieses Gerät nicht mehr belegt, tragen Sie diese Zeile in %2 ein und führen Sie dann „sudo udevadm control --reload &amp;&amp; sudo udevadm trigger“ aus:</translation>
+    </message>
+    <message>
+        <source>Another program</source>
+        <translation>Ein anderes Programm</translation>
+    </message>
+    <message>
+        <source>Another program, %1,</source>
+        <translation>Ein anderes Programm, %1,</translation>
+    </message>
+    <message>
+        <source>holds the lock that terminal programs take on a port</source>
+        <translation>hält die Sperre, die Terminalprogramme auf eine Schnittstelle setzen</translation>
+    </message>
+    <message>
+        <source>has this serial port open</source>
+        <translation>hat diese serielle Schnittstelle geöffnet</translation>
+    </message>
+    <message>
+        <source>%1 %2. Close the port there, then send again.</source>
+        <translation>%1 %2. Schließen Sie die Schnittstelle dort und senden Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>No lock directory may be written (tried %1), so the port cannot be locked for this program. The administrator must make /run/lock writable for every user (mode 1777).</source>
+        <translation>Kein Sperrverzeichnis ist beschreibbar (versucht: %1), daher lässt sich die Schnittstelle nicht für dieses Programm sperren. Der Administrator muss /run/lock für alle Benutzer beschreibbar machen (Modus 1777).</translation>
+    </message>
+    <message>
+        <source>The lock file %1 could not be made, so the port cannot be locked for this program. The administrator must let every user create files in %2.</source>
+        <translation>Die Sperrdatei %1 ließ sich nicht anlegen, daher lässt sich die Schnittstelle nicht für dieses Programm sperren. Der Administrator muss allen Benutzern erlauben, in %2 Dateien anzulegen.</translation>
+    </message>
+    <message>
+        <source>The lock file %1, of the user %2, keeps the port locked, and your user may not read it to tell which program holds the port. Ask %2 or the administrator.</source>
+        <translation>Die Sperrdatei %1 des Benutzers %2 hält die Schnittstelle gesperrt, und Ihr Benutzer darf sie nicht lesen, um festzustellen, welches Programm die Schnittstelle belegt. Fragen Sie %2 oder den Administrator.</translation>
+    </message>
+    <message>
+        <source>A lock file left behind by a program that has ended, %1, keeps the port locked, and your user may not remove it. Nothing is using the port: remove the file (sudo rm %2), then send again.</source>
+        <translation>Eine Sperrdatei, die ein beendetes Programm zurückgelassen hat, %1, hält die Schnittstelle gesperrt, und Ihr Benutzer darf sie nicht entfernen. Nichts verwendet die Schnittstelle: Entfernen Sie die Datei (sudo rm %2) und senden Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>Another program, %1, is using this serial port (its lock file is %2). Close the port there, then send again.</source>
+        <translation>Ein anderes Programm, %1, verwendet diese serielle Schnittstelle (seine Sperrdatei ist %2). Schließen Sie die Schnittstelle dort und senden Sie dann erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>ExitStatus</name>
+    <message>
+        <source>Exit status:
+</source>
+        <translation>Exit-Status:
+</translation>
+    </message>
+    <message>
+        <source>every exchange worked</source>
+        <translation>jeder Austausch ist gelungen</translation>
+    </message>
+    <message>
+        <source>the command line is wrong</source>
+        <translation>die Befehlszeile ist falsch</translation>
+    </message>
+    <message>
+        <source>a command was refused: a line break, a character outside Latin-1, or too long</source>
+        <translation>ein Befehl wurde abgelehnt: ein Zeilenumbruch, ein Zeichen außerhalb von Latin-1 oder zu lang</translation>
+    </message>
+    <message>
+        <source>no such port</source>
+        <translation>keine solche Schnittstelle</translation>
+    </message>
+    <message>
+        <source>no serial hardware behind the port, the device did not answer the open, or it is not a serial port</source>
+        <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle</translation>
+    </message>
+    <message>
+        <source>the line was lost, or the device held CTS off; or standard input could not be read</source>
+        <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar</translation>
+    </message>
+    <message>
+        <source>another program has the port, or a lock file is in the way</source>
+        <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>ended by SIGTERM (SIGINT 130, SIGHUP 129), the port closed first</source>
+        <translation>durch SIGTERM beendet (SIGINT 130, SIGHUP 129), die Schnittstelle zuvor geschlossen</translation>
+    </message>
+</context>
+<context>
+    <name>PortError</name>
+    <message>
+        <source>Serial Port %1</source>
+        <translation>Schnittstelle %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 (%2): %3</source>
+        <translation>%1 (%2): %3</translation>
+    </message>
+</context>
+<context>
+    <name>PortListing</name>
+    <message>
+        <source>serial number %1</source>
+        <translation>Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>The system has no serial ports now. If the device hangs on a USB serial adapter, the adapter may be unplugged.</source>
+        <translation>Das System hat zurzeit keine seriellen Schnittstellen. Hängt das Gerät an einem USB-Seriell-Adapter, ist der Adapter vielleicht nicht eingesteckt.</translation>
+    </message>
+    <message>
+        <source>Serial ports on this computer now:</source>
+        <translation>Serielle Schnittstellen auf diesem Computer zurzeit:</translation>
+    </message>
+    <message>
+        <source>(listed by the system, but %1 does not exist here)</source>
+        <translation>(vom System aufgeführt, aber %1 existiert hier nicht)</translation>
+    </message>
+    <message>
+        <source>(Serial Port %1 now)</source>
+        <translation>(zurzeit Schnittstelle %1)</translation>
+    </message>
+    <message>
+        <source>To make one of them Serial Port %1, put its line into %2, then run &quot;sudo udevadm control --reload &amp;&amp; sudo udevadm trigger&quot;.</source>
+        <translation>Um eine davon zu Schnittstelle %1 zu machen, tragen Sie ihre Zeile in %2 ein und führen Sie dann „sudo udevadm control --reload &amp;&amp; sudo udevadm trigger“ aus.</translation>
+    </message>
+    <message>
+        <source>Nothing is there now: %1 does not exist.</source>
+        <translation>Dort ist zurzeit nichts: %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The system lists no serial port there now.</source>
+        <translation>Das System kennt dort zurzeit keine serielle Schnittstelle.</translation>
+    </message>
+    <message>
+        <source>A serial port; the system knows nothing more of it.</source>
+        <translation>Eine serielle Schnittstelle; mehr weiß das System nicht über sie.</translation>
+    </message>
+</context>
+<context>
+    <name>Run</name>
+    <message>
+        <source>cannot write to standard output: %1</source>
+        <translation>kann nicht auf die Standardausgabe schreiben: %1</translation>
+    </message>
+    <message>
+        <source>cannot read standard input: %1</source>
+        <translation>kann die Standardeingabe nicht lesen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SampleForm</name>
+    <message>
+        <source>Sample Program</source>
+        <translation>Sample Program</translation>
+    </message>
+    <message>
+        <source>Command:</source>
+        <translation>Befehl:</translation>
+    </message>
+    <message>
+        <source>Send Command</source>
+        <translation>Befehl senden</translation>
+    </message>
+    <message>
+        <source>Data:</source>
+        <translation>Daten:</translation>
+    </message>
+    <message>
+        <source>Communication Port</source>
+        <translation>Serielle Schnittstelle</translation>
+    </message>
+    <message>
+        <source>Serial Port 1</source>
+        <translation>Schnittstelle 1</translation>
+    </message>
+    <message>
+        <source>Serial Port 2</source>
+        <translation>Schnittstelle 2</translation>
+    </message>
+    <message>
+        <source>OSTRANEL</source>
+        <translation>OSTRANEL</translation>
+    </message>
+    <message>
+        <source>9600 bps, Parity Bit: None, Data Length: 8bits, Stop Bits: 1bit, Flow Control: Hardware</source>
+        <translation>9600 bit/s, Parität: keine, Datenlänge: 8 Bit, Stoppbits: 1 Bit, Flusssteuerung: Hardware</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPort</name>
+    <message>
+        <source>CR (0x0D) and LF (0x0A)</source>
+        <translation>CR (0x0D) und LF (0x0A)</translation>
+    </message>
+    <message>
+        <source>CR (0x0D)</source>
+        <translation>CR (0x0D)</translation>
+    </message>
+    <message>
+        <source>LF (0x0A)</source>
+        <translation>LF (0x0A)</translation>
+    </message>
+    <message>
+        <source>the command holds %1</source>
+        <translation>der Befehl enthält %1</translation>
+    </message>
+    <message>
+        <source>The command holds a line break, which would split it into two commands at the device. Nothing was sent.</source>
+        <translation>Der Befehl enthält einen Zeilenumbruch, der ihn beim Gerät in zwei Befehle teilen würde. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>%1 is outside Latin-1 (ISO 8859-1)</source>
+        <translation>%1 liegt außerhalb von Latin-1 (ISO 8859-1)</translation>
+    </message>
+    <message>
+        <source>The command holds the character &quot;%1&quot; (%2), which the line cannot carry. Nothing was sent.</source>
+        <translation>Der Befehl enthält das Zeichen „%1“ (%2), das die Leitung nicht übertragen kann. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>%1 bytes with CR LF, the transmit buffer holds %2</source>
+        <translation>%1 Bytes mit CR LF, der Sendepuffer fasst %2</translation>
+    </message>
+    <message>
+        <source>The command is too long to send. Nothing was sent.</source>
+        <translation>Der Befehl ist zu lang zum Senden. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The serial port refused to lower DTR.</source>
+        <translation>Die serielle Schnittstelle verweigerte das Absenken von DTR.</translation>
+    </message>
+    <message>
+        <source>The serial port could not discard old input.</source>
+        <translation>Die serielle Schnittstelle konnte alte Eingaben nicht verwerfen.</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost while waiting for its reply, before it sent anything.</source>
+        <translation>Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde, bevor es etwas gesendet hatte.</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost while waiting for its reply; what it sent before that is shown.</source>
+        <translation>Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde; was es bis dahin gesendet hat, wird angezeigt.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes still queued when the time for sending them was up</source>
+        <translation>%1 von %2 Bytes standen noch zum Senden an, als die Zeit dafür abgelaufen war</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes of the command were not sent: the device did not raise CTS (clear to send).</source>
+        <translation>%1 von %2 Bytes des Befehls wurden nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>the line was hung up</source>
+        <translation>die Leitung wurde getrennt (Hangup)</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost during the exchange.</source>
+        <translation>Die Verbindung zum Gerät ging während des Austauschs verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Opens a window in which to send command lines to a device on a serial port and read its answers. sample-program-send does the same from a script.</source>
+        <translation>Öffnet ein Fenster, in dem Sie Befehlszeilen an ein Gerät an einer seriellen Schnittstelle senden und seine Antworten lesen. sample-program-send tut dasselbe aus einem Skript.</translation>
+    </message>
+    <message>
+        <source>No arguments are taken, only options: &quot;%1&quot;.</source>
+        <translation>Es werden keine Argumente angenommen, nur Optionen: „%1“.</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 --help&quot; for more.
+</source>
+        <translation>Mehr zeigt „%1 --help“.
+</translation>
+    </message>
+    <message>
+        <source>%1: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.
+</source>
+        <translation>%1: keine Anzeige, auf der sich das Fenster öffnen ließe: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.
+</translation>
+    </message>
+</context>
 </TS>

@@ -13,5 +13,6 @@ public:
 
 private:
     QTranslator qt_;
+    QTranslator serialPort_;
     QTranslator own_;
 };
