@@ -80,7 +80,7 @@ FirstOpen::FirstOpen(const QString &devicePath)
     // At once: every microsecond DTR stays up is a pulse the device may see.
     // A pseudo-terminal has no modem lines (ENOTTY), nor has a non-terminal.
     int before = 0;
-    const bool known = ::ioctl(m_handle, TIOCMGET, &before) == 0;
+    m_dtrWasUp = ::ioctl(m_handle, TIOCMGET, &before) == 0 && (before & TIOCM_DTR);
     const int dtr = TIOCM_DTR;
     if (::ioctl(m_handle, TIOCMBIC, &dtr) == -1 && errno != ENOTTY && errno != EINVAL) {
         m_refusal = Refusal{Step::LowerDtr, errno};
@@ -92,11 +92,16 @@ FirstOpen::FirstOpen(const QString &devicePath)
     }
     if (::flock(m_handle, LOCK_EX | LOCK_NB) == -1) {
         m_refusal = Refusal{Step::Lock, errno};
-        // Another program has the device open, so this open raised nothing:
-        // DTR was that program's, and it gets it back.
-        if (known && (before & TIOCM_DTR))
-            ::ioctl(m_handle, TIOCMBIS, &dtr);
+        // A lock held means another program has the device open.
+        giveBackDtr();
     }
+}
+
+void FirstOpen::giveBackDtr() const
+{
+    const int dtr = TIOCM_DTR;
+    if (m_handle != -1 && m_dtrWasUp)
+        ::ioctl(m_handle, TIOCMBIS, &dtr);
 }
 
 FirstOpen::~FirstOpen()

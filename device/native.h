@@ -40,9 +40,14 @@ public:
     // Empty when the device is open, lowered, a terminal and locked for us.
     std::optional<Refusal> refusal() const { return m_refusal; }
 
+    // For an exchange refused while another program has the device open: that
+    // open raised nothing, so DTR was that program's, and it gets it back.
+    void giveBackDtr() const;
+
 private:
     int m_handle = -1;
     std::optional<Refusal> m_refusal;
+    bool m_dtrWasUp = false;
 };
 
 struct Process

@@ -110,6 +110,10 @@ void SerialPort::open()
     m_port.setPortName(m_device.target);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const FailedOpen failed{m_portNumber, m_device, std::nullopt, m_port.error(), m_port.errorString()};
+        // Refused by another program's lock file or exclusive use: its line
+        // keeps its DTR.
+        if (!native::openersOf(m_device.target).isEmpty())
+            m_first->giveBackDtr();
         m_first.reset();
         throw diagnose(failed, m_ports());
     }

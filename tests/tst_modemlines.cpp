@@ -34,6 +34,7 @@ class ModemLinesTest : public QObject
 private slots:
     void linesDuringAnExchange_data();
     void linesDuringAnExchange();
+    void lineOfAnotherProgramIsLeftAlone_data();
     void lineOfAnotherProgramIsLeftAlone();
 
 private:
@@ -119,14 +120,22 @@ void ModemLinesTest::linesDuringAnExchange()
     }
 }
 
+void ModemLinesTest::lineOfAnotherProgramIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a terminal program's flock") << "flock";
+    QTest::newRow("a Qt program's lock file") << "qt";
+}
+
 void ModemLinesTest::lineOfAnotherProgramIsLeftAlone()
 {
-    // A terminal program holding the line by flock keeps what it has not read
-    // yet and its line settings: the refused exchange discards nothing, sets
-    // nothing and sends nothing. The first descriptor has lowered DTR before it
-    // could know, and gives it back.
+    // Another program holding the line keeps what it has not read yet and its
+    // line settings: the refused exchange discards nothing, sets nothing and
+    // sends nothing. The first descriptor has lowered DTR before it could know,
+    // and gives it back.
+    QFETCH(QString, how);
     SimulatedDevice device;
-    PortHolder other(device.path(), QStringLiteral("flock"));
+    PortHolder other(device.path(), how);
     QVERIFY2(other.holding(), other.said().constData());
     device.send("unread");
     QTRY_COMPARE(waitingInput(device.path()), 6);
