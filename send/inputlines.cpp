@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <utility>
@@ -23,13 +24,13 @@ std::optional<QString> InputLines::next()
             m_pending.remove(0, end + 1);
             if (line.endsWith('\r'))
                 line.chop(1);
-            return QString::fromUtf8(line);
+            return decoded(line);
         }
         if (m_ended) {
             if (m_pending.isEmpty())
                 return std::nullopt;
             // A last line without a line end is a line all the same.
-            return QString::fromUtf8(std::exchange(m_pending, {}));
+            return decoded(std::exchange(m_pending, {}));
         }
         waitForInput();
         char chunk[4096];
@@ -41,6 +42,20 @@ std::optional<QString> InputLines::next()
         else if (errno != EINTR && errno != EAGAIN)
             throw ReadFailure(qt_error_string(errno));
     }
+}
+
+QString InputLines::decoded(const QByteArray &line)
+{
+    ++m_lineNumber;
+    // Bytes that are no UTF-8 would become U+FFFD, a character the line never
+    // held; stateless, so that a sequence cut off at the end counts too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(line);
+    if (utf8.hasError()) {
+        throw ReadFailure(
+            QCoreApplication::translate("InputLines", "line %1 is not UTF-8 text").arg(m_lineNumber));
+    }
+    return text;
 }
 
 void InputLines::waitForInput()

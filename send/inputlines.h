@@ -15,7 +15,7 @@ public:
     explicit InputLines(int handle) : m_handle(handle) {}
 
     // The next line, decoded from UTF-8; empty at the end of the input.
-    // Throws ReadFailure when the input cannot be read.
+    // Throws ReadFailure when the input cannot be read, or a line is not UTF-8.
     std::optional<QString> next();
 
     struct ReadFailure : std::runtime_error
@@ -26,8 +26,10 @@ public:
 
 private:
     void waitForInput();
+    QString decoded(const QByteArray &line);
 
     int m_handle;
+    int m_lineNumber = 0;
     QByteArray m_pending;
     bool m_ended = false;
 };

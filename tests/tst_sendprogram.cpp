@@ -86,6 +86,7 @@ private slots:
     void exchanges_data();
     void exchanges();
     void transcriptHasALineForEachExchange();
+    void standardInputThatIsNotTextStopsTheRest();
     void failures_data();
     void failures();
     void failureIsToldInTheWindowsWords_data();
@@ -182,6 +183,23 @@ void SendProgramTest::transcriptHasALineForEachExchange()
     QVERIFY2(fields[2].value(4).startsWith(QStringLiteral("failed: The command holds the character")),
              qPrintable(lines[2]));
     QCOMPARE(device.received(), QByteArray("Q:BYTES\r\nSET <1>\r\n"));
+}
+
+// A byte that is not UTF-8 would reach the device as U+FFFD, a character the
+// input never held: the line is refused as what it is.
+void SendProgramTest::standardInputThatIsNotTextStopsTheRest()
+{
+    SimulatedDevice device;
+    device.setResponder(answer);
+
+    const Run done = run({QStringLiteral("--device"), device.path(), QStringLiteral("-")},
+                         QByteArray("Q:1\nQ:a\xE9\nQ:3\n"));
+
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == 74, done.said());
+    QCOMPARE(done.out, QByteArray("Q:1 ok\r\n"));
+    QCOMPARE(QString::fromUtf8(done.err),
+             QStringLiteral("sample-program-send: cannot read standard input: line 2 is not UTF-8 text\n"));
+    QCOMPARE(device.received(), QByteArray("Q:1\r\n"));
 }
 
 void SendProgramTest::failures_data()
