@@ -23,6 +23,22 @@ bool printedAsItself(uchar c)
     return ((c >= 0x20 && c < 0x7F) || (c > 0xA0 && c != 0xAD)) && c != '<';
 }
 
+// A refused command may hold what no byte can be: in a file such a character
+// is written as its code point, "<U+20AC>".
+QString visibleCommand(const QString &command, ByteStyle style)
+{
+    if (style == ByteStyle::Screen)
+        return visibletext::command(command);
+    QString written;
+    for (const char32_t c : command.toUcs4()) {
+        if (c > 0xFF)
+            written += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            written += visibleBytes(QByteArray(1, char(c)), ByteStyle::File);
+    }
+    return written;
+}
+
 } // namespace
 
 bool ExchangeRecord::bufferCut() const
@@ -89,7 +105,7 @@ QString transcriptLine(const ExchangeRecord &record)
     if (record.sent.isEmpty()) {
         // Refused before the open: the command may not even be bytes.
         fields << QCoreApplication::translate("ExchangeRecord", "not sent %1")
-                      .arg(visibletext::command(record.command));
+                      .arg(visibleCommand(record.command, ByteStyle::File));
     } else {
         fields << QCoreApplication::translate("ExchangeRecord", "sent %1")
                       .arg(visibleBytes(record.sent, ByteStyle::File));
@@ -115,7 +131,7 @@ QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
                         .arg(time, QString::number(record.portNumber), record.device.label());
     if (record.sent.isEmpty()) {
         // Refused before the open: the command may not even be bytes.
-        entry += QCoreApplication::translate("ExchangeRecord", "  Not sent: %1\n").arg(visibletext::command(record.command));
+        entry += QCoreApplication::translate("ExchangeRecord", "  Not sent: %1\n").arg(visibleCommand(record.command, style));
     } else {
         entry += QCoreApplication::translate("ExchangeRecord", "  Sent:     %1  (%2)\n")
                      .arg(visibleBytes(record.sent, style), bytesCount(record.sent.size()));

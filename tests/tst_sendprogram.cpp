@@ -178,7 +178,7 @@ void SendProgramTest::transcriptHasALineForEachExchange()
     QVERIFY2(fields[0].value(5).startsWith(QStringLiteral("5 bytes, first after ")), qPrintable(lines[0]));
     const QStringList command = where + QStringList{QStringLiteral("sent SET <3C>1><0D><0A>")};
     QCOMPARE(fields[1].mid(1), command);
-    const QStringList refused = where + QStringList{QStringLiteral("not sent Q:\u20AC")};
+    const QStringList refused = where + QStringList{QStringLiteral("not sent Q:<U+20AC>")};
     QCOMPARE(fields[2].mid(1, 3), refused);
     QVERIFY2(fields[2].value(4).startsWith(QStringLiteral("failed: The command holds the character")),
              qPrintable(lines[2]));
