@@ -2,26 +2,16 @@
 
 #include <QCoreApplication>
 
-static std::string summary(qint16 portNumber, const PortDevice &device, const QString &reason,
-                           const QString &sentence, const QString &details)
-{
-    QString text = portNumber > 0 ? QStringLiteral("Serial Port %1 (%2): %3 (%4)")
-                                        .arg(QString::number(portNumber), device.label(), sentence, reason)
-                                  : QStringLiteral("%1: %2 (%3)").arg(device.label(), sentence, reason);
-    if (!details.isEmpty())
-        text += QLatin1Char('\n') + details;
-    return text.toStdString();
-}
-
 PortError::PortError(Kind kind, qint16 portNumber, const PortDevice &device, const QString &reason,
                      const QString &sentence, const QString &details)
-    : std::runtime_error(summary(portNumber, device, reason, sentence, details)),
+    : std::runtime_error(std::string()),
       m_kind(kind),
       m_portNumber(portNumber),
       m_device(device),
       m_reason(reason),
       m_sentence(sentence),
-      m_details(details)
+      m_details(details),
+      m_what(report().toStdString())
 {
 }
 

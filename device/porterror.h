@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 // Why an exchange ended early. It names the port, its device (the alias and
 // the device behind it, where an alias is used), what the operating system (or
@@ -55,6 +56,7 @@ public:
     // details, then the port, its device and the reason. Dialogs and standard
     // error both show this.
     QString report() const;
+    const char *what() const noexcept override { return m_what.c_str(); }
 
 private:
     Kind m_kind;
@@ -63,6 +65,7 @@ private:
     QString m_reason;
     QString m_sentence;
     QString m_details;
+    std::string m_what; // report(), for whoever catches it as a std::exception
     QString m_received;
     int m_systemError = 0;
 };
