@@ -45,6 +45,14 @@
         <source>No COMMAND given.</source>
         <translation>Kein COMMAND angegeben.</translation>
     </message>
+    <message>
+        <source>Write, instead of the replies, one line for every exchange, as the window&apos;s transcript keeps it: the time, the port, the device, the bytes sent and received (each byte that is not printable Latin-1 as its code, &lt;0D&gt;) and the reply&apos;s timing, apart by tabs.</source>
+        <translation>Statt der Antworten je Austausch eine Zeile schreiben, wie das Protokoll des Fensters ihn festhält: die Zeit, die Schnittstelle, das Gerät, die gesendeten und empfangenen Bytes (jedes Byte, das kein druckbares Latin-1 ist, als sein Code, &lt;0D&gt;) und die Zeiten der Antwort, durch Tabulatoren getrennt.</translation>
+    </message>
+    <message>
+        <source>--visible and --transcript cannot be given together.</source>
+        <translation>--visible und --transcript können nicht zusammen angegeben werden.</translation>
+    </message>
 </context>
 <context>
     <name>Demo</name>
@@ -209,6 +217,97 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>Another program, %1, is using this serial port (its lock file is %2). Close the port there, then send again.</source>
         <translation>Ein anderes Programm, %1, verwendet diese serielle Schnittstelle (seine Sperrdatei ist %2). Schließen Sie die Schnittstelle dort und senden Sie dann erneut.</translation>
     </message>
+    <message>
+        <source>The lock file %1, of the user %2, keeps the port locked, and it is not in the form this program reads, so it cannot tell which program holds the port or whether that program still runs. Close the port in any other program that may use it, then send again; if none does, ask %2 or the administrator to remove the file.</source>
+        <translation>Die Sperrdatei %1 des Benutzers %2 hält die Schnittstelle gesperrt. Sie hat nicht die Form, die dieses Programm liest; es kann daher nicht sagen, welches Programm die Schnittstelle hält und ob es noch läuft. Schließen Sie die Schnittstelle in jedem anderen Programm, das sie benutzen könnte, und senden Sie dann erneut. Benutzt sie keines, bitten Sie %2 oder den Administrator, die Datei zu entfernen.</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeRecord</name>
+    <message>
+        <source>1 byte</source>
+        <translation>1 Byte</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>Not a query: no reply is read.</source>
+        <translation>Keine Abfrage: Es wird keine Antwort gelesen.</translation>
+    </message>
+    <message>
+        <source>%1, first after %2 ms, last after %3 ms</source>
+        <translation>%1, erstes nach %2 ms, letztes nach %3 ms</translation>
+    </message>
+    <message>
+        <source>Cut: the reply filled the receive buffer of %1 bytes, and the port still held %2 more at the close.</source>
+        <translation>Abgeschnitten: Die Antwort füllte den Empfangspuffer von %1 Bytes, und die Schnittstelle hielt beim Schließen noch %2 mehr.</translation>
+    </message>
+    <message>
+        <source>Cut: the device was still sending when the pause ended.</source>
+        <translation>Abgeschnitten: Das Gerät sendete noch, als die Pause endete.</translation>
+    </message>
+    <message>
+        <source>port %1</source>
+        <translation>Schnittstelle %1</translation>
+    </message>
+    <message>
+        <source>not sent %1</source>
+        <translation>nicht gesendet %1</translation>
+    </message>
+    <message>
+        <source>sent %1</source>
+        <translation>gesendet %1</translation>
+    </message>
+    <message>
+        <source>received %1</source>
+        <translation>empfangen %1</translation>
+    </message>
+    <message>
+        <source>failed: %1 (%2)</source>
+        <translation>fehlgeschlagen: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1  Serial Port %2 (%3)
+</source>
+        <translation>%1  Schnittstelle %2 (%3)
+</translation>
+    </message>
+    <message>
+        <source>  Not sent: %1
+</source>
+        <translation>  Nicht gesendet: %1
+</translation>
+    </message>
+    <message>
+        <source>  Sent:     %1  (%2)
+</source>
+        <translation>  Gesendet:  %1  (%2)
+</translation>
+    </message>
+    <message>
+        <source>%1, read after %2 ms</source>
+        <translation>%1, gelesen nach %2 ms</translation>
+    </message>
+    <message>
+        <source>  Received: %1  (%2)
+</source>
+        <translation>  Empfangen: %1  (%2)
+</translation>
+    </message>
+    <message>
+        <source>  Hex:      %1
+</source>
+        <translation>  Hex:       %1
+</translation>
+    </message>
+    <message>
+        <source>  Failed:   %1 (%2)
+</source>
+        <translation>  Fehler:    %1 (%2)
+</translation>
+    </message>
 </context>
 <context>
     <name>ExitStatus</name>
@@ -253,6 +352,13 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>ended by SIGTERM (SIGINT 130, SIGHUP 129), the port closed first</source>
         <translation>durch SIGTERM beendet (SIGINT 130, SIGHUP 129), die Schnittstelle zuvor geschlossen</translation>
+    </message>
+</context>
+<context>
+    <name>InputLines</name>
+    <message>
+        <source>line %1 is not UTF-8 text</source>
+        <translation>Zeile %1 ist kein UTF-8-Text</translation>
     </message>
 </context>
 <context>
@@ -310,6 +416,13 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
 </context>
 <context>
+    <name>ReplyBox</name>
+    <message>
+        <source>cut</source>
+        <translation>abgeschnitten</translation>
+    </message>
+</context>
+<context>
     <name>Run</name>
     <message>
         <source>cannot write to standard output: %1</source>
@@ -357,6 +470,18 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>9600 bps, Parity Bit: None, Data Length: 8bits, Stop Bits: 1bit, Flow Control: Hardware</source>
         <translation>9600 bit/s, Parität: keine, Datenlänge: 8 Bit, Stoppbits: 1 Bit, Flusssteuerung: Hardware</translation>
+    </message>
+    <message>
+        <source>Show &amp;Transcript</source>
+        <translation>&amp;Protokoll zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Reply</source>
+        <translation>Antwort &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Copy Reply as &amp;Hex</source>
+        <translation>Antwort als &amp;Hex kopieren</translation>
     </message>
 </context>
 <context>
@@ -428,6 +553,58 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>The connection to the device was lost during the exchange.</source>
         <translation>Die Verbindung zum Gerät ging während des Austauschs verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>Transcript</name>
+    <message>
+        <source>1 older exchange was dropped: the transcript keeps the last %1.</source>
+        <translation>1 älterer Austausch wurde verworfen: Das Protokoll behält die letzten %1.</translation>
+    </message>
+    <message>
+        <source>%1 older exchanges were dropped: the transcript keeps the last %2.</source>
+        <translation>%1 ältere Austausche wurden verworfen: Das Protokoll behält die letzten %2.</translation>
+    </message>
+    <message>
+        <source>%1 %2 transcript, saved %3. Line: %4 bit/s, 8 data bits, no parity, 1 stop bit, RTS/CTS flow control.
+Bytes that are not printable Latin-1, and &quot;&lt;&quot;, are written as their code in hex: &lt;0D&gt;&lt;0A&gt; is CR LF, &lt;3C&gt; is &quot;&lt;&quot;.
+
+</source>
+        <translation>%1 %2, Protokoll, gespeichert %3. Leitung: %4 bit/s, 8 Datenbits, keine Parität, 1 Stoppbit, RTS/CTS-Flusssteuerung.
+Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in Hex: &lt;0D&gt;&lt;0A&gt; ist CR LF, &lt;3C&gt; ist „&lt;“.
+
+</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptWindow</name>
+    <message>
+        <source>Transcript - Sample Program</source>
+        <translation>Protokoll - Sample Program</translation>
+    </message>
+    <message>
+        <source>Transcript</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>&amp;Copy All</source>
+        <translation>Alles &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Save As...</source>
+        <translation>&amp;Speichern unter...</translation>
+    </message>
+    <message>
+        <source>Save Transcript</source>
+        <translation>Protokoll speichern</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>Textdateien (*.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The transcript could not be saved to %1: %2. It is still kept here; save it elsewhere.</source>
+        <translation>Das Protokoll konnte nicht unter %1 gespeichert werden: %2. Es bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
     </message>
 </context>
 <context>

@@ -48,7 +48,7 @@ void ReplyBox::setText(const QString &text)
 void ReplyBox::setCutMark(bool cut)
 {
     if (!m_cutMark) {
-        m_cutMark = new QLabel(tr("\u27E8cut\u27E9"), this);
+        m_cutMark = new QLabel(QString(u'\u27E8') + tr("cut") + QChar(u'\u27E9'), this);
         m_cutMark->setObjectName(QStringLiteral("CutMark"));
         // In the codes' colour, on the box's own background over any text below it.
         QPalette looks = m_cutMark->palette();
