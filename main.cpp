@@ -40,22 +40,24 @@ std::optional<int> answerCommandLine(QCoreApplication &app, bool display)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
-        "main", "Opens a window in which to send command lines to a device on a serial port and "
-                "read its answers. sample-program-send does the same from a script."));
+        "main",
+        "Opens a window in which to send command lines to a device on a serial port and "
+        "read its answers. sample-program-send does the same from a script."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QString name = QCoreApplication::applicationName();
 
     const bool parsed = parser.parse(QCoreApplication::arguments());
     if (!parsed || !parser.positionalArguments().isEmpty()) {
-        const QString error =
-            parsed ? QCoreApplication::translate("main", "No arguments are taken, only options: \"%1\".")
-                         .arg(parser.positionalArguments().first())
-                   : parser.errorText();
+        const QString error = parsed
+            ? QCoreApplication::translate("main", "No arguments are taken, only options: \"%1\".")
+                  .arg(parser.positionalArguments().first())
+            : parser.errorText();
         // The usage line alone: the options are one --help away.
         const QString usage = parser.helpText().section(QLatin1Char('\n'), 0, 0);
-        print(stderr, QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
-                          + QCoreApplication::translate("main", "Try \"%1 --help\" for more.\n").arg(name));
+        print(stderr,
+              QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
+                  + QCoreApplication::translate("main", "Try \"%1 --help\" for more.\n").arg(name));
         return EX_USAGE;
     }
     // Qt's own options too, as Qt lists them; it exits when done.
@@ -70,9 +72,11 @@ std::optional<int> answerCommandLine(QCoreApplication &app, bool display)
         return EX_OK;
     }
     if (!display) {
-        print(stderr, QCoreApplication::translate("main", "%1: no display to open the window on: "
-                                                          "neither DISPLAY nor WAYLAND_DISPLAY is set.\n")
-                          .arg(name));
+        print(stderr,
+              QCoreApplication::translate("main",
+                                          "%1: no display to open the window on: "
+                                          "neither DISPLAY nor WAYLAND_DISPLAY is set.\n")
+                  .arg(name));
         return 1;
     }
     return std::nullopt;

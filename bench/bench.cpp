@@ -16,8 +16,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -50,8 +50,8 @@ void print(const char *name, std::vector<double> values, const char *unit)
     const size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     const char *space = *unit ? " " : "";
-    std::printf("%s: %.3f%s%s\n%s_max: %.3f%s%s\n", name, median, space, unit, name, values.back(),
-                space, unit);
+    std::printf("%s: %.3f%s%s\n%s_max: %.3f%s%s\n", name, median, space, unit, name, values.back(), space,
+                unit);
 }
 
 void print(const char *name, double value, const char *unit)
@@ -82,9 +82,9 @@ void eventLatency(const std::function<void()> &pauseOnce, std::vector<double> &t
         ++ticks;
         const double now = seconds(clock);
         timerLate.push_back(std::max(0.0, (now - ticks * 0.005) * 1e3));
-        QMetaObject::invokeMethod(&ticker, [&postedWait, &clock, now] {
-            postedWait.push_back((seconds(clock) - now) * 1e3);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &ticker, [&postedWait, &clock, now] { postedWait.push_back((seconds(clock) - now) * 1e3); },
+            Qt::QueuedConnection);
     });
     clock.start();
     ticker.start(5);
@@ -193,7 +193,8 @@ void measureDtr()
                 continue;
             if (opened < 0 && m.captured(1) == QLatin1String("open"))
                 opened = m.captured(4).toLongLong();
-            else if (opened >= 0 && m.captured(1) == QLatin1String("lines") && m.captured(3) == QLatin1String("0")) {
+            else if (opened >= 0 && m.captured(1) == QLatin1String("lines")
+                     && m.captured(3) == QLatin1String("0")) {
                 up.push_back((m.captured(4).toLongLong() - opened) / 1e6);
                 break;
             }

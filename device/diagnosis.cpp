@@ -53,9 +53,10 @@ class Diagnosis
 {
 public:
     Diagnosis(const FailedOpen &failure, const QList<SystemPort> &ports)
-        : m_failure(failure), m_ports(ports), m_target(failure.device.target)
-    {
-    }
+        : m_failure(failure),
+          m_ports(ports),
+          m_target(failure.device.target)
+    {}
 
     PortError ofRefusal(const native::FirstOpen::Refusal &refusal) const;
     PortError ofQtOpen() const;
@@ -179,8 +180,8 @@ PortError Diagnosis::notFound(const QString &reason) const
                                                "/dev shows only some devices).")
                        .arg(m_target);
     } else {
-        sentence = QCoreApplication::translate("Diagnosis", "%1 does not exist on this computer.")
-                       .arg(m_target);
+        sentence =
+            QCoreApplication::translate("Diagnosis", "%1 does not exist on this computer.").arg(m_target);
     }
     return fail(Kind::NotFound, reason, sentence, listing());
 }
@@ -221,17 +222,17 @@ PortError Diagnosis::permission(const QString &reason) const
                                                       "again.")
                               .arg(node->group, permissions(*node)));
         }
-        return denied(QCoreApplication::translate("Diagnosis",
-                                                  "Only members of the group \"%1\" may use this "
-                                                  "port (%2). Join it (sudo adduser %3 %4), then "
-                                                  "log out and log in again.")
-                          .arg(node->group, permissions(*node), shellQuoted(node->user),
-                               shellQuoted(node->group)));
+        return denied(
+            QCoreApplication::translate("Diagnosis",
+                                        "Only members of the group \"%1\" may use this "
+                                        "port (%2). Join it (sudo adduser %3 %4), then "
+                                        "log out and log in again.")
+                .arg(node->group, permissions(*node), shellQuoted(node->user), shellQuoted(node->group)));
     }
     if (!groupMay && !othersMay) {
-        const QString who =
-            ownerMay ? QCoreApplication::translate("Diagnosis", "only its owner, %1, may").arg(node->owner)
-                     : QCoreApplication::translate("Diagnosis", "nobody but the administrator may");
+        const QString who = ownerMay
+            ? QCoreApplication::translate("Diagnosis", "only its owner, %1, may").arg(node->owner)
+            : QCoreApplication::translate("Diagnosis", "nobody but the administrator may");
         return denied(QCoreApplication::translate("Diagnosis",
                                                   "Neither the device's group nor other users may "
                                                   "use it (%1): %2. The administrator must change "
@@ -267,12 +268,11 @@ PortError Diagnosis::inUse(const QString &reason, bool advisoryLock) const
                     QStringLiteral("    ") + modemManagerRule(port));
     }
     const QString who = holders.isEmpty()
-                            ? QCoreApplication::translate("Diagnosis", "Another program")
-                            : QCoreApplication::translate("Diagnosis", "Another program, %1,").arg(named(holders));
-    const QString how =
-        advisoryLock
-            ? QCoreApplication::translate("Diagnosis", "holds the lock that terminal programs take on a port")
-            : QCoreApplication::translate("Diagnosis", "has this serial port open");
+        ? QCoreApplication::translate("Diagnosis", "Another program")
+        : QCoreApplication::translate("Diagnosis", "Another program, %1,").arg(named(holders));
+    const QString how = advisoryLock
+        ? QCoreApplication::translate("Diagnosis", "holds the lock that terminal programs take on a port")
+        : QCoreApplication::translate("Diagnosis", "has this serial port open");
     return fail(Kind::InUse, reason,
                 QCoreApplication::translate("Diagnosis", "%1 %2. Close the port there, then send again.")
                     .arg(who, how));

@@ -9,7 +9,8 @@ namespace {
 
 QString bytesCount(qint64 n)
 {
-    return n == 1 ? QCoreApplication::translate("ExchangeRecord", "1 byte") : QCoreApplication::translate("ExchangeRecord", "%1 bytes").arg(n);
+    return n == 1 ? QCoreApplication::translate("ExchangeRecord", "1 byte")
+                  : QCoreApplication::translate("ExchangeRecord", "%1 bytes").arg(n);
 }
 
 QString milliseconds(std::chrono::microseconds time)
@@ -74,8 +75,7 @@ QString replySummary(const ExchangeRecord &record)
     QString summary = bytesCount(record.received.size());
     if (record.firstArrival && record.lastArrival) {
         summary = QCoreApplication::translate("ExchangeRecord", "%1, first after %2 ms, last after %3 ms")
-                      .arg(summary, milliseconds(*record.firstArrival),
-                           milliseconds(*record.lastArrival));
+                      .arg(summary, milliseconds(*record.firstArrival), milliseconds(*record.lastArrival));
     }
     return summary;
 }
@@ -84,24 +84,27 @@ QString cutReason(const ExchangeRecord &record)
 {
     QStringList reasons;
     if (record.bufferCut()) {
-        reasons << QCoreApplication::translate("ExchangeRecord", "Cut: the reply filled the receive buffer of %1 bytes, and the port still "
-                      "held %2 more at the close.")
-                       .arg(QString::number(PortProfile::receiveBuffer),
-                            bytesCount(record.heldAtClose));
+        reasons << QCoreApplication::translate(
+                       "ExchangeRecord",
+                       "Cut: the reply filled the receive buffer of %1 bytes, and the port still "
+                       "held %2 more at the close.")
+                       .arg(QString::number(PortProfile::receiveBuffer), bytesCount(record.heldAtClose));
     }
     if (record.stillArriving) {
-        reasons << QCoreApplication::translate("ExchangeRecord", "Cut: the device was still sending when the pause ended.");
+        reasons << QCoreApplication::translate("ExchangeRecord",
+                                               "Cut: the device was still sending when the pause ended.");
     }
     return reasons.join(QLatin1Char(' '));
 }
 
 QString transcriptLine(const ExchangeRecord &record)
 {
-    QStringList fields{record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                       // A device named directly has no port number.
-                       QCoreApplication::translate("ExchangeRecord", "port %1")
-                           .arg(record.portNumber > 0 ? QString::number(record.portNumber) : QStringLiteral("-")),
-                       record.device.label()};
+    QStringList fields{
+        record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+        // A device named directly has no port number.
+        QCoreApplication::translate("ExchangeRecord", "port %1")
+            .arg(record.portNumber > 0 ? QString::number(record.portNumber) : QStringLiteral("-")),
+        record.device.label()};
     if (record.sent.isEmpty()) {
         // Refused before the open: the command may not even be bytes.
         fields << QCoreApplication::translate("ExchangeRecord", "not sent %1")
@@ -131,7 +134,8 @@ QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
                         .arg(time, QString::number(record.portNumber), record.device.label());
     if (record.sent.isEmpty()) {
         // Refused before the open: the command may not even be bytes.
-        entry += QCoreApplication::translate("ExchangeRecord", "  Not sent: %1\n").arg(visibleCommand(record.command, style));
+        entry += QCoreApplication::translate("ExchangeRecord", "  Not sent: %1\n")
+                     .arg(visibleCommand(record.command, style));
     } else {
         entry += QCoreApplication::translate("ExchangeRecord", "  Sent:     %1  (%2)\n")
                      .arg(visibleBytes(record.sent, style), bytesCount(record.sent.size()));
@@ -139,14 +143,18 @@ QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
     if (record.query && !record.sent.isEmpty()) {
         QString timing = replySummary(record);
         if (record.read)
-            timing = QCoreApplication::translate("ExchangeRecord", "%1, read after %2 ms").arg(timing, milliseconds(*record.read));
-        entry += QCoreApplication::translate("ExchangeRecord", "  Received: %1  (%2)\n").arg(visibleBytes(record.received, style), timing);
+            timing = QCoreApplication::translate("ExchangeRecord", "%1, read after %2 ms")
+                         .arg(timing, milliseconds(*record.read));
+        entry += QCoreApplication::translate("ExchangeRecord", "  Received: %1  (%2)\n")
+                     .arg(visibleBytes(record.received, style), timing);
         if (!record.received.isEmpty())
-            entry += QCoreApplication::translate("ExchangeRecord", "  Hex:      %1\n").arg(hexBytes(record.received));
+            entry += QCoreApplication::translate("ExchangeRecord", "  Hex:      %1\n")
+                         .arg(hexBytes(record.received));
         if (record.cut())
             entry += QStringLiteral("  ") + cutReason(record) + QLatin1Char('\n');
     }
     if (!record.failure.isEmpty())
-        entry += QCoreApplication::translate("ExchangeRecord", "  Failed:   %1 (%2)\n").arg(record.failure, record.failureReason);
+        entry += QCoreApplication::translate("ExchangeRecord", "  Failed:   %1 (%2)\n")
+                     .arg(record.failure, record.failureReason);
     return entry;
 }

@@ -13,11 +13,11 @@
 // what came back and when, whether the reply was cut, and how it failed.
 struct ExchangeRecord
 {
-    QDateTime started;  // local time
+    QDateTime started; // local time
     qint16 portNumber = 0;
     PortDevice device;
-    QString command;    // as given, without CR LF
-    QByteArray sent;    // handed to the line, CR LF included; empty when refused
+    QString command; // as given, without CR LF
+    QByteArray sent; // handed to the line, CR LF included; empty when refused
     bool query = false;
 
     // A query's reply, exactly, and when it came, counted from the write.

@@ -11,8 +11,7 @@ constexpr std::chrono::microseconds busyLine(2LL * PortProfile::bitsPerByte * 1'
 
 } // namespace
 
-void ExchangeRecorder::begin(qint16 portNumber, const PortDevice &device, const QString &command,
-                             bool query)
+void ExchangeRecorder::begin(qint16 portNumber, const PortDevice &device, const QString &command, bool query)
 {
     m_record = ExchangeRecord();
     m_record.started = QDateTime::currentDateTime();

@@ -7,12 +7,12 @@
 struct LockFile
 {
     QStringList directoriesTried;
-    QString path;        // empty: no lock directory may be written
+    QString path; // empty: no lock directory may be written
     bool exists = false;
-    QString owner;       // the user the file belongs to
+    QString owner; // the user the file belongs to
     bool readable = false;
     bool understood = false; // in the form Qt's lock files have, holder and all
-    qint64 pid = 0;      // the holder it names
+    qint64 pid = 0;          // the holder it names
     bool holderAlive = false;
     QString holderName;
 };

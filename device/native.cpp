@@ -70,8 +70,7 @@ FirstOpen::FirstOpen(const QString &devicePath)
     // Opened as Qt opens it, so that the system's refusal (its errno) is known
     // here, before Qt touches the line. Not blocking: a real UART would otherwise
     // wait here for its carrier.
-    : m_handle(::open(QFile::encodeName(devicePath).constData(),
-                      O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    : m_handle(::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
 {
     if (m_handle == -1) {
         m_refusal = Refusal{Step::Open, errno};
@@ -117,7 +116,9 @@ bool isRunning(qint64 pid)
 
 QList<Process> openersOf(const QString &path)
 {
-    struct stat device{};
+    struct stat device
+    {
+    };
     if (::stat(encoded(path).constData(), &device) == -1)
         return {};
     QList<Process> openers;
@@ -131,9 +132,11 @@ QList<Process> openersOf(const QString &path)
         const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
         for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
             // By the node, not by its name: a container's /dev/pts/0 is another.
-            struct stat held{};
-            if (::stat(encoded(fds.filePath(fd)).constData(), &held) == 0
-                && held.st_dev == device.st_dev && held.st_ino == device.st_ino) {
+            struct stat held
+            {
+            };
+            if (::stat(encoded(fds.filePath(fd)).constData(), &held) == 0 && held.st_dev == device.st_dev
+                && held.st_ino == device.st_ino) {
                 openers << Process{pid, processName(pid)};
                 break;
             }
@@ -144,7 +147,9 @@ QList<Process> openersOf(const QString &path)
 
 QList<Process> advisoryLockersOf(const QString &path)
 {
-    struct stat node{};
+    struct stat node
+    {
+    };
     if (::stat(encoded(path).constData(), &node) == -1)
         return {};
     // A line of /proc/locks: "1: FLOCK ADVISORY WRITE <pid> <maj>:<min>:<inode> 0 EOF";
@@ -170,7 +175,9 @@ QList<Process> advisoryLockersOf(const QString &path)
 
 std::optional<NodeAccess> nodeAccess(const QString &path)
 {
-    struct stat node{};
+    struct stat node
+    {
+    };
     if (::stat(encoded(path).constData(), &node) == -1)
         return std::nullopt;
     NodeAccess access;

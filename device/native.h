@@ -76,8 +76,8 @@ struct NodeAccess
 {
     QString owner;
     QString group;
-    uint mode = 0;              // permission bits, 0777
-    QString user;               // the current user's name
+    uint mode = 0; // permission bits, 0777
+    QString user;  // the current user's name
     bool isOwner = false;
     bool inGroup = false;       // the group is among this process's groups
     bool listedInGroup = false; // the system's group list names the user

@@ -12,8 +12,7 @@ PortError::PortError(Kind kind, qint16 portNumber, const PortDevice &device, con
       m_sentence(sentence),
       m_details(details),
       m_what(report().toStdString())
-{
-}
+{}
 
 PortError PortError::withReceived(const QString &received) const
 {
@@ -42,6 +41,6 @@ QString PortError::report() const
     // A device named directly has no port number.
     if (m_portNumber < 1)
         return text + QCoreApplication::translate("PortError", "%1: %2").arg(deviceName(), m_reason);
-    return text + QCoreApplication::translate("PortError", "%1 (%2): %3")
-                      .arg(portName(), deviceName(), m_reason);
+    return text
+        + QCoreApplication::translate("PortError", "%1 (%2): %3").arg(portName(), deviceName(), m_reason);
 }

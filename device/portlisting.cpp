@@ -101,9 +101,8 @@ QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QSt
 QString describePort(const PortDevice &device, const QList<SystemPort> &ports)
 {
     QString what;
-    const auto listed = std::find_if(ports.begin(), ports.end(), [&device](const SystemPort &port) {
-        return port.path == device.target;
-    });
+    const auto listed = std::find_if(
+        ports.begin(), ports.end(), [&device](const SystemPort &port) { return port.path == device.target; });
     if (!QFileInfo::exists(device.target)) {
         what = QCoreApplication::translate("PortListing", "Nothing is there now: %1 does not exist.")
                    .arg(device.target);
@@ -112,8 +111,8 @@ QString describePort(const PortDevice &device, const QList<SystemPort> &ports)
     } else if (const QString known = knownOf(*listed); !known.isEmpty()) {
         what = known;
     } else {
-        what = QCoreApplication::translate("PortListing",
-                                           "A serial port; the system knows nothing more of it.");
+        what =
+            QCoreApplication::translate("PortListing", "A serial port; the system knows nothing more of it.");
     }
     return device.label() + QLatin1Char('\n') + what;
 }

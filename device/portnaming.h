@@ -31,13 +31,13 @@ PortDevice resolveDevice(const QString &path);
 // A serial port as the system lists it.
 struct SystemPort
 {
-    QString path;          // /dev/ttyUSB0
-    QString description;   // "FT232R USB UART"
+    QString path;        // /dev/ttyUSB0
+    QString description; // "FT232R USB UART"
     QString manufacturer;
     QString serialNumber;
-    quint16 vendorId = 0;  // both 0 unless it is on USB
+    quint16 vendorId = 0; // both 0 unless it is on USB
     quint16 productId = 0;
-    QString usbInterface;  // where it hangs on USB, "1-1.2:1.0"; empty when unknown
+    QString usbInterface; // where it hangs on USB, "1-1.2:1.0"; empty when unknown
 };
 
 using PortList = std::function<QList<SystemPort>()>;

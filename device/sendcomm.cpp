@@ -8,8 +8,8 @@
 #include <array>
 
 namespace {
-constexpr std::array<QLatin1StringView, 3> queryPrefixes{
-    QLatin1StringView("?:"), QLatin1StringView("I:"), QLatin1StringView("Q:")};
+constexpr std::array<QLatin1StringView, 3> queryPrefixes{QLatin1StringView("?:"), QLatin1StringView("I:"),
+                                                         QLatin1StringView("Q:")};
 constexpr float replyPause = 0.1f;
 } // namespace
 

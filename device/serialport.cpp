@@ -63,7 +63,9 @@ QByteArray SerialPort::encode(const QString &command) const
     const bool cr = command.contains(u'\r');
     const bool lf = command.contains(u'\n');
     if (cr || lf) {
-        const QString held = cr && lf ? tr("CR (0x0D) and LF (0x0A)") : cr ? tr("CR (0x0D)") : tr("LF (0x0A)");
+        const QString held = cr && lf ? tr("CR (0x0D) and LF (0x0A)")
+            : cr                      ? tr("CR (0x0D)")
+                                      : tr("LF (0x0A)");
         throw failure(PortError::Kind::LineBreak, tr("the command holds %1").arg(held),
                       tr("The command holds a line break, which would split it into two commands "
                          "at the device. Nothing was sent."));
@@ -75,8 +77,7 @@ QByteArray SerialPort::encode(const QString &command) const
         if (c > 0xFF) {
             const QString character = QString::fromUcs4(&c, 1);
             const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-            throw failure(PortError::Kind::NotLatin1,
-                          tr("%1 is outside Latin-1 (ISO 8859-1)").arg(code),
+            throw failure(PortError::Kind::NotLatin1, tr("%1 is outside Latin-1 (ISO 8859-1)").arg(code),
                           tr("The command holds the character \"%1\" (%2), which the line cannot "
                              "carry. Nothing was sent.")
                               .arg(character, code));
@@ -133,8 +134,9 @@ void SerialPort::open()
     if (!m_port.clear(QSerialPort::Input)) {
         const QString reason = m_port.errorString();
         abandon();
-        throw failure(PortError::Kind::NotSerial, reason,
-                      QCoreApplication::translate("SerialPort", "The serial port could not discard old input."));
+        throw failure(
+            PortError::Kind::NotSerial, reason,
+            QCoreApplication::translate("SerialPort", "The serial port could not discard old input."));
     }
 }
 
@@ -146,8 +148,8 @@ void SerialPort::write(const QByteArray &bytes)
     m_port.flush();
     m_recorder.wrote(bytes);
     m_written = bytes.size();
-    const auto wireTime = std::chrono::microseconds(
-        bytes.size() * PortProfile::bitsPerByte * 1'000'000LL / PortProfile::baudRate);
+    const auto wireTime = std::chrono::microseconds(bytes.size() * PortProfile::bitsPerByte * 1'000'000LL
+                                                    / PortProfile::baudRate);
     m_drainDeadline = QDeadlineTimer(wireTime + 1s, Qt::PreciseTimer);
     throwIfLost();
 }
@@ -218,8 +220,8 @@ void SerialPort::abandon() noexcept
     m_first.reset();
 }
 
-PortError SerialPort::failure(PortError::Kind kind, const QString &reason,
-                              const QString &sentence, const QString &details) const
+PortError SerialPort::failure(PortError::Kind kind, const QString &reason, const QString &sentence,
+                              const QString &details) const
 {
     return PortError(kind, m_portNumber, m_device, reason, sentence, details);
 }
@@ -237,14 +239,19 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ResourceError && !hungUp)
         return;
     // After a hang-up Qt's error text carries a stale errno; say what happened.
-    m_lost = hungUp ? QCoreApplication::translate("SerialPort", "the line was hung up")
-                    : m_port.errorString();
+    m_lost =
+        hungUp ? QCoreApplication::translate("SerialPort", "the line was hung up") : m_port.errorString();
     // What arrived before the loss is the reply so far; the close would drop it.
     m_beforeLoss = m_port.readAll();
     // Qt repeats this error on every pass of the event loop until the port is
     // closed; close on the next pass, outside Qt's own notifier.
     QMetaObject::invokeMethod(
-        this, [this] { if (m_lost) abandon(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (m_lost)
+                abandon();
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialPort::throwIfLost()

@@ -21,8 +21,8 @@ class SerialPort : public QObject
 public:
     // `naming` turns a port number into a device path, `ports` lists the serial
     // ports the system has; tests point both elsewhere.
-    explicit SerialPort(PortNaming naming = [](qint16 n) { return serialDevicePath(n); },
-                        PortList ports = systemPorts);
+    explicit SerialPort(
+        PortNaming naming = [](qint16 n) { return serialDevicePath(n); }, PortList ports = systemPorts);
     ~SerialPort() override;
 
     void setPortNumber(qint16 portNumber);
@@ -64,8 +64,8 @@ private:
     PortDevice m_device;
     QSerialPort m_port;
     std::optional<native::FirstOpen> m_first; // opened first, held while the port is open
-    std::optional<QString> m_lost;  // why the line was lost during this exchange
-    QByteArray m_beforeLoss;        // what had arrived by then
+    std::optional<QString> m_lost;            // why the line was lost during this exchange
+    QByteArray m_beforeLoss;                  // what had arrived by then
     qint64 m_written = 0;
     QDeadlineTimer m_drainDeadline;
     ExchangeRecorder m_recorder;

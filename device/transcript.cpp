@@ -19,12 +19,12 @@ QString Transcript::droppedNote() const
         return {};
     const QString kept = QString::number(m_bound);
     if (m_dropped == 1) {
-        return QCoreApplication::translate(
-                   "Transcript", "1 older exchange was dropped: the transcript keeps the last %1.")
+        return QCoreApplication::translate("Transcript",
+                                           "1 older exchange was dropped: the transcript keeps the last %1.")
             .arg(kept);
     }
-    return QCoreApplication::translate(
-               "Transcript", "%1 older exchanges were dropped: the transcript keeps the last %2.")
+    return QCoreApplication::translate("Transcript",
+                                       "%1 older exchanges were dropped: the transcript keeps the last %2.")
         .arg(QString::number(m_dropped), kept);
 }
 
@@ -47,7 +47,6 @@ QString Transcript::fileText() const
                                     "Bytes that are not printable Latin-1, and \"<\", are written "
                                     "as their code in hex: <0D><0A> is CR LF, <3C> is \"<\".\n\n")
             .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-                 QDateTime::currentDateTime().toString(Qt::ISODate),
-                 QString::number(PortProfile::baudRate));
+                 QDateTime::currentDateTime().toString(Qt::ISODate), QString::number(PortProfile::baudRate));
     return header + text(ByteStyle::File);
 }

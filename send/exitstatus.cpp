@@ -40,19 +40,29 @@ QString exitStatusTable()
     };
     const auto number = [](int status) { return QString::number(status); };
     return QCoreApplication::translate("ExitStatus", "Exit status:\n")
-           + line(number(EX_OK), QT_TRANSLATE_NOOP("ExitStatus", "every exchange worked"))
-           + line(number(EX_USAGE), QT_TRANSLATE_NOOP("ExitStatus", "the command line is wrong"))
-           + line(number(EX_DATAERR), QT_TRANSLATE_NOOP("ExitStatus", "a command was refused: a line break, a "
-                                                              "character outside Latin-1, or too long"))
-           + line(number(EX_NOINPUT), QT_TRANSLATE_NOOP("ExitStatus", "no such port"))
-           + line(number(EX_UNAVAILABLE), QT_TRANSLATE_NOOP("ExitStatus", "no serial hardware behind the port, the device "
-                                                                  "did not answer the open, or it is not a serial "
-                                                                  "port"))
-           + line(number(EX_IOERR), QT_TRANSLATE_NOOP("ExitStatus", "the line was lost, or the device held "
-                                                            "CTS off; or standard input could not be read"))
-           + line(number(EX_TEMPFAIL), QT_TRANSLATE_NOOP("ExitStatus", "another program has the port, or a "
-                                                               "lock file is in the way"))
-           + line(number(EX_NOPERM), QT_TRANSLATE_NOOP("ExitStatus", "permission denied"))
-           + line(number(128 + SIGTERM), QT_TRANSLATE_NOOP("ExitStatus", "ended by SIGTERM (SIGINT 130, "
-                                                                      "SIGHUP 129), the port closed first"));
+        + line(number(EX_OK), QT_TRANSLATE_NOOP("ExitStatus", "every exchange worked"))
+        + line(number(EX_USAGE), QT_TRANSLATE_NOOP("ExitStatus", "the command line is wrong"))
+        + line(number(EX_DATAERR),
+               QT_TRANSLATE_NOOP("ExitStatus",
+                                 "a command was refused: a line break, a "
+                                 "character outside Latin-1, or too long"))
+        + line(number(EX_NOINPUT), QT_TRANSLATE_NOOP("ExitStatus", "no such port"))
+        + line(number(EX_UNAVAILABLE),
+               QT_TRANSLATE_NOOP("ExitStatus",
+                                 "no serial hardware behind the port, the device "
+                                 "did not answer the open, or it is not a serial "
+                                 "port"))
+        + line(number(EX_IOERR),
+               QT_TRANSLATE_NOOP("ExitStatus",
+                                 "the line was lost, or the device held "
+                                 "CTS off; or standard input could not be read"))
+        + line(number(EX_TEMPFAIL),
+               QT_TRANSLATE_NOOP("ExitStatus",
+                                 "another program has the port, or a "
+                                 "lock file is in the way"))
+        + line(number(EX_NOPERM), QT_TRANSLATE_NOOP("ExitStatus", "permission denied"))
+        + line(number(128 + SIGTERM),
+               QT_TRANSLATE_NOOP("ExitStatus",
+                                 "ended by SIGTERM (SIGINT 130, "
+                                 "SIGHUP 129), the port closed first"));
 }

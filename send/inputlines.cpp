@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 InputLines::ReadFailure::ReadFailure(const QString &reason)
-    : std::runtime_error(reason.toStdString()), reason(reason)
-{
-}
+    : std::runtime_error(reason.toStdString()),
+      reason(reason)
+{}
 
 std::optional<QString> InputLines::next()
 {

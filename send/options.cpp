@@ -17,7 +17,9 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
     const QString name = QCoreApplication::applicationName();
     // The usage line alone: the options are one --help away.
     const QString usage = parser.helpText().section(QLatin1Char('\n'), 0, 0);
-    return {std::nullopt, EX_USAGE, {},
+    return {std::nullopt,
+            EX_USAGE,
+            {},
             QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
                 + QCoreApplication::translate("CommandLine", "Try \"%1 --help\" for more.\n").arg(name)};
 }
@@ -47,8 +49,7 @@ CommandLine readCommandLine(const QStringList &arguments)
         QStringLiteral("N"));
     const QCommandLineOption device(
         QStringLiteral("device"),
-        QCoreApplication::translate("CommandLine",
-                                    "The serial device at PATH, instead of a port by number."),
+        QCoreApplication::translate("CommandLine", "The serial device at PATH, instead of a port by number."),
         QStringLiteral("PATH"));
     const QCommandLineOption visible(
         QStringLiteral("visible"),
@@ -78,7 +79,8 @@ CommandLine readCommandLine(const QStringList &arguments)
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         return {std::nullopt, EX_OK, parser.helpText() + QLatin1Char('\n') + exitStatusTable(), {}};
     if (parser.isSet(version)) {
-        return {std::nullopt, EX_OK,
+        return {std::nullopt,
+                EX_OK,
                 QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                               QCoreApplication::applicationVersion()),
                 {}};
@@ -86,8 +88,9 @@ CommandLine readCommandLine(const QStringList &arguments)
 
     SendOptions options;
     if (parser.isSet(port) && parser.isSet(device)) {
-        return usageError(parser, QCoreApplication::translate(
-                                      "CommandLine", "--port and --device cannot be given together."));
+        return usageError(
+            parser,
+            QCoreApplication::translate("CommandLine", "--port and --device cannot be given together."));
     }
     if (parser.isSet(port)) {
         bool number = false;
@@ -103,15 +106,16 @@ CommandLine readCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(device)) {
         if (parser.value(device).isEmpty()) {
-            return usageError(parser, QCoreApplication::translate(
-                                          "CommandLine", "--device needs the path of a device."));
+            return usageError(
+                parser, QCoreApplication::translate("CommandLine", "--device needs the path of a device."));
         }
         options.portNumber = 0;
         options.devicePath = QFileInfo(parser.value(device)).absoluteFilePath();
     }
     if (parser.isSet(visible) && parser.isSet(transcript)) {
-        return usageError(parser, QCoreApplication::translate(
-                                      "CommandLine", "--visible and --transcript cannot be given together."));
+        return usageError(parser,
+                          QCoreApplication::translate(
+                              "CommandLine", "--visible and --transcript cannot be given together."));
     }
     options.visible = parser.isSet(visible);
     options.transcript = parser.isSet(transcript);

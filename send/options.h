@@ -12,8 +12,8 @@ struct SendOptions
     // a device named directly (absolute), which has no port number.
     qint16 portNumber = 2;
     QString devicePath;
-    QStringList commands; // in order; "-" stands for the lines of standard input
-    bool visible = false; // replies with every byte visible, one a line
+    QStringList commands;    // in order; "-" stands for the lines of standard input
+    bool visible = false;    // replies with every byte visible, one a line
     bool transcript = false; // a record line for every exchange instead of the replies
 };
 
@@ -29,4 +29,3 @@ struct CommandLine
 
 // `arguments` as QCoreApplication::arguments() gives them, the program first.
 CommandLine readCommandLine(const QStringList &arguments);
-

@@ -60,8 +60,9 @@ public:
             tell(error.report());
             return exitStatus(error.kind());
         }
-        const bool written = m_options.transcript ? writeOut(transcriptLine(m_port.recorder().last()).toUtf8())
-                                                  : !isQuery(command) || writeReply(data, m_options.visible);
+        const bool written = m_options.transcript
+            ? writeOut(transcriptLine(m_port.recorder().last()).toUtf8())
+            : !isQuery(command) || writeReply(data, m_options.visible);
         if (!written) {
             tell(QCoreApplication::translate("Run", "cannot write to standard output: %1")
                      .arg(qt_error_string(errno)));

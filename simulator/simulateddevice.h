@@ -23,8 +23,16 @@ public:
     struct Reply
     {
         Reply(QByteArray bytes = {}) : bytes(std::move(bytes)) {}
-        Reply &after(std::chrono::milliseconds wait) { delay = wait; return *this; }
-        Reply &pacedAt9600() { paced = true; return *this; }
+        Reply &after(std::chrono::milliseconds wait)
+        {
+            delay = wait;
+            return *this;
+        }
+        Reply &pacedAt9600()
+        {
+            paced = true;
+            return *this;
+        }
         Reply &thenTail(QByteArray late, std::chrono::milliseconds wait)
         {
             tail = std::move(late);
@@ -38,12 +46,12 @@ public:
             return *this;
         }
 
-        QByteArray bytes;                       // empty: stay silent
-        std::chrono::milliseconds delay{0};     // after the line's LF arrived
-        bool paced = false;                     // 9600 bit/s, 10 bits a byte
-        QByteArray tail;                        // sent tailDelay after the reply
+        QByteArray bytes;                   // empty: stay silent
+        std::chrono::milliseconds delay{0}; // after the line's LF arrived
+        bool paced = false;                 // 9600 bit/s, 10 bits a byte
+        QByteArray tail;                    // sent tailDelay after the reply
         std::chrono::milliseconds tailDelay{0};
-        bool vanish = false;                    // close the line vanishDelay after the reply
+        bool vanish = false; // close the line vanishDelay after the reply
         std::chrono::milliseconds vanishDelay{0};
     };
     using Responder = std::function<Reply(const QByteArray &line)>;
@@ -108,7 +116,7 @@ private:
     Responder m_responder;
     QByteArray m_received;
     QByteArray m_line;
-    std::deque<Outgoing> m_outgoing;   // ordered by time
+    std::deque<Outgoing> m_outgoing; // ordered by time
     std::vector<Sent> m_sent;
     bool m_vanished = false;
     bool m_stop = false;

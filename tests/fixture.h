@@ -187,7 +187,8 @@ struct WiredWindow
             return port1.path();
         if (number == 2)
             return port2.path();
-        QTest::qFail(qPrintable(QStringLiteral("the window asked for port %1").arg(number)), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("the window asked for port %1").arg(number)), __FILE__,
+                     __LINE__);
         return QStringLiteral("/dev/no-simulated-port-%1").arg(number);
     }};
 

@@ -35,7 +35,7 @@ constexpr int maxDevices = 16;
 struct Device
 {
     std::string path;
-    int lines = 0; // TIOCM_* bits
+    int lines = 0;  // TIOCM_* bits
     int opened = 0; // descriptors open
 };
 Device devices[maxDevices];
@@ -59,10 +59,9 @@ bool isWatchedPath(const char *path)
 // Opened when the library is loaded and kept: opening the log for every event
 // would be most of the time between two of them.
 const auto realWrite = real<ssize_t (*)(int, const void *, size_t)>("write");
-const int logFd = std::getenv("MODEMLINES_LOG")
-                      ? real<int (*)(const char *, int, ...)>("open")(
-                            std::getenv("MODEMLINES_LOG"), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)
-                      : -1;
+const int logFd = std::getenv("MODEMLINES_LOG") ? real<int (*)(const char *, int, ...)>("open")(
+                      std::getenv("MODEMLINES_LOG"), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)
+                                                : -1;
 
 void record(const char *format, ...)
 {
@@ -200,11 +199,13 @@ ssize_t write(int fd, const void *bytes, size_t count)
         termios line{};
         ::tcgetattr(fd, &line);
         const speed_t speed = ::cfgetospeed(&line);
-        const int csize = (line.c_cflag & CSIZE) == CS8 ? 8 : (line.c_cflag & CSIZE) == CS7 ? 7
-                        : (line.c_cflag & CSIZE) == CS6 ? 6 : 5;
-        record("write %d %zu DTR=%d RTS=%d speed=%d csize=%d parenb=%d cstopb=%d crtscts=%d", fd,
-               count, bit(fd, TIOCM_DTR), bit(fd, TIOCM_RTS), speed == B9600 ? 9600 : int(speed),
-               csize, (line.c_cflag & PARENB) ? 1 : 0, (line.c_cflag & CSTOPB) ? 1 : 0,
+        const int csize = (line.c_cflag & CSIZE) == CS8 ? 8
+            : (line.c_cflag & CSIZE) == CS7             ? 7
+            : (line.c_cflag & CSIZE) == CS6             ? 6
+                                                        : 5;
+        record("write %d %zu DTR=%d RTS=%d speed=%d csize=%d parenb=%d cstopb=%d crtscts=%d", fd, count,
+               bit(fd, TIOCM_DTR), bit(fd, TIOCM_RTS), speed == B9600 ? 9600 : int(speed), csize,
+               (line.c_cflag & PARENB) ? 1 : 0, (line.c_cflag & CSTOPB) ? 1 : 0,
                (line.c_cflag & CRTSCTS) ? 1 : 0);
     }
     return real<ssize_t (*)(int, const void *, size_t)>("write")(fd, bytes, count);

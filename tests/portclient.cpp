@@ -44,8 +44,7 @@ int hold(const QString &path, const QString &how)
     }
     std::printf("holding %lld\n", qint64(::getpid()));
     std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
+    while (std::getchar() != EOF) {}
     if (fd != -1)
         ::close(fd);
     return 0;

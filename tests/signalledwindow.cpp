@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
         return 2;
     const QString path = args.at(1);
     const int signal = args.at(3) == QLatin1String("TERM") ? SIGTERM
-                     : args.at(3) == QLatin1String("INT")  ? SIGINT
+        : args.at(3) == QLatin1String("INT")               ? SIGINT
                                                            : SIGHUP;
     std::printf("pid %lld\n", qint64(::getpid()));
     std::fflush(stdout);

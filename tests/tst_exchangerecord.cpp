@@ -101,15 +101,15 @@ void ExchangeRecordTest::failedExchangeSaysHow_data()
     QTest::addColumn<bool>("held");
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QByteArray>("received");
-    QTest::newRow("refused: outside Latin-1") << QStringLiteral("Q:\u20AC") << Reply() << false
-                                              << QByteArray() << QByteArray();
-    QTest::newRow("refused: too long") << QString(600, QLatin1Char('m')) << Reply() << false
-                                       << QByteArray() << QByteArray();
+    QTest::newRow("refused: outside Latin-1")
+        << QStringLiteral("Q:\u20AC") << Reply() << false << QByteArray() << QByteArray();
+    QTest::newRow("refused: too long")
+        << QString(600, QLatin1Char('m')) << Reply() << false << QByteArray() << QByteArray();
     QTest::newRow("line lost after part of the reply")
         << QStringLiteral("Q:1") << Reply("part").after(20ms).thenVanish(30ms) << false
         << QByteArray("Q:1\r\n") << QByteArray("part");
-    QTest::newRow("line held: CTS off") << QStringLiteral("SET 1") << Reply() << true
-                                        << QByteArray("SET 1\r\n") << QByteArray();
+    QTest::newRow("line held: CTS off")
+        << QStringLiteral("SET 1") << Reply() << true << QByteArray("SET 1\r\n") << QByteArray();
 }
 
 void ExchangeRecordTest::failedExchangeSaysHow()
@@ -205,8 +205,7 @@ void ExchangeRecordTest::boundKeepsTheNewest()
 
     QCOMPARE(qsizetype(transcript.records().size()), Transcript::defaultBound);
     QCOMPARE(transcript.records().front().command, QStringLiteral("SET 4"));
-    QCOMPARE(transcript.records().back().command,
-             QStringLiteral("SET %1").arg(Transcript::defaultBound + 3));
+    QCOMPARE(transcript.records().back().command, QStringLiteral("SET %1").arg(Transcript::defaultBound + 3));
     QCOMPARE(transcript.dropped(), 3);
     const QString text = transcript.text(ByteStyle::Screen);
     QVERIFY2(text.startsWith(QStringLiteral("3 older exchanges were dropped")), qPrintable(text.left(200)));

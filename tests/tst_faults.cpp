@@ -84,9 +84,9 @@ void FaultsTest::vanishingDevice()
     QVERIFY2(reply.startsWith(error->received().toLatin1()), whatOf(error));
     // A hung-up line that stayed open would keep this thread busy for the rest
     // of the pause. CPU time only counts while running: a load-proof bound.
-    QVERIFY2(cpu < wall / 4, qPrintable(QStringLiteral("%1 us of CPU in %2 us")
-                                            .arg(cpu.count() / 1000)
-                                            .arg(wall.count() / 1000)));
+    QVERIFY2(
+        cpu < wall / 4,
+        qPrintable(QStringLiteral("%1 us of CPU in %2 us").arg(cpu.count() / 1000).arg(wall.count() / 1000)));
 
     // The next send, to the other port, works as if nothing had happened.
     QCOMPARE(exchange(port, 2, QStringLiteral("Q:2")), QStringLiteral("Q:2 ok\r\n"));
@@ -99,13 +99,13 @@ void FaultsTest::heldLine_data()
     QTest::addColumn<int>("boundMs");
     QTest::addColumn<QString>("earlier"); // an exchange on the line before it is held
     // Each gets its time on the wire (10 bits a byte at 9600 bit/s) and one second more.
-    QTest::newRow("short command") << "SET 1" << "7 of 7 bytes" << 1007 << QString();
-    QTest::newRow("100 bytes") << QString(98, QLatin1Char('m')) << "100 of 100 bytes" << 1104
-                               << QString();
-    QTest::newRow("short command after a query") << "SET 1" << "7 of 7 bytes" << 1007
-                                                 << "Q:0";
-    QTest::newRow("100 bytes after a command") << QString(98, QLatin1Char('m'))
-                                               << "100 of 100 bytes" << 1104 << "SET 0";
+    QTest::newRow("short command") << "SET 1"
+                                   << "7 of 7 bytes" << 1007 << QString();
+    QTest::newRow("100 bytes") << QString(98, QLatin1Char('m')) << "100 of 100 bytes" << 1104 << QString();
+    QTest::newRow("short command after a query") << "SET 1"
+                                                 << "7 of 7 bytes" << 1007 << "Q:0";
+    QTest::newRow("100 bytes after a command")
+        << QString(98, QLatin1Char('m')) << "100 of 100 bytes" << 1104 << "SET 0";
 }
 
 void FaultsTest::heldLine()
@@ -137,7 +137,7 @@ void FaultsTest::heldLine()
     QVERIFY2(error->sentence().contains(QStringLiteral("CTS")), whatOf(error));
     QVERIFY2(elapsed >= boundMs, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < 10'000, qPrintable(QString::number(elapsed))); // never the kernel's 30 s
-    QVERIFY2(ticks > 10, qPrintable(QString::number(ticks))); // the event loop ran all along
+    QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));         // the event loop ran all along
     QVERIFY(!port.isOpen());
     QCOMPARE(openDescriptors(), before);
 

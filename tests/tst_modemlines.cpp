@@ -146,11 +146,9 @@ void ModemLinesTest::lineOfAnotherProgramIsLeftAlone()
     const QRegularExpression opened(QStringLiteral("^open (\\d+) DTR=1 RTS=1$"));
     const QString fd = opened.match(events.value(0)).captured(1);
     QVERIFY2(!fd.isEmpty(), qPrintable(events.join(QLatin1Char('\n'))));
-    const QStringList expected{events.value(0),
-                               QStringLiteral("lines %1 DTR=0 RTS=1").arg(fd),
-                               QStringLiteral("flock %1").arg(fd),
-                               QStringLiteral("lines %1 DTR=1 RTS=1").arg(fd),
-                               QStringLiteral("close %1").arg(fd)};
+    const QStringList expected{
+        events.value(0), QStringLiteral("lines %1 DTR=0 RTS=1").arg(fd), QStringLiteral("flock %1").arg(fd),
+        QStringLiteral("lines %1 DTR=1 RTS=1").arg(fd), QStringLiteral("close %1").arg(fd)};
     QCOMPARE(events, expected);
     QCOMPARE(device.received(), QByteArray());
 }

@@ -48,8 +48,7 @@ public:
         }
         m_client = m_dir.filePath(QStringLiteral("portclient"));
         const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                            | QFileDevice::ExeOther;
+            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
         if (!m_dir.isValid() || !QFile::setPermissions(m_dir.path(), everyone)
             || !QFile::copy(QStringLiteral(PORTCLIENT), m_client)
             || !QFile::setPermissions(m_client, everyone)) {
@@ -187,7 +186,8 @@ void PortFailuresTest::deviceThatDoesNotAnswer_data()
         << qMakePair(60, 0) << "ttyS1" << ENXIO << Kind::NoHardware << "No serial port hardware answers at";
     // A misc minor for local use: the misc driver has no device there.
     QTest::newRow("a driver without that device (ENODEV)")
-        << qMakePair(10, 242) << "ttyUSB7" << ENODEV << Kind::NoHardware << "No serial port hardware answers at";
+        << qMakePair(10, 242) << "ttyUSB7" << ENODEV << Kind::NoHardware
+        << "No serial port hardware answers at";
 }
 
 void PortFailuresTest::deviceThatDoesNotAnswer()
@@ -205,7 +205,9 @@ void PortFailuresTest::deviceThatDoesNotAnswer()
     if (!name.isEmpty()) {
         dev_t number = ::makedev(node.first, node.second);
         if (node.first == -1) {
-            struct stat pty{};
+            struct stat pty
+            {
+            };
             QVERIFY(::stat(QFile::encodeName(path).constData(), &pty) == 0);
             number = pty.st_rdev;
         }
@@ -227,9 +229,9 @@ void PortFailuresTest::deviceThatDoesNotAnswer()
     const QString other = scratch.filePath(QStringLiteral("ttyUSB0"));
     QFile otherNode(other);
     QVERIFY(otherNode.open(QIODevice::WriteOnly));
-    const QList<SystemPort> ports{{path, {}, {}, {}, 0, 0, {}},
-                                  {other, QStringLiteral("USB Serial"), {}, {}, 0x2341, 0x0043,
-                                   QStringLiteral("3-2:1.0")}};
+    const QList<SystemPort> ports{
+        {path, {}, {}, {}, 0, 0, {}},
+        {other, QStringLiteral("USB Serial"), {}, {}, 0x2341, 0x0043, QStringLiteral("3-2:1.0")}};
     SerialPort port([path](qint16) { return path; }, [ports] { return ports; });
     const int before = openDescriptors();
 
@@ -254,9 +256,9 @@ void PortFailuresTest::deviceThatDoesNotAnswer()
 
 void PortFailuresTest::permissionDenied_data()
 {
-    QTest::addColumn<QString>("group");       // "" a temporary group that lists the user
+    QTest::addColumn<QString>("group"); // "" a temporary group that lists the user
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QStringList>("groups");  // the helper's own groups
+    QTest::addColumn<QStringList>("groups"); // the helper's own groups
     QTest::addColumn<QStringList>("says");
     QTest::addColumn<QStringList>("never");
     const QStringList noGroups;
@@ -317,8 +319,9 @@ void PortFailuresTest::permissionDenied()
         groupList.write(real.readAll());
         groupList.write(QStringLiteral("serialtest:x:%1:nobody\n").arg(gid).toLatin1());
         groupList.close();
-        QVERIFY(QFile::setPermissions(groupList.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(groupList.fileName(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         binds << groupList.fileName() << QStringLiteral("/etc/group");
     } else {
         const ::group *owner = ::getgrnam(group.toLocal8Bit().constData());
@@ -346,7 +349,8 @@ void PortFailuresTest::portHeldByAnotherProgram_data()
     QTest::addColumn<bool>("unprivileged");
     QTest::addColumn<QString>("holder");
     QTest::addColumn<QString>("says");
-    QTest::newRow("Qt SerialPort's lock file") << "qt" << false << "portclient" << "its lock file is /";
+    QTest::newRow("Qt SerialPort's lock file") << "qt" << false << "portclient"
+                                               << "its lock file is /";
     QTest::newRow("an advisory lock (flock)") << "flock" << false << "portclient"
                                               << "holds the lock that terminal programs take";
     QTest::newRow("exclusive mode, without a lock file") << "exclusive" << true << "portclient"
@@ -369,12 +373,13 @@ void PortFailuresTest::portHeldByAnotherProgram()
     // The helper under the holder's name, where every user may run it.
     QTemporaryDir named;
     const QString program = named.filePath(holder);
-    QVERIFY(QFile::setPermissions(named.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                    | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(named.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
     QVERIFY(QFile::copy(QStringLiteral(PORTCLIENT), program));
-    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                               | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(program,
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther));
     SimulatedDevice device;
     device.setResponder(echoOk);
     SerialPort port(lineOf(device));
@@ -422,7 +427,8 @@ void PortFailuresTest::portIsLockedDuringTheExchange()
     QTimer probe;
     probe.setSingleShot(true);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        const int other = ::open(QFile::encodeName(device.path()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const int other =
+            ::open(QFile::encodeName(device.path()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (other == -1) {
             notOpened = errno; // exclusive mode kept the open out first
             return;
@@ -438,8 +444,8 @@ void PortFailuresTest::portIsLockedDuringTheExchange()
         QSKIP(qPrintable(QStringLiteral("only root opens a port held in exclusive mode: %1")
                              .arg(qt_error_string(notOpened))));
     QVERIFY2(refused, "the other program did not try during the exchange");
-    QVERIFY2(*refused == EWOULDBLOCK, qPrintable(*refused ? qt_error_string(*refused)
-                                                          : QStringLiteral("the lock was free")));
+    QVERIFY2(*refused == EWOULDBLOCK,
+             qPrintable(*refused ? qt_error_string(*refused) : QStringLiteral("the lock was free")));
 }
 
 void PortFailuresTest::lockFileInTheWay_data()
@@ -494,17 +500,18 @@ void PortFailuresTest::lockFileInTheWay()
         if (holder == QLatin1String("foreign")) {
             file.write("locked by a terminal program\n");
         } else {
-            file.write(QByteArray::number(pid) + "\nportclient\n"
-                       + QSysInfo::machineHostName().toLocal8Bit() + '\n');
+            file.write(QByteArray::number(pid) + "\nportclient\n" + QSysInfo::machineHostName().toLocal8Bit()
+                       + '\n');
         }
         file.close();
         const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock.path); });
         QVERIFY(::chmod(QFile::encodeName(device.path()).constData(), 0666) == 0);
         outcome = nobody.send(path, {}, binds);
         // Quoted for the shell only where it takes quoting.
-        const QString removal = quoted ? QStringLiteral("sudo rm '%1'").arg(QString(lock.path).replace(
-                                             QLatin1String("'"), QLatin1String("'\\''")))
-                                       : QStringLiteral("sudo rm %1").arg(lock.path);
+        const QString removal = quoted
+            ? QStringLiteral("sudo rm '%1'")
+                  .arg(QString(lock.path).replace(QLatin1String("'"), QLatin1String("'\\''")))
+            : QStringLiteral("sudo rm %1").arg(lock.path);
         if (holder == QLatin1String("foreign"))
             says << lock.path << QStringLiteral("cannot tell which program holds the port");
         else
@@ -551,10 +558,9 @@ void PortFailuresTest::unsendableCommandIsRefusedBeforeTheOpen_data()
     QTest::addColumn<QString>("named");
     QTest::newRow("one byte over the transmit buffer")
         << QString(511, QLatin1Char('x')) << Kind::TooLong << QStringLiteral("513 bytes");
-    QTest::newRow("euro sign") << QStringLiteral("Q:5 \u20AC") << Kind::NotLatin1
-                               << QStringLiteral("U+20AC");
-    QTest::newRow("character beyond the BMP") << QStringLiteral("Q:\U0001F600") << Kind::NotLatin1
-                                              << QStringLiteral("U+1F600");
+    QTest::newRow("euro sign") << QStringLiteral("Q:5 \u20AC") << Kind::NotLatin1 << QStringLiteral("U+20AC");
+    QTest::newRow("character beyond the BMP")
+        << QStringLiteral("Q:\U0001F600") << Kind::NotLatin1 << QStringLiteral("U+1F600");
     QTest::newRow("LF between two commands")
         << QStringLiteral("Q:POS\nMOVE 500") << Kind::LineBreak << QStringLiteral("LF (0x0A)");
     QTest::newRow("CR at the end") << QStringLiteral("MOVE 1\r") << Kind::LineBreak
@@ -562,8 +568,8 @@ void PortFailuresTest::unsendableCommandIsRefusedBeforeTheOpen_data()
     QTest::newRow("CR LF") << QStringLiteral("STOP\r\nGO") << Kind::LineBreak
                            << QStringLiteral("CR (0x0D) and LF (0x0A)");
     // A combining mark with nothing before it to compose with.
-    QTest::newRow("lone combining accent") << QStringLiteral("\u0301A") << Kind::NotLatin1
-                                           << QStringLiteral("U+0301");
+    QTest::newRow("lone combining accent")
+        << QStringLiteral("\u0301A") << Kind::NotLatin1 << QStringLiteral("U+0301");
 }
 
 void PortFailuresTest::unsendableCommandIsRefusedBeforeTheOpen()

@@ -22,11 +22,15 @@ Q_DECLARE_METATYPE(PortError::Kind)
 
 namespace {
 
-const SystemPort ftdi{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART"),
-                      QStringLiteral("FTDI"), QStringLiteral("A50285BI"), 0x0403, 0x6001,
+const SystemPort ftdi{QStringLiteral("/dev/ttyUSB0"),
+                      QStringLiteral("FT232R USB UART"),
+                      QStringLiteral("FTDI"),
+                      QStringLiteral("A50285BI"),
+                      0x0403,
+                      0x6001,
                       QStringLiteral("1-1.2:1.0")};
-const SystemPort arduino{QStringLiteral("/dev/ttyACM0"), QStringLiteral("USB Serial"), {}, {},
-                         0x2341, 0x0043, QStringLiteral("3-2:1.0")};
+const SystemPort arduino{QStringLiteral("/dev/ttyACM0"), QStringLiteral("USB Serial"), {}, {}, 0x2341, 0x0043,
+                         QStringLiteral("3-2:1.0")};
 
 // A scratch /dev: com<N> aliases and ttyS<N> nodes made as each case needs.
 struct Scratch
@@ -39,10 +43,7 @@ struct Scratch
         QFile f(path(name));
         return f.open(QIODevice::WriteOnly);
     }
-    bool link(const QString &name, const QString &target) const
-    {
-        return QFile::link(target, path(name));
-    }
+    bool link(const QString &name, const QString &target) const { return QFile::link(target, path(name)); }
     PortNaming naming() const
     {
         return [directory = dir.path()](qint16 n) { return serialDevicePath(n, directory); };
@@ -78,12 +79,18 @@ void PortNamesTest::portNumberNamesADevice_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("works");
     QTest::addColumn<Kind>("kind");
-    QTest::newRow("alias only") << "line" << false << "com2" << "line" << true << Kind::NotFound;
-    QTest::newRow("built-in UART only") << "" << true << "ttyS1" << "ttyS1" << false << Kind::NotSerial;
-    QTest::newRow("both: the alias first") << "line" << true << "com2" << "line" << true << Kind::NotFound;
-    QTest::newRow("alias to nothing") << "missing" << true << "com2" << "missing" << false << Kind::NotFound;
-    QTest::newRow("alias to a non-terminal") << "file" << false << "com2" << "file" << false << Kind::NotSerial;
-    QTest::newRow("neither") << "" << false << "ttyS1" << "ttyS1" << false << Kind::NotFound;
+    QTest::newRow("alias only") << "line" << false << "com2"
+                                << "line" << true << Kind::NotFound;
+    QTest::newRow("built-in UART only") << "" << true << "ttyS1"
+                                        << "ttyS1" << false << Kind::NotSerial;
+    QTest::newRow("both: the alias first") << "line" << true << "com2"
+                                           << "line" << true << Kind::NotFound;
+    QTest::newRow("alias to nothing") << "missing" << true << "com2"
+                                      << "missing" << false << Kind::NotFound;
+    QTest::newRow("alias to a non-terminal") << "file" << false << "com2"
+                                             << "file" << false << Kind::NotSerial;
+    QTest::newRow("neither") << "" << false << "ttyS1"
+                             << "ttyS1" << false << Kind::NotFound;
 }
 
 void PortNamesTest::portNumberNamesADevice()
@@ -124,8 +131,8 @@ void PortNamesTest::portNumberNamesADevice()
     QCOMPARE(error->targetPath(), where(target));
     // Every message names both the alias and the device behind it.
     const QString both = QStringLiteral("%1 \u2192 %2").arg(scratch.path(name), where(target));
-    QVERIFY2(QString::fromStdString(error->what()).contains(name == QLatin1String("com2") ? both
-                                                                                         : scratch.path(name)),
+    QVERIFY2(QString::fromStdString(error->what())
+                 .contains(name == QLatin1String("com2") ? both : scratch.path(name)),
              whatOf(error));
 }
 
@@ -173,7 +180,8 @@ void PortNamesTest::missingPortListsThePorts_data()
         << QStringList();
     QTest::newRow("an adapter without one: a rule by its USB socket")
         << QList<SystemPort>{arduino} << both
-        << QStringList{"%D/ttyACM0: USB Serial", "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\""}
+        << QStringList{"%D/ttyACM0: USB Serial",
+                       "    SUBSYSTEM==\"tty\", KERNELS==\"3-2:1.0\", SYMLINK+=\"com2\""}
         << QStringList();
     SystemPort forged = ftdi;
     forged.serialNumber = QStringLiteral("X\", RUN+=\"/bin/sh");
@@ -234,10 +242,12 @@ void PortNamesTest::missingPortListsThePorts()
              listed ? QStringLiteral("The system has a serial port %1, but its device node does not "
                                      "exist here (a container or a private /dev shows only some devices).")
                           .arg(scratch.path(QStringLiteral("ttyS1")))
-                    : QStringLiteral("%1 does not exist on this computer.").arg(scratch.path(QStringLiteral("ttyS1"))));
+                    : QStringLiteral("%1 does not exist on this computer.")
+                          .arg(scratch.path(QStringLiteral("ttyS1"))));
     const QStringList details = error->details().split(QLatin1Char('\n'));
     for (QString line : lines)
-        QVERIFY2(details.contains(line.replace(QLatin1String("%D"), scratch.dir.path())), qPrintable(error->details()));
+        QVERIFY2(details.contains(line.replace(QLatin1String("%D"), scratch.dir.path())),
+                 qPrintable(error->details()));
     // No rule line may hold what it must not; the advice comes only with one.
     const QStringList rules = details.filter(QRegularExpression(QStringLiteral("^    SUBSYSTEM==")));
     for (const QString &part : never)
@@ -251,10 +261,10 @@ void PortNamesTest::whatAPortStandsFor_data()
     QTest::addColumn<bool>("there");
     QTest::addColumn<bool>("listed");
     QTest::addColumn<QString>("says");
-    QTest::newRow("alias to a known adapter") << true << true << true
-                                              << "FT232R USB UART, FTDI, serial number A50285BI";
-    QTest::newRow("a device the system does not list") << false << true << false
-                                                       << "The system lists no serial port there now.";
+    QTest::newRow("alias to a known adapter")
+        << true << true << true << "FT232R USB UART, FTDI, serial number A50285BI";
+    QTest::newRow("a device the system does not list")
+        << false << true << false << "The system lists no serial port there now.";
     QTest::newRow("nothing there") << false << false << false << "Nothing is there now: %1 does not exist.";
 }
 
@@ -272,10 +282,11 @@ void PortNamesTest::whatAPortStandsFor()
         QVERIFY(scratch.file(QFileInfo(device).fileName()));
     SystemPort known = ftdi;
     known.path = device;
-    const SerialPort port(scratch.naming(), [=] { return listed ? QList<SystemPort>{known} : QList<SystemPort>(); });
+    const SerialPort port(scratch.naming(),
+                          [=] { return listed ? QList<SystemPort>{known} : QList<SystemPort>(); });
 
-    const QString name = alias ? QStringLiteral("%1 \u2192 %2").arg(scratch.path(QStringLiteral("com2")), device)
-                               : device;
+    const QString name =
+        alias ? QStringLiteral("%1 \u2192 %2").arg(scratch.path(QStringLiteral("com2")), device) : device;
     QCOMPARE(port.describePort(2), name + QLatin1Char('\n') + says.replace(QLatin1String("%1"), device));
 }
 
@@ -310,8 +321,9 @@ void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
     // An adapter given the name later: the next look says so, either way.
     QVERIFY(scratch.file(QStringLiteral("ttyUSB0")));
     QVERIFY(scratch.link(QStringLiteral("com2"), scratch.path(QStringLiteral("ttyUSB0"))));
-    const QString adapter = QStringLiteral("%1 \u2192 %2\nThe system lists no serial port there now.")
-                                .arg(scratch.path(QStringLiteral("com2")), scratch.path(QStringLiteral("ttyUSB0")));
+    const QString adapter =
+        QStringLiteral("%1 \u2192 %2\nThe system lists no serial port there now.")
+            .arg(scratch.path(QStringLiteral("com2")), scratch.path(QStringLiteral("ttyUSB0")));
     QCOMPARE(described(com2), adapter);
     QCOMPARE(ask(com2), adapter);
 

@@ -51,8 +51,8 @@ void ProgramExitTest::closingTheWindowEndsTheProgram()
     QVERIFY2(program.exitStatus() == QProcess::NormalExit,
              qPrintable(QStringLiteral("it crashed; it wrote: ") + errors));
     QVERIFY2(program.exitCode() == 0,
-             qPrintable(QStringLiteral("status %1; it wrote: %2")
-                            .arg(QString::number(program.exitCode()), errors)));
+             qPrintable(
+                 QStringLiteral("status %1; it wrote: %2").arg(QString::number(program.exitCode()), errors)));
     QCOMPARE(program.readAllStandardOutput(), said);
 }
 
@@ -88,8 +88,9 @@ void ProgramExitTest::signalEndsTheProgramLeavingNothing()
     if (held)
         device.holdBack();
     QProcess program;
-    program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\"; echo \"status $?\""),
-                                         QStringLiteral(SIGNALLEDWINDOW), device.path(), command, signal});
+    program.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\"; echo \"status $?\""),
+                   QStringLiteral(SIGNALLEDWINDOW), device.path(), command, signal});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
     // Left running, it would never end: a generous bound, not a measure of speed.
     const bool ended = program.waitForFinished(30'000);

@@ -31,9 +31,10 @@ void ProgramOptionsTest::answers_data()
         const QByteArray on = display ? " on a display" : " without a display";
         QTest::newRow("--help" + on) << display << QStringList{"--help"} << 0 << usage << QByteArray();
         QTest::newRow("-h" + on) << display << QStringList{"-h"} << 0 << usage << QByteArray();
-        QTest::newRow("--version" + on) << display << QStringList{"--version"} << 0 << version << QByteArray();
-        QTest::newRow("an unknown option" + on) << display << QStringList{"--bogus"} << 64 << QByteArray()
-                                                << unknown;
+        QTest::newRow("--version" + on)
+            << display << QStringList{"--version"} << 0 << version << QByteArray();
+        QTest::newRow("an unknown option" + on)
+            << display << QStringList{"--bogus"} << 64 << QByteArray() << unknown;
         QTest::newRow("an argument" + on)
             << display << QStringList{"Q:1"} << 64 << QByteArray()
             << QByteArray("sample-program: No arguments are taken, only options: \"Q:1\".\nUsage: ");
@@ -91,8 +92,7 @@ void ProgramOptionsTest::answersInTheSystemsLanguage_data()
     QTest::addColumn<QByteArray>("out"); // the start of standard output
     QTest::addColumn<QByteArray>("err"); // all of standard error
     QTest::newRow("--help, Qt's headings and the program's own text")
-        << QStringList{"--help"}
-        << QByteArray("Aufruf: ") << QByteArray();
+        << QStringList{"--help"} << QByteArray("Aufruf: ") << QByteArray();
     QTest::newRow("an argument")
         << QStringList{"Q:1"} << QByteArray()
         << QByteArray("sample-program: Es werden keine Argumente angenommen, nur Optionen: „Q:1“.\n"

@@ -22,8 +22,11 @@ QString byte(int value)
 // Relative luminance and contrast ratio as the accessibility guidelines define them.
 double luminance(const QColor &colour)
 {
-    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+        + 0.0722 * linear(colour.blueF());
 }
 
 double contrast(const QColor &a, const QColor &b)
@@ -52,20 +55,31 @@ void ReplyBoxTest::keepsAndShowsEveryByte_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("CR LF breaks the line") << "12.5\r\nOK\r\n" << "12.5\nOK\n";
+    QTest::newRow("CR LF breaks the line") << "12.5\r\nOK\r\n"
+                                           << "12.5\nOK\n";
     QTest::newRow("NUL, SOH and ESC by their codes, text after them kept")
-        << QString::fromLatin1("A\0B\x01" "C\x1b", 6) << QStringLiteral("A\u27E800\u27E9B\u27E801\u27E9C\u27E81B\u27E9");
+        << QString::fromLatin1("A\0B\x01"
+                               "C\x1b",
+                               6)
+        << QStringLiteral("A\u27E800\u27E9B\u27E801\u27E9C\u27E81B\u27E9");
     QTest::newRow("lone CR and lone LF shown, each ending its line")
         << "A\rB\rC\nD" << QStringLiteral("A\u27E80D\u27E9\nB\u27E80D\u27E9\nC\u27E80A\u27E9\nD");
-    QTest::newRow("LF CR is two lone ones") << "a\n\rb" << QStringLiteral("a\u27E80A\u27E9\n\u27E80D\u27E9\nb");
+    QTest::newRow("LF CR is two lone ones")
+        << "a\n\rb" << QStringLiteral("a\u27E80A\u27E9\n\u27E80D\u27E9\nb");
     QTest::newRow("CR before CR LF") << "a\r\r\nb" << QStringLiteral("a\u27E80D\u27E9\n\nb");
-    QTest::newRow("tab, DEL") << QStringLiteral("1\t2\x7f") << QStringLiteral("1\u27E809\u27E92\u27E87F\u27E9");
+    QTest::newRow("tab, DEL") << QStringLiteral("1\t2\x7f")
+                              << QStringLiteral("1\u27E809\u27E92\u27E87F\u27E9");
     QTest::newRow("C1 controls by their code")
-        << QString::fromLatin1("x\x80\x85\x9fy") << QStringLiteral("x\u27E880\u27E9\u27E885\u27E9\u27E89F\u27E9y");
+        << QString::fromLatin1("x\x80\x85\x9fy")
+        << QStringLiteral("x\u27E880\u27E9\u27E885\u27E9\u27E89F\u27E9y");
     QTest::newRow("no-break space and soft hyphen by their code")
-        << QString::fromLatin1("1\xa0" "2\xad") << QStringLiteral("1\u27E8A0\u27E92\u27E8AD\u27E9");
-    QTest::newRow("Latin-1 letters as they are") << QStringLiteral("25 \u00B0C \u00E9") << QStringLiteral("25 \u00B0C \u00E9");
-    QTest::newRow("empty") << "" << "";
+        << QString::fromLatin1("1\xa0"
+                               "2\xad")
+        << QStringLiteral("1\u27E8A0\u27E92\u27E8AD\u27E9");
+    QTest::newRow("Latin-1 letters as they are")
+        << QStringLiteral("25 \u00B0C \u00E9") << QStringLiteral("25 \u00B0C \u00E9");
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 // What the box shows is also what a screen reader reads.
@@ -95,11 +109,13 @@ void ReplyBoxTest::everyByteLooksDifferent()
         // A lone CR or LF also ends its line.
         const QString drawn = value == '\r' || value == '\n' ? shown.chopped(1) : shown;
         for (const QChar c : drawn)
-            QVERIFY2(c == u' ' || (c.isPrint() && !c.isSpace() && c.category() != QChar::Other_Format),
-                     qPrintable(QStringLiteral("byte %1 shows U+%2").arg(value, 2, 16).arg(c.unicode(), 4, 16)));
-        QVERIFY2(!byShown.contains(shown), qPrintable(QStringLiteral("bytes %1 and %2 look alike")
-                                                          .arg(byShown.value(shown), 2, 16)
-                                                          .arg(value, 2, 16)));
+            QVERIFY2(
+                c == u' ' || (c.isPrint() && !c.isSpace() && c.category() != QChar::Other_Format),
+                qPrintable(QStringLiteral("byte %1 shows U+%2").arg(value, 2, 16).arg(c.unicode(), 4, 16)));
+        QVERIFY2(!byShown.contains(shown),
+                 qPrintable(QStringLiteral("bytes %1 and %2 look alike")
+                                .arg(byShown.value(shown), 2, 16)
+                                .arg(value, 2, 16)));
         byShown.insert(shown, value);
     }
     // Nor do two replies of two bytes: a code or a picture never reads as other bytes.
@@ -109,7 +125,8 @@ void ReplyBoxTest::everyByteLooksDifferent()
             const QString pair = byte(first) + byte(second);
             const QString shown = visibletext::reply(pair);
             if (visibletext::replyFrom(shown) != pair)
-                QFAIL(qPrintable(QStringLiteral("bytes %1 %2 do not come back").arg(first, 2, 16).arg(second, 2, 16)));
+                QFAIL(qPrintable(
+                    QStringLiteral("bytes %1 %2 do not come back").arg(first, 2, 16).arg(second, 2, 16)));
             pairs.insert(shown);
         }
     }
@@ -134,9 +151,10 @@ void ReplyBoxTest::everyShownCharacterHasAGlyph()
         const QList<QGlyphRun> runs = layout.glyphRuns();
         for (const QGlyphRun &run : runs) {
             for (const quint32 glyph : run.glyphIndexes())
-                QVERIFY2(glyph != 0, qPrintable(QStringLiteral("byte %1 (%2) has no glyph in %3")
-                                                    .arg(value, 2, 16)
-                                                    .arg(shown, run.rawFont().familyName())));
+                QVERIFY2(glyph != 0,
+                         qPrintable(QStringLiteral("byte %1 (%2) has no glyph in %3")
+                                        .arg(value, 2, 16)
+                                        .arg(shown, run.rawFont().familyName())));
             glyphs += run.glyphIndexes().size();
         }
         QVERIFY2(glyphs >= shown.size(), qPrintable(QString::number(value, 16)));
@@ -182,7 +200,9 @@ void ReplyBoxTest::readableWhileDisabled()
         if (contrast(QColor(it.key()), background) > contrast(text, background))
             text = QColor(it.key());
     QVERIFY2(contrast(text, background) >= 4.5,
-             qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), background.name()).arg(contrast(text, background))));
+             qPrintable(QStringLiteral("%1 on %2: %3:1")
+                            .arg(text.name(), background.name())
+                            .arg(contrast(text, background))));
 
     // A code's colour on its tint, over the same background.
     box->setText(QStringLiteral("\x85"));
@@ -195,8 +215,10 @@ void ReplyBoxTest::readableWhileDisabled()
                                           float(a * tint.greenF() + (1 - a) * background.greenF()),
                                           float(a * tint.blueF() + (1 - a) * background.blueF()));
     const QColor ink = code.foreground().color();
-    QVERIFY2(contrast(ink, under) >= 4.5,
-             qPrintable(QStringLiteral("code %1 on %2: %3:1").arg(ink.name(), under.name()).arg(contrast(ink, under))));
+    QVERIFY2(
+        contrast(ink, under) >= 4.5,
+        qPrintable(
+            QStringLiteral("code %1 on %2: %3:1").arg(ink.name(), under.name()).arg(contrast(ink, under))));
 }
 
 QTEST_MAIN(ReplyBoxTest)

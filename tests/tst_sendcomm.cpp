@@ -75,8 +75,7 @@ void SendCommTest::commandBytesOnTheWire_data()
         if (b != '\r' && b != '\n')
             everyByte += char(b);
     QTest::newRow("plain text") << "SET SPEED 100" << QByteArray("SET SPEED 100\r\n");
-    QTest::newRow("every byte value, NUL included")
-        << QString::fromLatin1(everyByte) << everyByte + "\r\n";
+    QTest::newRow("every byte value, NUL included") << QString::fromLatin1(everyByte) << everyByte + "\r\n";
     QTest::newRow("longest that fits, 510 + CR LF")
         << QString(510, QLatin1Char('x')) << QByteArray(510, 'x') + "\r\n";
     // Composed before the Latin-1 check and the length check.
@@ -146,14 +145,12 @@ void SendCommTest::oldBytesNeverReachTheNextReply_data()
     QTest::addColumn<bool>("cut");
     QTest::addColumn<QString>("next");
     const SimulatedDevice::Responder echo = echoOk;
-    QTest::newRow("bytes from before the open")
-        << QByteArray("stale bytes\r\n") << echo << "Q:1" << QByteArray("Q:1 ok\r\n") << false
-        << "Q:next ok\r\n";
+    QTest::newRow("bytes from before the open") << QByteArray("stale bytes\r\n") << echo << "Q:1"
+                                                << QByteArray("Q:1 ok\r\n") << false << "Q:next ok\r\n";
     QTest::newRow("the answer to a command that is no query")
         << QByteArray() << echo << "SET 1" << QByteArray("SET 1") << false << "Q:next ok\r\n";
     QTest::newRow("a query's tail that comes after the pause")
-        << QByteArray()
-        << SimulatedDevice::Responder([](const QByteArray &line) {
+        << QByteArray() << SimulatedDevice::Responder([](const QByteArray &line) {
                return SimulatedDevice::Reply(line + "\r\n").thenTail("late tail", 200ms);
            })
         << "Q:1" << QByteArray("Q:1\r\n") << false << "Q:next\r\n";
@@ -162,8 +159,7 @@ void SendCommTest::oldBytesNeverReachTheNextReply_data()
     for (int i = 0; i < 400; ++i)
         longReply += char('A' + i % 26);
     QTest::newRow("the rest of a reply cut at the pause")
-        << QByteArray()
-        << SimulatedDevice::Responder([longReply](const QByteArray &line) {
+        << QByteArray() << SimulatedDevice::Responder([longReply](const QByteArray &line) {
                if (line == "Q:long")
                    return SimulatedDevice::Reply(longReply).pacedAt9600();
                return SimulatedDevice::Reply("short\r\n");
@@ -173,8 +169,7 @@ void SendCommTest::oldBytesNeverReachTheNextReply_data()
     for (int i = 0; i < 3000; ++i)
         flood += char(i % 251);
     QTest::newRow("the rest of a reply beyond the receive buffer")
-        << QByteArray()
-        << SimulatedDevice::Responder([flood](const QByteArray &line) {
+        << QByteArray() << SimulatedDevice::Responder([flood](const QByteArray &line) {
                return SimulatedDevice::Reply(line == "Q:flood" ? flood : QByteArray("calm\r\n"));
            })
         << "Q:flood" << flood.left(1024) << false << "calm\r\n";

@@ -1,7 +1,7 @@
 // sample-program-send, the real program, against a simulated device: what it
 // sends, what it writes on standard output and standard error, and its status.
-#include "lockfile.h"
 #include "fixture.h"
+#include "lockfile.h"
 #include "native.h"
 
 #include <QFile>
@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -49,7 +49,7 @@ struct Run
     QByteArray said() const
     {
         return "status " + QByteArray::number(status) + "\nstdout: " + out.toPercentEncoding(" :")
-               + "\nstderr: " + err;
+            + "\nstderr: " + err;
     }
 };
 
@@ -125,8 +125,11 @@ void SendProgramTest::exchanges_data()
         << QStringList{"--", "-5", "Q:-"} << QByteArray() << QByteArray("-5\r\nQ:-\r\n")
         << QByteArray("Q:- ok\r\n");
     QTest::newRow("Latin-1 characters go out as one byte each")
-        << QStringList{QStringLiteral("Q:25 \u00B0C")} << QByteArray() << QByteArray("Q:25 \xB0" "C\r\n")
-        << QByteArray("Q:25 \xB0" "C ok\r\n");
+        << QStringList{QStringLiteral("Q:25 \u00B0C")} << QByteArray()
+        << QByteArray("Q:25 \xB0"
+                      "C\r\n")
+        << QByteArray("Q:25 \xB0"
+                      "C ok\r\n");
     QTest::newRow("--visible: every byte visible, a newline after each reply")
         << QStringList{"--visible", "Q:BYTES", "Q:SILENT", "SET 1", QStringLiteral("Q:\u0085")}
         << QByteArray() << QByteArray("Q:BYTES\r\nQ:SILENT\r\nSET 1\r\nQ:\x85\r\n")
@@ -172,8 +175,8 @@ void SendProgramTest::transcriptHasALineForEachExchange()
         QVERIFY2(time.match(fields.last().first()).hasMatch(), qPrintable(line));
     }
     const QStringList where{QStringLiteral("port -"), device.path()};
-    const QStringList query = where + QStringList{QStringLiteral("sent Q:BYTES<0D><0A>"),
-                                                  QStringLiteral("received A<00>\u00FF<0D><0A>")};
+    const QStringList query = where
+        + QStringList{QStringLiteral("sent Q:BYTES<0D><0A>"), QStringLiteral("received A<00>\u00FF<0D><0A>")};
     QCOMPARE(fields[0].mid(1, 4), query);
     QVERIFY2(fields[0].value(5).startsWith(QStringLiteral("5 bytes, first after ")), qPrintable(lines[0]));
     const QStringList command = where + QStringList{QStringLiteral("sent SET <3C>1><0D><0A>")};
@@ -214,8 +217,9 @@ void SendProgramTest::failures_data()
     QTest::newRow("a refused command stops the rest")
         << "" << QStringList{"--device", "{device}", "Q:1", QStringLiteral("Q:5 \u20AC"), "Q:3"} << 65
         << QByteArray("Q:1\r\n") << QByteArray("Q:1 ok\r\n")
-        << QStringList{QStringLiteral("sample-program-send: The command holds the character \"\u20AC\" (U+20AC)"),
-                       "Nothing was sent.", "{device}: U+20AC is outside Latin-1"};
+        << QStringList{
+               QStringLiteral("sample-program-send: The command holds the character \"\u20AC\" (U+20AC)"),
+               "Nothing was sent.", "{device}: U+20AC is outside Latin-1"};
     QTest::newRow("a refused command in standard input stops the rest")
         << "" << QStringList{"--device", "{device}", "-", "Q:3"} << 65 << QByteArray() << QByteArray()
         << QStringList{"The command is too long to send. Nothing was sent.", "513 bytes with CR LF"};
@@ -223,10 +227,9 @@ void SendProgramTest::failures_data()
         << "" << QStringList{"--device", "{device}", "SET 1\rSET 2"} << 65 << QByteArray() << QByteArray()
         << QStringList{"line break", "Nothing was sent."};
     QTest::newRow("no such device, with the ports there are")
-        << "" << QStringList{"--device", "/nonexistent/ttyUSB9", "Q:1"} << 66 << QByteArray()
-        << QByteArray()
-        << QStringList{"sample-program-send: /nonexistent/ttyUSB9 does not exist on this computer.",
-                       "ports", "/nonexistent/ttyUSB9: No such file or directory"};
+        << "" << QStringList{"--device", "/nonexistent/ttyUSB9", "Q:1"} << 66 << QByteArray() << QByteArray()
+        << QStringList{"sample-program-send: /nonexistent/ttyUSB9 does not exist on this computer.", "ports",
+                       "/nonexistent/ttyUSB9: No such file or directory"};
     QTest::newRow("--port names /dev/com<N>, else /dev/ttyS<N-1>")
         << "" << QStringList{"--port", "99", "Q:1"} << 66 << QByteArray() << QByteArray()
         << QStringList{"Serial Port 99 (/dev/ttyS98): "};
@@ -234,12 +237,11 @@ void SendProgramTest::failures_data()
         << "" << QStringList{"--device", "/dev/null", "Q:1"} << 69 << QByteArray() << QByteArray()
         << QStringList{"This device is not a serial port.", "/dev/null: "};
     QTest::newRow("the line lost during a query: what came before is its reply")
-        << "" << QStringList{"--device", "{device}", "Q:VANISH", "Q:2"} << 74
-        << QByteArray("Q:VANISH\r\n") << QByteArray("part")
-        << QStringList{"The connection to the device was lost"};
-    QTest::newRow("CTS held off")
-        << "held" << QStringList{"--device", "{device}", "SET 1", "Q:2"} << 74 << QByteArray()
-        << QByteArray() << QStringList{"did not raise CTS (clear to send)"};
+        << "" << QStringList{"--device", "{device}", "Q:VANISH", "Q:2"} << 74 << QByteArray("Q:VANISH\r\n")
+        << QByteArray("part") << QStringList{"The connection to the device was lost"};
+    QTest::newRow("CTS held off") << "held" << QStringList{"--device", "{device}", "SET 1", "Q:2"} << 74
+                                  << QByteArray() << QByteArray()
+                                  << QStringList{"did not raise CTS (clear to send)"};
     QTest::newRow("another program has the port")
         << "taken" << QStringList{"--device", "{device}", "Q:1"} << 75 << QByteArray() << QByteArray()
         << QStringList{"Another program, portclient (process ", "Close the port there"};
@@ -263,8 +265,8 @@ void SendProgramTest::failures()
         QVERIFY2(other->holding(), other->said().constData());
     }
 
-    const Run done = run(withDevice(arguments, device.path()),
-                         QString(511, QLatin1Char('x')).toLatin1() + "\nQ:2\n");
+    const Run done =
+        run(withDevice(arguments, device.path()), QString(511, QLatin1Char('x')).toLatin1() + "\nQ:2\n");
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
     QCOMPARE(done.out, out);
@@ -361,11 +363,16 @@ void SendProgramTest::commandLine_data()
     const QString usage = QStringLiteral("\nUsage: ");
     QTest::newRow("--help: the options and the exit statuses")
         << QStringList{"--help"} << 0
-        << QStringList{"Usage: ", "--port <N>", "--device <PATH>", "--visible", "Exit status:",
-                       "\n  65   a command was refused", "\n  75   another program has the port"}
+        << QStringList{"Usage: ",
+                       "--port <N>",
+                       "--device <PATH>",
+                       "--visible",
+                       "Exit status:",
+                       "\n  65   a command was refused",
+                       "\n  75   another program has the port"}
         << QStringList();
-    QTest::newRow("--version") << QStringList{"--version"} << 0
-                               << QStringList{"sample-program-send 1.0.0\n"} << QStringList();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"sample-program-send 1.0.0\n"}
+                               << QStringList();
     QTest::newRow("an unknown option")
         << QStringList{"--bogus", "Q:1"} << 64 << QStringList()
         << QStringList{"sample-program-send: Unknown option 'bogus'.\n", usage};
@@ -425,8 +432,9 @@ void SendProgramTest::signalClosesThePort()
     QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
 
     QProcess program;
-    program.start(QStringLiteral(SENDPROGRAM),
-                  {QStringLiteral("--device"), device.path(), held ? QStringLiteral("SET 1") : QStringLiteral("-")});
+    program.start(
+        QStringLiteral(SENDPROGRAM),
+        {QStringLiteral("--device"), device.path(), held ? QStringLiteral("SET 1") : QStringLiteral("-")});
     QVERIFY(program.waitForStarted());
     if (held) {
         // Inside the exchange: the port is open and locked.
@@ -461,15 +469,16 @@ void SendProgramTest::speaksTheSystemsLanguage_data()
     QTest::addColumn<QStringList>("err");
     QTest::newRow("--help: Qt's headings, the options, the exit statuses")
         << QStringList{"--help"} << 0
-        << QStringList{"Aufruf: ", "Optionen:", "Sendet jeden Befehl (COMMAND)", "Exit-Status:",
-                       "\n  65   ein Befehl wurde abgelehnt"}
+        << QStringList{"Aufruf: ", "Optionen:", "Sendet jeden Befehl (COMMAND)",
+                       "Exit-Status:", "\n  65   ein Befehl wurde abgelehnt"}
         << QStringList();
     QTest::newRow("a usage error") << QStringList{"--port", "1"} << 64 << QStringList()
                                    << QStringList{"sample-program-send: Kein COMMAND angegeben.\nAufruf: "};
     QTest::newRow("a missing device: the sentence, and Qt's reason")
         << QStringList{"--device", "/dev/no-such-serial-port", "Q:1"} << 66 << QStringList()
-        << QStringList{"/dev/no-such-serial-port existiert auf diesem Computer nicht.",
-                       "/dev/no-such-serial-port: Die Datei oder das Verzeichnis konnte nicht gefunden werden"};
+        << QStringList{
+               "/dev/no-such-serial-port existiert auf diesem Computer nicht.",
+               "/dev/no-such-serial-port: Die Datei oder das Verzeichnis konnte nicht gefunden werden"};
     QTest::newRow("a directory: the sentence, and the system's reason")
         << QStringList{"--device", "{dir}", "Q:1"} << 69 << QStringList()
         << QStringList{"Dieses Gerät ist keine serielle Schnittstelle.", "{dir}: Ist ein Verzeichnis"};
@@ -487,9 +496,9 @@ void SendProgramTest::speaksTheSystemsLanguage()
     err.replaceInStrings(QStringLiteral("{dir}"), dir.path());
 
     const Run done = run(arguments, {},
-                         {QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("LC_ALL"), QStringLiteral("-u"),
-                          QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG=de_DE.UTF-8"),
-                          QStringLiteral("LANGUAGE=de")});
+                         {QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("LC_ALL"),
+                          QStringLiteral("-u"), QStringLiteral("LC_MESSAGES"),
+                          QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LANGUAGE=de")});
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
     QCOMPARE(done.out.isEmpty(), out.isEmpty());

@@ -50,7 +50,8 @@ void SoakTest::tenThousandExchanges()
         const QString expected = query ? QStringLiteral("%1:%2\r\n").arg(number).arg(command) : command;
         const QString data = exchange(port, number, command);
         if (data != expected)
-            QFAIL(qPrintable(QStringLiteral("exchange %1: got \"%2\", wanted \"%3\"").arg(i).arg(data, expected)));
+            QFAIL(qPrintable(
+                QStringLiteral("exchange %1: got \"%2\", wanted \"%3\"").arg(i).arg(data, expected)));
     }
     QCOMPARE(openDescriptors(), descriptors);
     QTRY_COMPARE(port1.received().count("\r\n") + port2.received().count("\r\n"), exchanges);

@@ -35,7 +35,8 @@ namespace {
 std::vector<ShownDialog> send(WiredWindow &w, const QString &command)
 {
     w.control<CommandEntry>("SendingCommand")->setText(command);
-    return dialogsClosedDuring([&w] { QTest::keyClick(w.control<CommandEntry>("SendingCommand"), Qt::Key_Return); });
+    return dialogsClosedDuring(
+        [&w] { QTest::keyClick(w.control<CommandEntry>("SendingCommand"), Qt::Key_Return); });
 }
 
 // The transcript of the window (the tests make one window at a time).
@@ -169,9 +170,13 @@ void TranscriptWindowTest::replyMenu_data()
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<bool>("transcriptShown");
-    QTest::newRow("Copy Reply: the exact text, CR LF and NUL too")
-        << "Copy Reply" << QString::fromLatin1("1\0" "2.5\r\n", 7) << false;
-    QTest::newRow("Copy Reply as Hex") << "Copy Reply as Hex" << "31 00 32 2E 35 0D 0A" << false;
+    QTest::newRow("Copy Reply: the exact text, CR LF and NUL too") << "Copy Reply"
+                                                                   << QString::fromLatin1("1\0"
+                                                                                          "2.5\r\n",
+                                                                                          7)
+                                                                   << false;
+    QTest::newRow("Copy Reply as Hex") << "Copy Reply as Hex"
+                                       << "31 00 32 2E 35 0D 0A" << false;
     QTest::newRow("Show Transcript") << "Show Transcript" << QString() << true;
 }
 
@@ -181,7 +186,11 @@ void TranscriptWindowTest::replyMenu()
     QFETCH(QString, clipboard);
     QFETCH(bool, transcriptShown);
     WiredWindow w;
-    w.port2.setResponder([](const QByteArray &) { return Reply(QByteArray("1\0" "2.5\r\n", 7)); });
+    w.port2.setResponder([](const QByteArray &) {
+        return Reply(QByteArray("1\0"
+                                "2.5\r\n",
+                                7));
+    });
     QVERIFY(showActive(w.form));
     QVERIFY(send(w, QStringLiteral("Q:TEMP")).empty());
     QGuiApplication::clipboard()->clear();
@@ -245,7 +254,8 @@ void TranscriptWindowTest::ctrlTShowsTheNewest()
     QTest::keyClick(w.control<CommandEntry>("SendingCommand"), Qt::Key_T, Qt::ControlModifier);
     QVERIFY(QTest::qWaitForWindowExposed(transcriptOf(w)));
     QTRY_COMPARE(scroll->value(), scroll->maximum());
-    QVERIFY(viewOf(w)->toPlainText().endsWith(QStringLiteral("SET last\u27E80D\u27E9\u27E80A\u27E9  (10 bytes)\n\n")));
+    QVERIFY(viewOf(w)->toPlainText().endsWith(
+        QStringLiteral("SET last\u27E80D\u27E9\u27E80A\u27E9  (10 bytes)\n\n")));
 }
 
 void TranscriptWindowTest::followsEveryExchange()
@@ -264,15 +274,15 @@ void TranscriptWindowTest::followsEveryExchange()
     const QString text = viewOf(w)->toPlainText();
     QCOMPARE(text, transcriptOf(w)->transcript().text(ByteStyle::Screen));
     qsizetype at = 0;
-    for (const QString &step : {QStringLiteral("Sent:     Q:ONE\u27E80D\u27E9\u27E80A\u27E9"),
-                                QStringLiteral("Received: Q:ONE ok\u27E80D\u27E9\u27E80A\u27E9"),
-                                QStringLiteral("Sent:     TWO\u27E80D\u27E9\u27E80A\u27E9"),
-                                QStringLiteral("Not sent: Q:\u20AC"),
-                                QStringLiteral("outside Latin-1"),
-                                QStringLiteral("Sent:     Q:FOUR\u27E80D\u27E9\u27E80A\u27E9"),
-                                QStringLiteral("Received: Q:FOUR ok\u27E80D\u27E9\u27E80A\u27E9")}) {
+    for (const QString &step :
+         {QStringLiteral("Sent:     Q:ONE\u27E80D\u27E9\u27E80A\u27E9"),
+          QStringLiteral("Received: Q:ONE ok\u27E80D\u27E9\u27E80A\u27E9"),
+          QStringLiteral("Sent:     TWO\u27E80D\u27E9\u27E80A\u27E9"), QStringLiteral("Not sent: Q:\u20AC"),
+          QStringLiteral("outside Latin-1"), QStringLiteral("Sent:     Q:FOUR\u27E80D\u27E9\u27E80A\u27E9"),
+          QStringLiteral("Received: Q:FOUR ok\u27E80D\u27E9\u27E80A\u27E9")}) {
         const qsizetype found = text.indexOf(step, at);
-        QVERIFY2(found >= 0, qPrintable(QStringLiteral("%1 not after %2 in\n%3").arg(step).arg(at).arg(text)));
+        QVERIFY2(found >= 0,
+                 qPrintable(QStringLiteral("%1 not after %2 in\n%3").arg(step).arg(at).arg(text)));
         at = found;
     }
     QVERIFY(text.contains(QStringLiteral("Serial Port 2 (%1)").arg(w.port2.path())));
@@ -315,7 +325,8 @@ void TranscriptWindowTest::savedFileGivesBackEveryByte()
     QVERIFY(transcriptOf(w)->saveTo(path));
 
     const QString file = readUtf8(path);
-    QVERIFY2(file.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("sample-program 9.8.7")), qPrintable(file));
+    QVERIFY2(file.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("sample-program 9.8.7")),
+             qPrintable(file));
     QVERIFY(file.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("9600 bit/s")));
     QVERIFY(file.section(QLatin1Char('\n'), 1, 1).contains(QStringLiteral("<0D><0A>")));
     QCOMPARE(savedBytes(file, QStringLiteral("  Sent:     ")), QList<QByteArray>{command + "\r\n"});
@@ -355,12 +366,13 @@ void TranscriptWindowTest::saveAsAsksBeforeReplacing()
                 name->setText(path);
                 // Queued: the question it asks runs a loop of its own, in which
                 // this timer must fire again.
-                QMetaObject::invokeMethod(name, [name] { QTest::keyClick(name, Qt::Key_Return); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
             }
         });
         poll.start(10);
-        QTest::mouseClick(transcriptOf(w)->findChild<QPushButton *>(QStringLiteral("SaveAs")), Qt::LeftButton);
+        QTest::mouseClick(transcriptOf(w)->findChild<QPushButton *>(QStringLiteral("SaveAs")),
+                          Qt::LeftButton);
         poll.stop();
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked.first().contains(QStringLiteral("old.txt")), qPrintable(asked.first()));
@@ -376,8 +388,10 @@ void TranscriptWindowTest::unwritablePath_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("in a folder that does not exist") << "missing/saved.txt" << "No such file or directory";
-    QTest::newRow("a folder, not a file") << "folder" << "directory";
+    QTest::newRow("in a folder that does not exist") << "missing/saved.txt"
+                                                     << "No such file or directory";
+    QTest::newRow("a folder, not a file") << "folder"
+                                          << "directory";
 }
 
 void TranscriptWindowTest::unwritablePath()
@@ -404,7 +418,8 @@ void TranscriptWindowTest::unwritablePath()
     QCOMPARE(transcriptOf(w)->transcript().text(ByteStyle::Screen), before);
     // Saved elsewhere, nothing is missing.
     QVERIFY(transcriptOf(w)->saveTo(dir.filePath(QStringLiteral("elsewhere.txt"))));
-    QVERIFY(readUtf8(dir.filePath(QStringLiteral("elsewhere.txt"))).contains(QStringLiteral("Q:KEPT ok<0D><0A>")));
+    QVERIFY(readUtf8(dir.filePath(QStringLiteral("elsewhere.txt")))
+                .contains(QStringLiteral("Q:KEPT ok<0D><0A>")));
 }
 
 void TranscriptWindowTest::replyBoxTellsTimingAndCut_data()
@@ -413,11 +428,11 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut_data()
     QTest::addColumn<Reply>("reply");
     QTest::addColumn<QString>("told");
     QTest::addColumn<bool>("cut");
-    QTest::newRow("whole reply") << "Q:1" << Reply("12.5\r\n").after(10ms)
-                                 << "6 bytes, first after " << false;
-    QTest::newRow("beyond the receive buffer") << "Q:1" << Reply(QByteArray(5000, 'x'))
-                                               << "filled the receive buffer of 1024 bytes, and the port still held 3976 bytes more"
-                                               << true;
+    QTest::newRow("whole reply") << "Q:1" << Reply("12.5\r\n").after(10ms) << "6 bytes, first after "
+                                 << false;
+    QTest::newRow("beyond the receive buffer")
+        << "Q:1" << Reply(QByteArray(5000, 'x'))
+        << "filled the receive buffer of 1024 bytes, and the port still held 3976 bytes more" << true;
     QTest::newRow("still sending when the pause ended")
         << "Q:1" << Reply(QByteArray(300, 'y')).after(50ms).pacedAt9600()
         << "still sending when the pause ended" << true;
@@ -432,9 +447,8 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut()
     QFETCH(QString, told);
     QFETCH(bool, cut);
     WiredWindow w;
-    w.port2.setResponder([reply](const QByteArray &line) {
-        return line == "Q:whole" ? Reply("ok\r\n") : reply;
-    });
+    w.port2.setResponder(
+        [reply](const QByteArray &line) { return line == "Q:whole" ? Reply("ok\r\n") : reply; });
     QVERIFY(showActive(w.form));
     auto *box = w.control<ReplyBox>("RecievingData");
 
@@ -466,13 +480,15 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView()
         ExchangeRecord record;
         record.portNumber = 1;
         // Entries of unequal length, so that dropping the wrong amount shows.
-        record.command = QStringLiteral("SET %1 %2").arg(QString::number(n), QString(n % 3, QLatin1Char('+')));
+        record.command =
+            QStringLiteral("SET %1 %2").arg(QString::number(n), QString(n % 3, QLatin1Char('+')));
         record.sent = record.command.toLatin1() + "\r\n";
         window.add(record);
     }
     const QString text = window.findChild<QPlainTextEdit *>()->toPlainText();
     QCOMPARE(text, window.transcript().text(ByteStyle::Screen));
-    QVERIFY2(text.startsWith(QStringLiteral("2 older exchanges were dropped: the transcript keeps the last 10000.\n\n")),
+    QVERIFY2(text.startsWith(
+                 QStringLiteral("2 older exchanges were dropped: the transcript keeps the last 10000.\n\n")),
              qPrintable(text.left(300)));
     QVERIFY(!text.contains(QStringLiteral("SET 2 ++\u27E80D\u27E9")));
     QVERIFY(text.contains(QStringLiteral("Sent:     SET 3 \u27E80D\u27E9")));

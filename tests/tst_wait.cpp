@@ -32,7 +32,8 @@ void WaitTest::noPauseHandlesNoEvent()
     bool timerRan = false;
     bool postedRan = false;
     QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
-    QMetaObject::invokeMethod(this, [&postedRan] { postedRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&postedRan] { postedRan = true; }, Qt::QueuedConnection);
 
     Wait(wt);
     QVERIFY(!timerRan);
@@ -49,7 +50,8 @@ void WaitTest::pauseHandlesTimersAndPostedEvents()
     connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
     ticker.start(5);
     bool postedRan = false;
-    QMetaObject::invokeMethod(this, [&postedRan] { postedRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&postedRan] { postedRan = true; }, Qt::QueuedConnection);
 
     QElapsedTimer clock;
     clock.start();
@@ -85,7 +87,8 @@ void WaitTest::pauseSleeps()
     const auto cpu = usage::threadCpuTime() - before;
     const std::chrono::duration<double> paused(double(wt) * pauses);
     const double share = cpu / paused;
-    QVERIFY2(share < 0.25, qPrintable(QStringLiteral("%1 % of the pause on the CPU").arg(share * 100, 0, 'f', 1)));
+    QVERIFY2(share < 0.25,
+             qPrintable(QStringLiteral("%1 % of the pause on the CPU").arg(share * 100, 0, 'f', 1)));
 }
 
 QTEST_GUILESS_MAIN(WaitTest)

@@ -10,8 +10,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -277,8 +277,8 @@ void WindowEventsTest::sendDuringAWaitIsRefused()
     auto *button = w.control<QPushButton>("SendCommand");
 
     const DuringTheExchange during([&] {
-        button->click();                            // refused
-        w.control<QRadioButton>("COM1")->click();   // counts for later sends only
+        button->click();                          // refused
+        w.control<QRadioButton>("COM1")->click(); // counts for later sends only
     });
     // A send let through during the exchange would fail with a dialog: closed, not waited on.
     const auto dialogs = dialogsClosedDuring([button] { button->click(); });
@@ -338,8 +338,8 @@ QString dialogDuring(const std::function<void()> &action)
 // whatever has the focus, one after the other.
 void pressInTurn(const QString &steps)
 {
-    static const QHash<QString, Qt::Key> keys{{"Tab", Qt::Key_Tab}, {"Backtab", Qt::Key_Backtab},
-                                              {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}};
+    static const QHash<QString, Qt::Key> keys{
+        {"Tab", Qt::Key_Tab}, {"Backtab", Qt::Key_Backtab}, {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}};
     for (const QString &step : steps.split(u' ', Qt::SkipEmptyParts))
         QTest::keyClick(QApplication::focusWidget(), keys.value(step),
                         step == u"Backtab" ? Qt::ShiftModifier : Qt::NoModifier);
@@ -358,8 +358,7 @@ void WindowEventsTest::upAndDownRecallSentCommands_data()
         << QStringList{"MOVE 1", "Q:POS"} << QStringList{"Up", "Up", "Down", "Down"}
         << QStringList{"MOVE 1", "MOVE 1", "Q:POS", "Q:POS"};
     QTest::newRow("a repeat of the last command is remembered once")
-        << QStringList{"A", "B", "B", "B"} << QStringList{"Up", "Up", "Down"}
-        << QStringList{"A", "A", "B"};
+        << QStringList{"A", "B", "B", "B"} << QStringList{"Up", "Up", "Down"} << QStringList{"A", "A", "B"};
     QTest::newRow("an earlier command sent again is remembered again")
         << QStringList{"A", "B", "A"} << QStringList{"Up", "Up", "Up"} << QStringList{"B", "A", "A"};
     QTest::newRow("empty commands are not remembered")
@@ -394,8 +393,9 @@ void WindowEventsTest::upAndDownRecallSentCommands()
             QTest::keyClicks(entry, step.mid(5));
         else
             QTest::keyClick(entry, step == u"Up" ? Qt::Key_Up : Qt::Key_Down);
-        QVERIFY2(entry->text() == after.at(i),
-                 qPrintable(QStringLiteral("after %1 (step %2): \"%3\"").arg(step).arg(i + 1).arg(entry->text())));
+        QVERIFY2(
+            entry->text() == after.at(i),
+            qPrintable(QStringLiteral("after %1 (step %2): \"%3\"").arg(step).arg(i + 1).arg(entry->text())));
     }
 }
 
@@ -421,7 +421,8 @@ void enter(CommandEntry *entry, Input input, const QString &text)
     case Input::Dropped: {
         QMimeData data;
         data.setText(text);
-        QDragEnterEvent dragEnter(entry->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent dragEnter(entry->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
         QApplication::sendEvent(entry, &dragEnter);
         QDropEvent drop(entry->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(entry, &drop);
@@ -444,11 +445,16 @@ void WindowEventsTest::lineBreakIsRefusedBeforeThePortOpens_data()
     QTest::addColumn<QString>("shown"); // in the entry
     const QString cr = code(u'\r');
     const QString lf = code(u'\n');
-    QTest::newRow("pasted CR LF") << Input::Pasted << "Q:POS\r\nMOVE 500" << "Q:POS" + cr + lf + "MOVE 500";
-    QTest::newRow("pasted LF") << Input::Pasted << "MOVE 1\nMOVE 2" << "MOVE 1" + lf + "MOVE 2";
-    QTest::newRow("pasted CR at the end") << Input::Pasted << "MOVE 1\r" << "MOVE 1" + cr;
-    QTest::newRow("typed in one key event") << Input::OneKeyEvent << "Q:POS\nMOVE 500" << "Q:POS" + lf + "MOVE 500";
-    QTest::newRow("dropped") << Input::Dropped << "STOP\r\nGO" << "STOP" + cr + lf + "GO";
+    QTest::newRow("pasted CR LF") << Input::Pasted << "Q:POS\r\nMOVE 500"
+                                  << "Q:POS" + cr + lf + "MOVE 500";
+    QTest::newRow("pasted LF") << Input::Pasted << "MOVE 1\nMOVE 2"
+                               << "MOVE 1" + lf + "MOVE 2";
+    QTest::newRow("pasted CR at the end") << Input::Pasted << "MOVE 1\r"
+                                          << "MOVE 1" + cr;
+    QTest::newRow("typed in one key event") << Input::OneKeyEvent << "Q:POS\nMOVE 500"
+                                            << "Q:POS" + lf + "MOVE 500";
+    QTest::newRow("dropped") << Input::Dropped << "STOP\r\nGO"
+                             << "STOP" + cr + lf + "GO";
 }
 
 // Port 2 does not exist: the refusal must come before any attempt to open it.
@@ -497,23 +503,39 @@ void WindowEventsTest::hiddenCharactersShowAndGoOutAsTheirBytes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown"); // in the entry, and in the reply box as the command sent
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("escape, DEL and SOH")
-        << Input::Pasted << QStringLiteral("SET\x1b" "1\x7f" "0\x01")
-        << "SET" + code(0x1B) + "1" + code(0x7F) + "0" + code(0x01) << QByteArray("SET\x1b" "1\x7f" "0\x01\r\n");
-    QTest::newRow("tab") << Input::Pasted << "A\tB" << "A" + code(u'\t') + "B" << QByteArray("A\tB\r\n");
+    QTest::newRow("escape, DEL and SOH") << Input::Pasted
+                                         << QStringLiteral("SET\x1b"
+                                                           "1\x7f"
+                                                           "0\x01")
+                                         << "SET" + code(0x1B) + "1" + code(0x7F) + "0" + code(0x01)
+                                         << QByteArray("SET\x1b"
+                                                       "1\x7f"
+                                                       "0\x01\r\n");
+    QTest::newRow("tab") << Input::Pasted << "A\tB"
+                         << "A" + code(u'\t') + "B" << QByteArray("A\tB\r\n");
     QTest::newRow("C1 control NEL") << Input::Pasted << QStringLiteral("A\u0085B") << "A" + code(0x85) + "B"
-                                    << QByteArray("A\x85" "B\r\n");
-    QTest::newRow("no-break space") << Input::Pasted << QStringLiteral("1\u00A0" "2") << "1" + code(0xA0) + "2"
-                                    << QByteArray("1\xa0" "2\r\n");
-    QTest::newRow("soft hyphen") << Input::Pasted << QStringLiteral("AB\u00AD" "C") << "AB" + code(0xAD) + "C"
-                                 << QByteArray("AB\xad" "C\r\n");
+                                    << QByteArray("A\x85"
+                                                  "B\r\n");
+    QTest::newRow("no-break space") << Input::Pasted
+                                    << QStringLiteral("1\u00A0"
+                                                      "2")
+                                    << "1" + code(0xA0) + "2"
+                                    << QByteArray("1\xa0"
+                                                  "2\r\n");
+    QTest::newRow("soft hyphen") << Input::Pasted
+                                 << QStringLiteral("AB\u00AD"
+                                                   "C")
+                                 << "AB" + code(0xAD) + "C"
+                                 << QByteArray("AB\xad"
+                                               "C\r\n");
     QTest::newRow("decomposed e acute, composed on the line")
-        << Input::Pasted << QStringLiteral("T=e\u0301") << QStringLiteral("T=e\u0301") << QByteArray("T=\xe9\r\n");
+        << Input::Pasted << QStringLiteral("T=e\u0301") << QStringLiteral("T=e\u0301")
+        << QByteArray("T=\xe9\r\n");
     QTest::newRow("Latin-1 and a form feed")
         << Input::Pasted << QStringLiteral("T=25\u00B0\f") << QStringLiteral("T=25\u00B0") + code(0x0C)
         << QByteArray("T=25\xb0\f\r\n");
-    QTest::newRow("one key event with a tab") << Input::OneKeyEvent << "X\tY" << "X" + code(u'\t') + "Y"
-                                              << QByteArray("X\tY\r\n");
+    QTest::newRow("one key event with a tab") << Input::OneKeyEvent << "X\tY"
+                                              << "X" + code(u'\t') + "Y" << QByteArray("X\tY\r\n");
     QTest::newRow("dropped NUL") << Input::Dropped << QString::fromLatin1("A\0B", 3) << "A" + code(0) + "B"
                                  << QByteArray("A\0B\r\n", 5);
 }
@@ -549,7 +571,8 @@ void WindowEventsTest::hiddenCharactersShowAndGoOutAsTheirBytes()
             for (int x = 0; x < drawn.width() && !tinted; ++x) {
                 const QColor c = drawn.pixelColor(x, y);
                 tinted = std::abs(c.red() - tint.red()) + std::abs(c.green() - tint.green())
-                             + std::abs(c.blue() - tint.blue()) <= 6;
+                        + std::abs(c.blue() - tint.blue())
+                    <= 6;
             }
         QVERIFY2(tinted, qPrintable(QStringLiteral("no %1 in the entry").arg(tint.name())));
         entry->setText(blanked);
@@ -585,10 +608,12 @@ void WindowEventsTest::editingAroundCodes_data()
     const QString esc = code(0x1B);
     QTest::newRow("pasted in the middle, typed on after it")
         << "SET 1" << 3 << QStringList{"paste:\t", "type:X"} << "SET" + tab + "X 1" << 8;
-    QTest::newRow("Backspace after a code removes all of it")
-        << "A\x1b" "B" << 5 << QStringList{"Backspace"} << "AB" << 1;
-    QTest::newRow("Delete before a code removes all of it")
-        << "A\x1b" "B" << 1 << QStringList{"Delete"} << "AB" << 1;
+    QTest::newRow("Backspace after a code removes all of it") << "A\x1b"
+                                                                 "B"
+                                                              << 5 << QStringList{"Backspace"} << "AB" << 1;
+    QTest::newRow("Delete before a code removes all of it") << "A\x1b"
+                                                               "B"
+                                                            << 1 << QStringList{"Delete"} << "AB" << 1;
     QTest::newRow("Backspace elsewhere removes one character")
         << "AB\x1b" << 2 << QStringList{"Backspace"} << "A" + esc << 1;
     QTest::newRow("Backspace inside a code breaks it, visibly")
@@ -627,7 +652,8 @@ void WindowEventsTest::refusedSendBeepsOncePerKeyPress_data()
     QTest::addColumn<int>("beeps");
     QTest::newRow("Enter held in the entry") << "SendingCommand" << QList<bool>{true, true, true, true} << 0;
     QTest::newRow("Enter pressed again, held") << "SendingCommand" << QList<bool>{false, true, true} << 1;
-    QTest::newRow("Enter pressed twice more") << "SendingCommand" << QList<bool>{false, true, false, true} << 2;
+    QTest::newRow("Enter pressed twice more")
+        << "SendingCommand" << QList<bool>{false, true, false, true} << 2;
     QTest::newRow("Return held on the button") << "SendCommand" << QList<bool>{true, true, true} << 0;
     QTest::newRow("Return pressed again on the button") << "SendCommand" << QList<bool>{false, true} << 1;
 }
@@ -668,13 +694,19 @@ void WindowEventsTest::tabLandsOnTheCheckedPort_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("port");
-    QTest::newRow("at start") << QString() << "Tab Tab" << "COM2" << 2;
-    QTest::newRow("after a click on COM1") << "COM1" << "Tab Tab" << "COM1" << 1;
-    QTest::newRow("Shift+Tab from the entry") << QString() << "Backtab" << "COM2" << 2;
-    QTest::newRow("an arrow moves within the group") << QString() << "Tab Tab Left" << "COM1" << 1;
-    QTest::newRow("Tab leaves the group for the entry") << QString() << "Tab Tab Left Tab" << "SendingCommand" << 1;
-    QTest::newRow("and comes back to the button now checked")
-        << QString() << "Tab Tab Left Tab Tab Tab" << "COM1" << 1;
+    QTest::newRow("at start") << QString() << "Tab Tab"
+                              << "COM2" << 2;
+    QTest::newRow("after a click on COM1") << "COM1"
+                                           << "Tab Tab"
+                                           << "COM1" << 1;
+    QTest::newRow("Shift+Tab from the entry") << QString() << "Backtab"
+                                              << "COM2" << 2;
+    QTest::newRow("an arrow moves within the group") << QString() << "Tab Tab Left"
+                                                     << "COM1" << 1;
+    QTest::newRow("Tab leaves the group for the entry") << QString() << "Tab Tab Left Tab"
+                                                        << "SendingCommand" << 1;
+    QTest::newRow("and comes back to the button now checked") << QString() << "Tab Tab Left Tab Tab Tab"
+                                                              << "COM1" << 1;
 }
 
 void WindowEventsTest::tabLandsOnTheCheckedPort()
@@ -764,22 +796,22 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason_data()
     QTest::addColumn<int>("nextPort");
     QTest::addColumn<QString>("shownAfter"); // the reply box once the dialog is closed
     // A device that went away stays away: the next send goes to the other port.
-    QTest::newRow("lost line")
-        << Fault::Vanishes << "Q:1" << "The connection to the device was lost"
-        << "the line was hung up" << 1 << QString();
-    QTest::newRow("lost line after part of the reply")
-        << Fault::VanishesAfterPart << "Q:1" << "what it sent before that is shown"
-        << "the line was hung up" << 1 << "part";
-    QTest::newRow("CTS held")
-        << Fault::HoldsCts << "SET 1"
-        << "7 of 7 bytes of the command were not sent: the device did not raise CTS"
-        << "7 of 7 bytes still queued when the time for sending them was up" << 2 << QString();
-    QTest::newRow("not Latin-1")
-        << Fault::None << QStringLiteral("SET 5 \u20AC") << QStringLiteral("\"\u20AC\" (U+20AC)")
-        << "U+20AC is outside Latin-1 (ISO 8859-1)" << 2 << QString();
-    QTest::newRow("too long")
-        << Fault::None << QString(511, QLatin1Char('m')) << "The command is too long to send."
-        << "513 bytes with CR LF, the transmit buffer holds 512" << 2 << QString();
+    QTest::newRow("lost line") << Fault::Vanishes << "Q:1"
+                               << "The connection to the device was lost"
+                               << "the line was hung up" << 1 << QString();
+    QTest::newRow("lost line after part of the reply") << Fault::VanishesAfterPart << "Q:1"
+                                                       << "what it sent before that is shown"
+                                                       << "the line was hung up" << 1 << "part";
+    QTest::newRow("CTS held") << Fault::HoldsCts << "SET 1"
+                              << "7 of 7 bytes of the command were not sent: the device did not raise CTS"
+                              << "7 of 7 bytes still queued when the time for sending them was up" << 2
+                              << QString();
+    QTest::newRow("not Latin-1") << Fault::None << QStringLiteral("SET 5 \u20AC")
+                                 << QStringLiteral("\"\u20AC\" (U+20AC)")
+                                 << "U+20AC is outside Latin-1 (ISO 8859-1)" << 2 << QString();
+    QTest::newRow("too long") << Fault::None << QString(511, QLatin1Char('m'))
+                              << "The command is too long to send."
+                              << "513 bytes with CR LF, the transmit buffer holds 512" << 2 << QString();
 }
 
 void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
@@ -802,11 +834,11 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
     QVERIFY2(unexpected.empty(), qPrintable(textsOf(unexpected)));
     QCOMPARE(shown(w), QStringLiteral("Q:0 ok\r\n"));
     if (fault == Fault::Vanishes)
-        w.port2.setResponder([](const QByteArray &) { return SimulatedDevice::Reply().after(10ms).thenVanish(); });
+        w.port2.setResponder(
+            [](const QByteArray &) { return SimulatedDevice::Reply().after(10ms).thenVanish(); });
     if (fault == Fault::VanishesAfterPart)
-        w.port2.setResponder([](const QByteArray &) {
-            return SimulatedDevice::Reply("part").after(20ms).thenVanish(30ms);
-        });
+        w.port2.setResponder(
+            [](const QByteArray &) { return SimulatedDevice::Reply("part").after(20ms).thenVanish(30ms); });
     if (fault == Fault::HoldsCts)
         w.port2.holdBack();
 
@@ -878,10 +910,10 @@ void WindowEventsTest::failureDialogSpeaksTheSystemsLanguage()
     QTemporaryFile file;
     QVERIFY(dir.isValid() && file.open());
     SimulatedDevice simulated;
-    const QString path = device == QLatin1String("dir")      ? dir.path()
-                         : device == QLatin1String("file")   ? file.fileName()
-                         : device == QLatin1String("locked") ? simulated.path()
-                                                             : device;
+    const QString path = device == QLatin1String("dir") ? dir.path()
+        : device == QLatin1String("file")               ? file.fileName()
+        : device == QLatin1String("locked")             ? simulated.path()
+                                                        : device;
     const LockFile lock = lockFileOf(path);
     const auto removeLock = qScopeGuard([&] {
         if (device == QLatin1String("locked"))
@@ -902,7 +934,8 @@ void WindowEventsTest::failureDialogSpeaksTheSystemsLanguage()
 
     QVERIFY2(dialogs.size() == 1, qPrintable(textsOf(dialogs)));
     const QString text = dialogs[0].text;
-    const QString port = SystemLanguage::pick("Serial Port 2 (%1): %2", "Schnittstelle 2 (%1): %2").arg(path, reason);
+    const QString port =
+        SystemLanguage::pick("Serial Port 2 (%1): %2", "Schnittstelle 2 (%1): %2").arg(path, reason);
     for (const QString &part : {sentence, port})
         QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
 }

@@ -100,8 +100,7 @@ QList<Drawn> drawnParts(const QWidget &control)
     }
     if (auto *frame = qobject_cast<const CaptionedFrame *>(&control)) {
         const QRect title = frame->captionRect();
-        QList<Drawn> parts{{"title", line(title, frame->title()), title},
-                           {"title", title, frame->rect()}};
+        QList<Drawn> parts{{"title", line(title, frame->title()), title}, {"title", title, frame->rect()}};
         // The title stays clear of the buttons in the frame.
         for (const QWidget *inside : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             const QRect below(0, title.bottom() + 1, frame->width(), frame->height());
@@ -135,8 +134,11 @@ QRect footprint(const QWidget &control)
 // Relative luminance and contrast ratio as the accessibility guidelines define them.
 double luminance(const QColor &colour)
 {
-    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+        + 0.0722 * linear(colour.blueF());
 }
 
 double contrast(const QColor &a, const QColor &b)
@@ -260,15 +262,16 @@ void WindowLayoutTest::looks()
         {"COM1", SystemLanguage::pick("Serial Port 1", "Schnittstelle 1")},
         {"COM2", SystemLanguage::pick("Serial Port 2", "Schnittstelle 2")},
         {"Label3", QStringLiteral("OSTRANEL")},
-        {"Label4", SystemLanguage::pick("9600 bps, Parity Bit: None, Data Length: 8bits, Stop Bits: 1bit, "
-                                        "Flow Control: Hardware",
-                                        "9600 bit/s, Parität: keine, Datenlänge: 8 Bit, Stoppbits: 1 Bit, "
-                                        "Flusssteuerung: Hardware")}};
+        {"Label4",
+         SystemLanguage::pick("9600 bps, Parity Bit: None, Data Length: 8bits, Stop Bits: 1bit, "
+                              "Flow Control: Hardware",
+                              "9600 bit/s, Parität: keine, Datenlänge: 8 Bit, Stoppbits: 1 Bit, "
+                              "Flusssteuerung: Hardware")}};
     for (const auto &[name, text] : texts) {
         QWidget *control = w.control<QWidget>(name);
-        const QString shown = qobject_cast<QLabel *>(control)          ? static_cast<QLabel *>(control)->text()
-                              : qobject_cast<QAbstractButton *>(control) ? static_cast<QAbstractButton *>(control)->text()
-                                                                         : static_cast<QGroupBox *>(control)->title();
+        const QString shown = qobject_cast<QLabel *>(control) ? static_cast<QLabel *>(control)->text()
+            : qobject_cast<QAbstractButton *>(control) ? static_cast<QAbstractButton *>(control)->text()
+                                                       : static_cast<QGroupBox *>(control)->title();
         QCOMPARE(shown, text);
     }
     auto *label1 = w.control<QLabel>("Label1");
@@ -277,7 +280,8 @@ void WindowLayoutTest::looks()
         QCOMPARE(label->frameShape(), QFrame::Box);
 
     // The controls use the font the layout was drawn for; dialogs keep the desktop's.
-    QCOMPARE(QFontInfo(w.control<QWidget>("SendCommand")->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(w.control<QWidget>("SendCommand")->font()).family(),
+             QStringLiteral("Liberation Sans"));
     QCOMPARE(w.control<QWidget>("Label4")->font().pointSizeF(), 8.0);
     QMessageBox dialog(QMessageBox::Warning, QString(), QStringLiteral("x"), QMessageBox::Ok, &w.form);
     QCOMPARE(dialog.font(), QApplication::font(&dialog));
@@ -302,7 +306,8 @@ void WindowLayoutTest::everyControlHasAnAccessibleName()
     for (QWidget *control : w.form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
     // The boxes by their labels.
-    QCOMPARE(w.control<QWidget>("SendingCommand")->accessibleName(), SystemLanguage::pick("Command:", "Befehl:"));
+    QCOMPARE(w.control<QWidget>("SendingCommand")->accessibleName(),
+             SystemLanguage::pick("Command:", "Befehl:"));
     QCOMPARE(w.control<QWidget>("RecievingData")->accessibleName(), SystemLanguage::pick("Data:", "Daten:"));
 }
 
@@ -318,8 +323,9 @@ void WindowLayoutTest::tabVisitsOnlyTheInputs()
         visited << QApplication::focusWidget()->objectName();
     }
     // The port buttons are one stop, at the checked one.
-    QCOMPARE(visited, QStringList({"SendCommand", "COM2", "SendingCommand", "SendCommand", "COM2",
-                                   "SendingCommand", "SendCommand", "COM2"}));
+    QCOMPARE(visited,
+             QStringList({"SendCommand", "COM2", "SendingCommand", "SendCommand", "COM2", "SendingCommand",
+                          "SendCommand", "COM2"}));
 }
 
 void WindowLayoutTest::screenshot_data()
@@ -359,8 +365,8 @@ void WindowLayoutTest::screenshot()
 void WindowLayoutTest::textsShowWhole_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"Label1", "SendingCommand", "SendCommand", "Label2", "Frame1", "COM1",
-                             "COM2", "Label3", "Label4"})
+    for (const char *name :
+         {"Label1", "SendingCommand", "SendCommand", "Label2", "Frame1", "COM1", "COM2", "Label3", "Label4"})
         QTest::newRow(name) << name;
 }
 
@@ -378,13 +384,13 @@ void WindowLayoutTest::textsShowWhole()
     const QList<Drawn> parts = drawnParts(*control);
     QVERIFY(!parts.isEmpty());
     for (const Drawn &part : parts)
-        QVERIFY2(part.room.contains(part.where),
-                 qPrintable(QStringLiteral("%1 of %2 at %3 (%4, %5 pt, ratio %6) outside %7")
-                                .arg(part.what, name, describe(part.where),
-                                     QFontInfo(control->font()).family())
-                                .arg(control->font().pointSizeF())
-                                .arg(control->devicePixelRatioF())
-                                .arg(describe(part.room))));
+        QVERIFY2(
+            part.room.contains(part.where),
+            qPrintable(QStringLiteral("%1 of %2 at %3 (%4, %5 pt, ratio %6) outside %7")
+                           .arg(part.what, name, describe(part.where), QFontInfo(control->font()).family())
+                           .arg(control->font().pointSizeF())
+                           .arg(control->devicePixelRatioF())
+                           .arg(describe(part.room))));
 }
 
 void WindowLayoutTest::controlsDoNotOverlap()
@@ -394,7 +400,8 @@ void WindowLayoutTest::controlsDoNotOverlap()
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     // The port buttons lie inside their frame, drawn above it: they are checked among themselves.
     for (QWidget *parent : {static_cast<QWidget *>(&w.form), w.control<QWidget>("Frame1")}) {
-        const QList<QWidget *> controls = parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<QWidget *> controls =
+            parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(controls.size() > 1);
         for (qsizetype i = 0; i < controls.size(); ++i) {
             const QRect own = footprint(*controls.at(i));
@@ -425,7 +432,8 @@ void WindowLayoutTest::portButtonsStandInsideTheFrame()
     // Right of the buttons only the lines cross a column.
     const int column = image.width() - 1 - qCeil(4 * ratio);
     const QList<QPair<int, int>> lines = linesAcross(image, column, background);
-    QVERIFY2(lines.size() == 2, qPrintable(QStringLiteral("%1 lines across x=%2").arg(lines.size()).arg(column)));
+    QVERIFY2(lines.size() == 2,
+             qPrintable(QStringLiteral("%1 lines across x=%2").arg(lines.size()).arg(column)));
     const int top = lines.first().first;
     const int bottom = lines.last().first;
 
@@ -439,8 +447,9 @@ void WindowLayoutTest::portButtonsStandInsideTheFrame()
                 inkTop = std::min(inkTop, y);
                 inkBottom = std::max(inkBottom, y);
             }
-    QVERIFY2(inkTop < top && top < inkBottom,
-             qPrintable(QStringLiteral("line at %1, caption from %2 to %3").arg(top).arg(inkTop).arg(inkBottom)));
+    QVERIFY2(
+        inkTop < top && top < inkBottom,
+        qPrintable(QStringLiteral("line at %1, caption from %2 to %3").arg(top).arg(inkTop).arg(inkBottom)));
 
     for (const char *name : {"COM1", "COM2"}) {
         const QRect button = w.control<QWidget>(name)->geometry();
@@ -473,12 +482,16 @@ void WindowLayoutTest::borderedLabelsKeepTheirTextOffTheBorder()
     const qreal ratio = image.devicePixelRatio();
     const QRgb background = label->palette().color(QPalette::Window).rgb();
     // Inside the border, a ring one pixel wide holds no ink.
-    const QRect inside = QRect(QPoint(0, 0), image.size()).adjusted(qCeil(ratio), qCeil(ratio), -qCeil(ratio), -qCeil(ratio));
+    const QRect inside =
+        QRect(QPoint(0, 0), image.size()).adjusted(qCeil(ratio), qCeil(ratio), -qCeil(ratio), -qCeil(ratio));
     const QRect clear = inside.adjusted(1, 1, -1, -1);
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             if (!clear.contains(x, y) && image.pixel(x, y) != background)
-                QFAIL(qPrintable(QStringLiteral("ink at %1,%2 next to the border of %3").arg(x).arg(y).arg(describe(image.rect()))));
+                QFAIL(qPrintable(QStringLiteral("ink at %1,%2 next to the border of %3")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(describe(image.rect()))));
 }
 
 void WindowLayoutTest::textsReadableOnLightAndDark_data()
@@ -500,8 +513,8 @@ void WindowLayoutTest::textsReadableOnLightAndDark()
     w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:POS"));
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    for (const char *name : {"Label1", "SendingCommand", "SendCommand", "Label2", "Frame1", "COM1",
-                             "COM2", "Label3", "Label4"}) {
+    for (const char *name : {"Label1", "SendingCommand", "SendCommand", "Label2", "Frame1", "COM1", "COM2",
+                             "Label3", "Label4"}) {
         QWidget *control = w.control<QWidget>(name);
         const QRect area = textArea(*control);
         const QImage image = control->grab(area).toImage();
@@ -520,9 +533,10 @@ void WindowLayoutTest::textsReadableOnLightAndDark()
                 best = contrast(QColor(it.key()), QColor(background));
                 text = QColor(it.key());
             }
-        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
-                                             .arg(QLatin1String(name), text.name(), QColor(background).name())
-                                             .arg(best)));
+        QVERIFY2(best >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                .arg(QLatin1String(name), text.name(), QColor(background).name())
+                                .arg(best)));
     }
     if (dark) // still red, only lighter
         QCOMPARE(w.control<QLabel>("Label3")->palette().color(QPalette::WindowText).hue(), 0);
@@ -556,10 +570,12 @@ void WindowLayoutTest::opensWholeOnTheScreen()
         return QStringLiteral("window at %1 (client area %2) on %3")
             .arg(describe(w.form.frameGeometry()), describe(w.form.geometry()), describe(free));
     };
-    QTRY_VERIFY2(placed(w.form.frameGeometry().x(), w.form.frameGeometry().width(), own.x(), free.x(), free.width()),
-                 qPrintable(where()));
-    QTRY_VERIFY2(placed(w.form.frameGeometry().y(), w.form.frameGeometry().height(), own.y(), free.y(), free.height()),
-                 qPrintable(where()));
+    QTRY_VERIFY2(
+        placed(w.form.frameGeometry().x(), w.form.frameGeometry().width(), own.x(), free.x(), free.width()),
+        qPrintable(where()));
+    QTRY_VERIFY2(
+        placed(w.form.frameGeometry().y(), w.form.frameGeometry().height(), own.y(), free.y(), free.height()),
+        qPrintable(where()));
 }
 
 QTEST_MAIN(WindowLayoutTest)

@@ -4,9 +4,7 @@
 #include <QStyle>
 #include <qdrawutil.h>
 
-CaptionedFrame::CaptionedFrame(const QString &caption, QWidget *parent) : QGroupBox(caption, parent)
-{
-}
+CaptionedFrame::CaptionedFrame(const QString &caption, QWidget *parent) : QGroupBox(caption, parent) {}
 
 QRect CaptionedFrame::captionRect() const
 {

@@ -30,7 +30,7 @@ private:
     bool removedCode(const QKeyEvent &key);
     qsizetype typingLine() const;
 
-    QStringList m_sent;      // no empty ones, no two equal ones in a row
-    QString m_typing;        // the line being typed, put aside while recalling
+    QStringList m_sent;       // no empty ones, no two equal ones in a row
+    QString m_typing;         // the line being typed, put aside while recalling
     qsizetype m_recalled = 0; // an index into m_sent, or typingLine()
 };

@@ -8,8 +8,7 @@
 
 FittedIndicatorStyle::FittedIndicatorStyle()
     : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
-{
-}
+{}
 
 int FittedIndicatorStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
                                       const QWidget *widget) const

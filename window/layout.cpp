@@ -10,8 +10,8 @@
 #include <QButtonGroup>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QMoveEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -60,9 +60,8 @@ QColor labelRed(const QColor &window)
 
 SampleForm::SampleForm(PortNaming naming)
     : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                  | Qt::WindowCloseButtonHint),
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       MMC2(std::move(naming))
 {
     setObjectName(QStringLiteral("SampleForm"));
@@ -77,28 +76,25 @@ SampleForm::SampleForm(PortNaming naming)
     resize(twips(4860), twips(4725));
     move(onScreen(size()));
 
-    Label1 = place(new QLabel(tr("Command:"), this), "Label1",
-                   twipsRect(120, 240, 855, 255));
+    Label1 = place(new QLabel(tr("Command:"), this), "Label1", twipsRect(120, 240, 855, 255));
     borderAndCentre(Label1);
     Label1->adjustSize(); // sizes itself to its text
 
-    SendingCommand = place(new CommandEntry(this), "SendingCommand",
-                           twipsRect(1080, 240, 3615, 270));
+    SendingCommand = place(new CommandEntry(this), "SendingCommand", twipsRect(1080, 240, 3615, 270));
     SendingCommand->setAccessibleName(Label1->text());
 
-    SendCommand = place(new QPushButton(tr("Send Command"), this), "SendCommand",
-                        twipsRect(120, 720, 4575, 375));
+    SendCommand =
+        place(new QPushButton(tr("Send Command"), this), "SendCommand", twipsRect(120, 720, 4575, 375));
 
-    Label2 = place(new QLabel(tr("Data:"), this), "Label2",
-                   twipsRect(120, 1320, 855, 255));
+    Label2 = place(new QLabel(tr("Data:"), this), "Label2", twipsRect(120, 1320, 855, 255));
     borderAndCentre(Label2);
 
     RecievingData = place(new ReplyBox(this), "RecievingData", twipsRect(1080, 1320, 3495, 735));
     RecievingData->setAccessibleName(Label2->text());
     RecievingData->setEnabled(false);
 
-    Frame1 = place(new CaptionedFrame(tr("Communication Port"), this), "Frame1",
-                   twipsRect(120, 2160, 4575, 615));
+    Frame1 =
+        place(new CaptionedFrame(tr("Communication Port"), this), "Frame1", twipsRect(120, 2160, 4575, 615));
     // The buttons' places are given in the window; inside the frame they count from its corner.
     const QPoint inFrame = -Frame1->pos();
     COM1 = place(new PortButton(tr("Serial Port 1"), Frame1), "COM1",
@@ -117,8 +113,7 @@ SampleForm::SampleForm(PortNaming naming)
         button->describeWith([this, number] { return MMC2.describePort(number); });
     }
 
-    Label3 = place(new QLabel(tr("OSTRANEL"), this), "Label3",
-                   twipsRect(120, 3120, 4455, 1095));
+    Label3 = place(new QLabel(tr("OSTRANEL"), this), "Label3", twipsRect(120, 3120, 4455, 1095));
     Label3->setAlignment(Qt::AlignCenter);
     QFont serif(QStringLiteral("Times New Roman"));
     serif.setPointSizeF(20.25);

@@ -40,9 +40,8 @@ void SampleForm::RecievingData_ContextMenu(const QPoint &where)
     QAction *copy = menu.addAction(tr("&Copy Reply"), this, [reply] {
         QGuiApplication::clipboard()->setText(QString::fromLatin1(reply));
     });
-    QAction *hex = menu.addAction(tr("Copy Reply as &Hex"), this, [reply] {
-        QGuiApplication::clipboard()->setText(hexBytes(reply));
-    });
+    QAction *hex = menu.addAction(tr("Copy Reply as &Hex"), this,
+                                  [reply] { QGuiApplication::clipboard()->setText(hexBytes(reply)); });
     copy->setEnabled(!reply.isEmpty());
     hex->setEnabled(!reply.isEmpty());
     menu.addSeparator();

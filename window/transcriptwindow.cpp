@@ -16,7 +16,8 @@
 #include <QVBoxLayout>
 
 TranscriptWindow::TranscriptWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_view(new QPlainTextEdit(this))
+    : QWidget(parent, Qt::Window),
+      m_view(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("Transcript"));
     setWindowTitle(tr("Transcript - Sample Program"));
