@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 #include <optional>
 
 // No exchange may leave a descriptor behind.
@@ -148,6 +150,24 @@ inline QString textsOf(const std::vector<ShownDialog> &dialogs)
     for (const ShownDialog &dialog : dialogs)
         texts << dialog.text;
     return texts.join(QStringLiteral("\n\n"));
+}
+
+// Relative luminance and contrast ratio, as WCAG defines them: 4.5:1 is what
+// text needs to be read easily.
+inline double luminance(const QColor &colour)
+{
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+        + 0.0722 * linear(colour.blueF());
+}
+
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Fusion with a dark palette, as a dark desktop gives the program; the

@@ -8,6 +8,7 @@
 #include <QGlyphRun>
 #include <QSet>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextLayout>
 
 #include <optional>
@@ -17,23 +18,6 @@ namespace {
 QString byte(int value)
 {
     return QString(QChar(char16_t(value)));
-}
-
-// Relative luminance and contrast ratio as the accessibility guidelines define them.
-double luminance(const QColor &colour)
-{
-    const auto linear = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-        + 0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -206,9 +190,9 @@ void ReplyBoxTest::readableWhileDisabled()
 
     // A code's colour on its tint, over the same background.
     box->setText(QStringLiteral("\x85"));
-    QTextCursor cursor(box->document());
-    cursor.setPosition(1);
-    const QTextCharFormat code = cursor.charFormat();
+    const QList<QTextLayout::FormatRange> drawn = box->document()->firstBlock().layout()->formats();
+    QVERIFY(!drawn.isEmpty());
+    const QTextCharFormat code = drawn.first().format;
     const QColor tint = code.background().color();
     const double a = tint.alphaF();
     const QColor under = QColor::fromRgbF(float(a * tint.redF() + (1 - a) * background.redF()),

@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -155,6 +157,7 @@ private slots:
     void unwritablePath();
     void replyBoxTellsTimingAndCut_data();
     void replyBoxTellsTimingAndCut();
+    void cutMarkReadableOnDark();
     void boundDropsTheOldestInTheView();
     void closingTheWindowEndsTheProgram();
 };
@@ -286,6 +289,18 @@ void TranscriptWindowTest::followsEveryExchange()
         at = found;
     }
     QVERIFY(text.contains(QStringLiteral("Serial Port 2 (%1)").arg(w.port2.path())));
+    // A code is drawn on its tint, so that a device's own "\u27E80D\u27E9"-like text
+    // never reads as CR.
+    const QTextBlock sent =
+        viewOf(w)->document()->findBlock(int(text.indexOf(QStringLiteral("Sent:     Q:ONE"))));
+    const qsizetype code = sent.text().indexOf(u'\u27E8');
+    const QList<QTextLayout::FormatRange> drawn = sent.layout()->formats();
+    QVERIFY2(std::any_of(drawn.begin(), drawn.end(),
+                         [code](const QTextLayout::FormatRange &range) {
+                             return range.start <= code && range.start + range.length >= code + 4
+                                 && range.format.background().style() != Qt::NoBrush;
+                         }),
+             qPrintable(sent.text()));
 
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(transcriptOf(w)->findChild<QPushButton *>(QStringLiteral("CopyAll")), Qt::LeftButton);
@@ -462,6 +477,10 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut()
         auto *mark = box->findChild<QLabel *>(QStringLiteral("CutMark"));
         QVERIFY(mark->isVisible());
         QVERIFY(box->rect().contains(mark->geometry()));
+        const QColor ink = mark->palette().color(QPalette::WindowText);
+        const QColor behind = mark->palette().color(QPalette::Window);
+        QVERIFY2(contrast(ink, behind) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2").arg(ink.name(), behind.name())));
     }
     // The next, whole reply takes the mark away, once the device has had the
     // command and said all it had to say.
@@ -470,6 +489,21 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut()
     QVERIFY(send(w, QStringLiteral("Q:whole")).empty());
     QVERIFY(!box->hasCutMark());
     QVERIFY2(box->toolTip().startsWith(QStringLiteral("4 bytes, first after")), qPrintable(box->toolTip()));
+}
+
+void TranscriptWindowTest::cutMarkReadableOnDark()
+{
+    const DarkPalette dark;
+    WiredWindow w;
+    w.port2.setResponder([](const QByteArray &) { return Reply(QByteArray(5000, 'x')); });
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:1")).empty());
+    auto *mark = w.control<ReplyBox>("RecievingData")->findChild<QLabel *>(QStringLiteral("CutMark"));
+    QVERIFY(mark && mark->isVisible());
+    const QColor ink = mark->palette().color(QPalette::WindowText);
+    const QColor behind = mark->palette().color(QPalette::Window);
+    QVERIFY2(contrast(ink, behind) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2").arg(ink.name(), behind.name())));
 }
 
 void TranscriptWindowTest::boundDropsTheOldestInTheView()

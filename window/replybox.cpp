@@ -1,9 +1,9 @@
 #include "replybox.h"
 
+#include "codetint.h"
 #include "visibletext.h"
 
 #include <QLabel>
-#include <QTextCursor>
 
 ReplyBox::ReplyBox(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -19,30 +19,13 @@ ReplyBox::ReplyBox(QWidget *parent) : QPlainTextEdit(parent)
     QPalette readable = palette();
     readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
     setPalette(readable);
+    new CodeTint(document(), readable);
 }
 
 void ReplyBox::setText(const QString &text)
 {
     m_text = text;
-    const QString shown = visibletext::reply(text);
-    setPlainText(shown);
-    // Codes on a tint of their own, so that they never look like text, and in
-    // the text's colour, as readable on a dark palette as on a light one.
-    QColor tint = palette().color(QPalette::Active, QPalette::Link);
-    tint.setAlphaF(0.25f);
-    QTextCharFormat code;
-    code.setForeground(palette().color(QPalette::Active, QPalette::Text));
-    code.setBackground(tint);
-    QTextCursor cursor(document());
-    cursor.beginEditBlock(); // laid out once, not once per code
-    for (qsizetype at = 0; at < shown.size(); ++at) {
-        if (visibletext::isCodeAt(shown, at)) {
-            cursor.setPosition(int(at));
-            cursor.setPosition(int(at + visibletext::codeLength), QTextCursor::KeepAnchor);
-            cursor.setCharFormat(code);
-        }
-    }
-    cursor.endEditBlock();
+    setPlainText(visibletext::reply(text));
 }
 
 void ReplyBox::setCutMark(bool cut)
@@ -50,11 +33,18 @@ void ReplyBox::setCutMark(bool cut)
     if (!m_cutMark) {
         m_cutMark = new QLabel(QString(u'\u27E8') + tr("cut") + QChar(u'\u27E9'), this);
         m_cutMark->setObjectName(QStringLiteral("CutMark"));
-        // In the codes' colour, on the box's own background over any text below it.
+        // Looking like a code, over any text below it: the text's colour on the
+        // codes' tint over the box's own background.
+        const QColor base = palette().color(QPalette::Active, QPalette::Base);
+        const QColor tint = CodeTint::tint(palette());
+        const QColor behind =
+            QColor::fromRgbF(base.redF() + (tint.redF() - base.redF()) * tint.alphaF(),
+                             base.greenF() + (tint.greenF() - base.greenF()) * tint.alphaF(),
+                             base.blueF() + (tint.blueF() - base.blueF()) * tint.alphaF());
         QPalette looks = m_cutMark->palette();
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            looks.setColor(group, QPalette::WindowText, palette().color(QPalette::Active, QPalette::Link));
-            looks.setColor(group, QPalette::Window, palette().color(QPalette::Active, QPalette::Base));
+            looks.setColor(group, QPalette::WindowText, palette().color(QPalette::Active, QPalette::Text));
+            looks.setColor(group, QPalette::Window, behind);
         }
         m_cutMark->setPalette(looks);
         m_cutMark->setAutoFillBackground(true);

@@ -1,5 +1,7 @@
 #include "transcriptwindow.h"
 
+#include "codetint.h"
+
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -33,6 +35,7 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     m_view->setUndoRedoEnabled(false);
     m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    new CodeTint(m_view->document(), m_view->palette());
 
     auto *copy = new QPushButton(tr("&Copy All"), this);
     copy->setObjectName(QStringLiteral("CopyAll"));
