@@ -20,23 +20,9 @@ import threading
 import time
 import tty
 
+from window_query import fail, until
+
 SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
-
-
-def fail(message):
-    print(f"FAIL: {message}", flush=True)
-    sys.exit(1)
-
-
-def until(what, check, seconds=30.0):
-    deadline = time.monotonic() + seconds
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail(f"timed out waiting for {what}")
-        time.sleep(0.002)
 
 
 def holders(path):
@@ -98,7 +84,7 @@ def one_run(program, link, sig, held):
         subprocess.run(["xdotool", "key", "Return"], check=True, timeout=30)
         if held:
             # The port is open, and the command waits for the line to let it go.
-            until("the port's lock file", lock_files, 10)
+            until("the port's lock file", lock_files, 10, every=0.002)
             proc.send_signal(sig)
         try:
             proc.wait(30)

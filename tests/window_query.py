@@ -41,8 +41,9 @@ def fail(message):
     sys.exit(1)
 
 
-def until(what, check, seconds=30.0):
-    """Polls check() until it gives a true value; fails after `seconds`."""
+def until(what, check, seconds=30.0, every=0.1):
+    """Polls check() every `every` seconds until it gives a true value; fails
+    after `seconds`."""
     deadline = time.monotonic() + seconds
     while True:
         value = check()
@@ -50,7 +51,7 @@ def until(what, check, seconds=30.0):
             return value
         if time.monotonic() > deadline:
             fail(f"timed out waiting for {what}")
-        time.sleep(0.1)
+        time.sleep(every)
 
 
 class Device:
