@@ -56,8 +56,10 @@ private slots:
 void ExchangeRecordTest::queryIsTimedFromTheWrite()
 {
     SimulatedDevice device;
-    // 6 bytes paced at 9600 bit/s, beginning 20 ms after the command arrived.
-    device.setResponder([](const QByteArray &) { return Reply("12.5\r\n").after(20ms).pacedAt9600(); });
+    // Paced at 9600 bit/s, beginning 20 ms after the command arrived, and in two
+    // parts 30 ms apart, so that a busy machine cannot take it all in one read.
+    device.setResponder(
+        [](const QByteArray &) { return Reply("12.").after(20ms).pacedAt9600().thenTail("5\r\n", 30ms); });
     SerialPort port(lineOf(device));
 
     const QDateTime before = QDateTime::currentDateTime();
@@ -71,7 +73,7 @@ void ExchangeRecordTest::queryIsTimedFromTheWrite()
     QVERIFY(record.query);
     QVERIFY(record.firstArrival && record.lastArrival && record.read);
     QVERIFY2(*record.firstArrival >= 20ms, qPrintable(QString::number(record.firstArrival->count())));
-    QVERIFY(*record.firstArrival < *record.lastArrival); // paced: not all in one read
+    QVERIFY(*record.firstArrival < *record.lastArrival);
     QVERIFY(*record.lastArrival <= *record.read);
     QVERIFY(*record.read >= 100ms);
     QVERIFY(!record.cut());
