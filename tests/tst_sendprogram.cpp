@@ -150,7 +150,7 @@ void SendProgramTest::exchanges()
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 0, done.said());
     QCOMPARE(done.out, out);
     QCOMPARE(done.err, QByteArray());
-    QCOMPARE(device.received(), received);
+    QTRY_COMPARE(device.received(), received);
 }
 
 // --transcript: one line an exchange, in order, a refused one included, every
@@ -185,7 +185,7 @@ void SendProgramTest::transcriptHasALineForEachExchange()
     QCOMPARE(fields[2].mid(1, 3), refused);
     QVERIFY2(fields[2].value(4).startsWith(QStringLiteral("failed: The command holds the character")),
              qPrintable(lines[2]));
-    QCOMPARE(device.received(), QByteArray("Q:BYTES\r\nSET <1>\r\n"));
+    QTRY_COMPARE(device.received(), QByteArray("Q:BYTES\r\nSET <1>\r\n"));
 }
 
 // A byte that is not UTF-8 would reach the device as U+FFFD, a character the
@@ -277,7 +277,7 @@ void SendProgramTest::failures()
     QVERIFY2(err.startsWith(QLatin1String("sample-program-send: ")) && err.endsWith(QLatin1Char('\n')),
              qPrintable(err));
     device.release();
-    QCOMPARE(device.received(), received);
+    QTRY_COMPARE(device.received(), received);
 }
 
 void SendProgramTest::failureIsToldInTheWindowsWords_data()
