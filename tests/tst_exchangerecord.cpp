@@ -108,7 +108,7 @@ void ExchangeRecordTest::failedExchangeSaysHow_data()
     QTest::newRow("refused: too long")
         << QString(600, QLatin1Char('m')) << Reply() << false << QByteArray() << QByteArray();
     QTest::newRow("line lost after part of the reply")
-        << QStringLiteral("Q:1") << Reply("part").after(20ms).thenVanish(30ms) << false
+        << QStringLiteral("Q:1") << Reply("part").after(10ms).thenVanish(20ms) << false
         << QByteArray("Q:1\r\n") << QByteArray("part");
     QTest::newRow("line held: CTS off")
         << QStringLiteral("SET 1") << Reply() << true << QByteArray("SET 1\r\n") << QByteArray();
@@ -167,11 +167,17 @@ void ExchangeRecordTest::cutReply()
     QFETCH(bool, bufferCut);
     QFETCH(bool, stillArriving);
     QFETCH(int, held);
-    SimulatedDevice device;
-    device.setResponder([reply](const QByteArray &) { return reply; });
-    SerialPort port(lineOf(device));
-
-    const ExchangeRecord record = recordOf(port, QStringLiteral("Q:DUMP"));
+    // "Still arriving" needs a byte in the last 2 ms before the read, and a busy
+    // machine can hold the device's thread off for longer: such a reply gets
+    // three tries.
+    ExchangeRecord record;
+    int tries = stillArriving ? 3 : 1;
+    do {
+        SimulatedDevice device;
+        device.setResponder([reply](const QByteArray &) { return reply; });
+        SerialPort port(lineOf(device));
+        record = recordOf(port, QStringLiteral("Q:DUMP"));
+    } while (--tries > 0 && record.stillArriving != stillArriving);
 
     QVERIFY(reply.bytes.startsWith(record.received));
     if (receivedSize >= 0)

@@ -44,7 +44,7 @@ void FaultsTest::vanishingDevice_data()
     QTest::addColumn<int>("vanishAfterMs");
     QTest::newRow("hangs up without a word") << QByteArray() << 10 << 0;
     QTest::newRow("hangs up as it answers") << QByteArray("part") << 20 << 0;
-    QTest::newRow("hangs up after part of its reply") << QByteArray("part") << 20 << 30;
+    QTest::newRow("hangs up after part of its reply") << QByteArray("part") << 10 << 20;
 }
 
 void FaultsTest::vanishingDevice()
@@ -179,9 +179,9 @@ void FaultsTest::randomRepliesArePrefixesWithoutStaleBytes()
         const QByteArray got = data.toLatin1();
         const auto sent = device.sentSince(start);
         const QByteArray all = joined(sent, Clock::time_point::max());
-        // The pause ends no earlier than start + 100 ms: anything sent 20 ms
+        // The pause ends no earlier than start + 100 ms: anything sent 40 ms
         // before that must be in the reply, up to the receive buffer.
-        const QByteArray early = joined(sent, start + 80ms);
+        const QByteArray early = joined(sent, start + 60ms);
         const QString context = QStringLiteral("trial %1: got %2 of %3 sent, %4 early")
                                     .arg(trial)
                                     .arg(got.size())

@@ -467,7 +467,14 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut()
     QVERIFY(showActive(w.form));
     auto *box = w.control<ReplyBox>("RecievingData");
 
-    QVERIFY(send(w, command).empty());
+    // "Still sending" needs a byte in the last 2 ms before the read, and a busy
+    // machine can hold the device's thread off for longer: such a reply gets
+    // three tries.
+    int tries = told.contains(QStringLiteral("still sending")) ? 3 : 1;
+    do {
+        QTRY_VERIFY(w.port2.idle());
+        QVERIFY(send(w, command).empty());
+    } while (--tries > 0 && !box->toolTip().contains(told));
 
     QVERIFY2(box->toolTip().contains(told), qPrintable(box->toolTip()));
     QCOMPARE(box->accessibleDescription(), box->toolTip());

@@ -838,7 +838,7 @@ void WindowEventsTest::failureDialogNamesPortDeviceAndReason()
             [](const QByteArray &) { return SimulatedDevice::Reply().after(10ms).thenVanish(); });
     if (fault == Fault::VanishesAfterPart)
         w.port2.setResponder(
-            [](const QByteArray &) { return SimulatedDevice::Reply("part").after(20ms).thenVanish(30ms); });
+            [](const QByteArray &) { return SimulatedDevice::Reply("part").after(10ms).thenVanish(20ms); });
     if (fault == Fault::HoldsCts)
         w.port2.holdBack();
 
