@@ -20,7 +20,7 @@ import threading
 import time
 import tty
 
-from window_query import fail, until
+from window_query import fail, start_x11, until
 
 SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
 
@@ -114,13 +114,7 @@ def main():
     args = parser.parse_args()
     if os.path.lexists(args.link):
         fail(f"{args.link} exists already; run this only where /dev is its own")
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        os.environ["DISPLAY"] = ":" + numbers.readline().strip()
+    server = start_x11()
     os.environ["QT_QPA_PLATFORM"] = "xcb"
     try:
         for sig in SIGNALS:
