@@ -11,14 +11,10 @@ constexpr qsizetype spokenLength = 160;
 // Mostly binary bytes are told by their first few codes.
 constexpr qsizetype spokenHexBytes = 16;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SpokenOutcome", text);
-}
-
 QString bytesCount(qint64 n)
 {
-    return n == 1 ? tr("1 byte") : tr("%1 bytes").arg(n);
+    return n == 1 ? QCoreApplication::translate("SpokenOutcome", "1 byte")
+                  : QCoreApplication::translate("SpokenOutcome", "%1 bytes").arg(n);
 }
 
 // The control codes' own names, the same in every language.
@@ -32,7 +28,8 @@ QString controlName(uchar c)
         return QLatin1String(names[c]);
     if (c == 0x7F)
         return QStringLiteral("DEL");
-    return tr("hex %1").arg(QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+    return QCoreApplication::translate("SpokenOutcome", "hex %1")
+        .arg(QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0')));
 }
 
 // Printable Latin-1, the no-break space and the soft hyphen aside: they draw
@@ -56,7 +53,8 @@ QString spokenHex(const QByteArray &bytes)
     QString hex = hexBytes(bytes.left(spokenHexBytes));
     if (bytes.size() > spokenHexBytes)
         hex += QStringLiteral(" …");
-    return tr("%1 of binary data: %2").arg(bytesCount(bytes.size()), hex);
+    return QCoreApplication::translate("SpokenOutcome", "%1 of binary data: %2")
+        .arg(bytesCount(bytes.size()), hex);
 }
 
 // Each code apart from its neighbours, so that it is heard as a word.
@@ -104,7 +102,8 @@ QString spokenBytes(const QByteArray &bytes)
     const QString text = spokenText(said);
     if (text.size() <= spokenLength)
         return text;
-    return tr("%1 … %2 in all.").arg(cut(text), bytesCount(bytes.size()));
+    return QCoreApplication::translate("SpokenOutcome", "%1 … %2 in all.")
+        .arg(cut(text), bytesCount(bytes.size()));
 }
 
 QString spokenOutcome(const ExchangeRecord &record)
@@ -112,11 +111,12 @@ QString spokenOutcome(const ExchangeRecord &record)
     if (!record.failure.isEmpty())
         return {};
     if (record.command.isEmpty())
-        return tr("Sent an empty line.");
+        return QCoreApplication::translate("SpokenOutcome", "Sent an empty line.");
     if (!record.query)
-        return tr("Sent: %1").arg(spokenBytes(record.command.toLatin1()));
+        return QCoreApplication::translate("SpokenOutcome", "Sent: %1")
+            .arg(spokenBytes(record.command.toLatin1()));
     if (record.received.isEmpty())
-        return tr("No reply: the device sent nothing.");
+        return QCoreApplication::translate("SpokenOutcome", "No reply: the device sent nothing.");
     QString spoken = spokenBytes(record.received);
     if (record.cut())
         spoken += QLatin1Char(' ') + cutReason(record);
