@@ -10,10 +10,6 @@
 </translation>
     </message>
     <message>
-        <source>Sends each COMMAND to the device on a serial port, one exchange each, as the window sample-program does: the port is opened at 9600 bit/s, 8N1, RTS/CTS, the command is written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: is a query: after 0.1 s its reply is written to standard output, byte for byte. A COMMAND &quot;-&quot; reads commands from standard input, one a line. A refused command or a failed exchange is told on standard error, and no later command is sent.</source>
-        <translation>Sendet jeden Befehl (COMMAND) an das Gerät an einer seriellen Schnittstelle, einen Austausch je Befehl, wie es das Fenster sample-program tut: Die Schnittstelle wird mit 9600 bit/s, 8N1, RTS/CTS geöffnet, der Befehl wird mit CR LF geschrieben, und die Schnittstelle wird wieder geschlossen. Ein Befehl, der mit ?:, I: oder Q: beginnt, ist eine Abfrage: Nach 0,1 s wird ihre Antwort Byte für Byte auf die Standardausgabe geschrieben. Ein COMMAND „-“ liest Befehle von der Standardeingabe, einen je Zeile. Ein abgelehnter Befehl oder ein gescheiterter Austausch wird auf der Standardfehlerausgabe gemeldet, und kein weiterer Befehl wird gesendet.</translation>
-    </message>
-    <message>
         <source>Serial port N: /dev/comN when that exists, else /dev/ttyS(N-1). The default is 2, as the window starts.</source>
         <translation>Serielle Schnittstelle N: /dev/comN, wenn es das gibt, sonst /dev/ttyS(N-1). Vorgabe ist 2, wie beim Start des Fensters.</translation>
     </message>
@@ -52,6 +48,10 @@
     <message>
         <source>--visible and --transcript cannot be given together.</source>
         <translation>--visible und --transcript können nicht zusammen angegeben werden.</translation>
+    </message>
+    <message>
+        <source>Sends each COMMAND to the device on a serial port, one exchange each, as the window sample-program does: the port is opened (%1), the command is written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: is a query: after 0.1 s its reply is written to standard output, byte for byte. A COMMAND &quot;-&quot; reads commands from standard input, one a line. A refused command or a failed exchange is told on standard error, and no later command is sent.</source>
+        <translation>Sendet jeden Befehl (COMMAND) an das Gerät an einer seriellen Schnittstelle, einen Austausch je Befehl, wie es das Fenster sample-program tut: Die Schnittstelle wird geöffnet (%1), der Befehl wird mit CR LF geschrieben, und die Schnittstelle wird wieder geschlossen. Ein Befehl, der mit ?:, I: oder Q: beginnt, ist eine Abfrage: Nach 0,1 s wird ihre Antwort Byte für Byte auf die Standardausgabe geschrieben. Ein COMMAND „-“ liest Befehle von der Standardeingabe, einen je Zeile. Ein abgelehnter Befehl oder ein gescheiterter Austausch wird auf der Standardfehlerausgabe gemeldet, und kein weiterer Befehl wird gesendet.</translation>
     </message>
 </context>
 <context>
@@ -427,6 +427,13 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
 </context>
 <context>
+    <name>PortProfile</name>
+    <message>
+        <source>%1 bit/s, %2 data bits, no parity, 1 stop bit, RTS/CTS flow control</source>
+        <translation>%1 bit/s, %2 Datenbits, keine Parität, 1 Stoppbit, RTS/CTS-Flusssteuerung</translation>
+    </message>
+</context>
+<context>
     <name>ReplyBox</name>
     <message>
         <source>cut</source>
@@ -566,11 +573,11 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>%1 ältere Austausche wurden verworfen: Das Protokoll behält die letzten %2.</translation>
     </message>
     <message>
-        <source>%1 %2 transcript, saved %3. Line: %4 bit/s, 8 data bits, no parity, 1 stop bit, RTS/CTS flow control.
+        <source>%1 %2 transcript, saved %3. Line: %4.
 Bytes that are not printable Latin-1, and &quot;&lt;&quot;, are written as their code in hex: &lt;0D&gt;&lt;0A&gt; is CR LF, &lt;3C&gt; is &quot;&lt;&quot;.
 
 </source>
-        <translation>%1 %2, Protokoll, gespeichert %3. Leitung: %4 bit/s, 8 Datenbits, keine Parität, 1 Stoppbit, RTS/CTS-Flusssteuerung.
+        <translation>%1 %2, Protokoll, gespeichert %3. Leitung: %4.
 Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in Hex: &lt;0D&gt;&lt;0A&gt; ist CR LF, &lt;3C&gt; ist „&lt;“.
 
 </translation>
