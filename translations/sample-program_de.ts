@@ -55,6 +55,45 @@
     </message>
 </context>
 <context>
+    <name>CommandRefusal</name>
+    <message>
+        <source>CR (0x0D) and LF (0x0A)</source>
+        <translation>CR (0x0D) und LF (0x0A)</translation>
+    </message>
+    <message>
+        <source>CR (0x0D)</source>
+        <translation>CR (0x0D)</translation>
+    </message>
+    <message>
+        <source>LF (0x0A)</source>
+        <translation>LF (0x0A)</translation>
+    </message>
+    <message>
+        <source>the command holds %1</source>
+        <translation>der Befehl enthält %1</translation>
+    </message>
+    <message>
+        <source>The command holds a line break, which would split it into two commands at the device. Nothing was sent.</source>
+        <translation>Der Befehl enthält einen Zeilenumbruch, der ihn beim Gerät in zwei Befehle teilen würde. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>%1 is outside Latin-1 (ISO 8859-1)</source>
+        <translation>%1 liegt außerhalb von Latin-1 (ISO 8859-1)</translation>
+    </message>
+    <message>
+        <source>The command holds the character &quot;%1&quot; (%2), which the line cannot carry. Nothing was sent.</source>
+        <translation>Der Befehl enthält das Zeichen „%1“ (%2), das die Leitung nicht übertragen kann. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>%1 bytes with CR LF, the transmit buffer holds %2</source>
+        <translation>%1 Bytes mit CR LF, der Sendepuffer fasst %2</translation>
+    </message>
+    <message>
+        <source>The command is too long to send. Nothing was sent.</source>
+        <translation>Der Befehl ist zu lang zum Senden. Es wurde nichts gesendet.</translation>
+    </message>
+</context>
+<context>
     <name>Demo</name>
     <message>
         <source>%1 (demo)</source>
@@ -493,42 +532,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
 </context>
 <context>
     <name>SerialPort</name>
-    <message>
-        <source>CR (0x0D) and LF (0x0A)</source>
-        <translation>CR (0x0D) und LF (0x0A)</translation>
-    </message>
-    <message>
-        <source>CR (0x0D)</source>
-        <translation>CR (0x0D)</translation>
-    </message>
-    <message>
-        <source>LF (0x0A)</source>
-        <translation>LF (0x0A)</translation>
-    </message>
-    <message>
-        <source>the command holds %1</source>
-        <translation>der Befehl enthält %1</translation>
-    </message>
-    <message>
-        <source>The command holds a line break, which would split it into two commands at the device. Nothing was sent.</source>
-        <translation>Der Befehl enthält einen Zeilenumbruch, der ihn beim Gerät in zwei Befehle teilen würde. Es wurde nichts gesendet.</translation>
-    </message>
-    <message>
-        <source>%1 is outside Latin-1 (ISO 8859-1)</source>
-        <translation>%1 liegt außerhalb von Latin-1 (ISO 8859-1)</translation>
-    </message>
-    <message>
-        <source>The command holds the character &quot;%1&quot; (%2), which the line cannot carry. Nothing was sent.</source>
-        <translation>Der Befehl enthält das Zeichen „%1“ (%2), das die Leitung nicht übertragen kann. Es wurde nichts gesendet.</translation>
-    </message>
-    <message>
-        <source>%1 bytes with CR LF, the transmit buffer holds %2</source>
-        <translation>%1 Bytes mit CR LF, der Sendepuffer fasst %2</translation>
-    </message>
-    <message>
-        <source>The command is too long to send. Nothing was sent.</source>
-        <translation>Der Befehl ist zu lang zum Senden. Es wurde nichts gesendet.</translation>
-    </message>
     <message>
         <source>The serial port refused to lower DTR.</source>
         <translation>Die serielle Schnittstelle verweigerte das Absenken von DTR.</translation>
