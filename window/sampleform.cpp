@@ -5,6 +5,7 @@
 #include "commandentry.h"
 #include "portbutton.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -51,5 +52,6 @@ void SampleForm::connectHandlers()
     connect(SendCommand, &QPushButton::clicked, this, &SampleForm::SendCommand_Click);
     SendingCommand->installEventFilter(this);
     SendCommand->installEventFilter(this);
+    connect(this, &SampleForm::refusedWhileExchanging, this, &QApplication::beep);
     setUpReplyMenu();
 }

@@ -33,6 +33,10 @@ public:
     // about to end.
     void abandonExchange();
 
+signals:
+    // A send was asked for while an exchange is open, and refused; it beeps.
+    void refusedWhileExchanging();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
