@@ -85,7 +85,10 @@ private:
     PortError permission(const QString &reason) const;
     // Held by another program: through an advisory lock, or open in exclusive mode.
     PortError inUse(const QString &reason, bool advisoryLock) const;
+    // Open in exclusive mode: a Qt program names itself in its lock file.
+    PortError heldOpen(const QString &reason) const;
     PortError lockFile(const QString &reason) const;
+    PortError usedBy(const LockFile &lock, const QString &reason) const;
 
     const FailedOpen &m_failure;
     const QList<SystemPort> &m_ports;
@@ -108,7 +111,7 @@ PortError Diagnosis::ofRefusal(const native::FirstOpen::Refusal &refusal) const
         case EPERM:
             return permission(reason);
         case EBUSY:
-            return inUse(reason, false);
+            return heldOpen(reason);
         case ENXIO:
         case ENODEV:
             return noHardware(reason);
@@ -126,6 +129,8 @@ PortError Diagnosis::ofRefusal(const native::FirstOpen::Refusal &refusal) const
             return fail(Kind::NotSerial, reason,
                         QCoreApplication::translate("Diagnosis", "The system would not open this device."));
         }
+    case Step::Exclusive:
+        return heldOpen(reason);
     case Step::LowerDtr:
         // A /dev/ttyS* the driver registered without a UART may open and
         // then fail at its modem lines: the same errno, the same story.
@@ -278,6 +283,14 @@ PortError Diagnosis::inUse(const QString &reason, bool advisoryLock) const
                     .arg(who, how));
 }
 
+PortError Diagnosis::heldOpen(const QString &reason) const
+{
+    const LockFile lock = lockFileOf(m_target);
+    if (lock.understood && lock.holderAlive)
+        return usedBy(lock, reason);
+    return inUse(reason, false);
+}
+
 PortError Diagnosis::lockFile(const QString &reason) const
 {
     const LockFile lock = lockFileOf(m_target);
@@ -335,6 +348,11 @@ PortError Diagnosis::lockFile(const QString &reason) const
                                                 "remove the file (sudo rm %2), then send again.")
                         .arg(lock.path, shellQuoted(lock.path)));
     }
+    return usedBy(lock, reason);
+}
+
+PortError Diagnosis::usedBy(const LockFile &lock, const QString &reason) const
+{
     return fail(Kind::InUse, reason,
                 QCoreApplication::translate("Diagnosis",
                                             "Another program, %1, is using this serial port (its "

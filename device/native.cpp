@@ -76,6 +76,19 @@ FirstOpen::FirstOpen(const QString &devicePath)
         m_refusal = Refusal{Step::Open, errno};
         return;
     }
+    // The port is this exchange's before its lines are touched: a refused
+    // exchange leaves the holder's DTR as it is.
+    if (::flock(m_handle, LOCK_EX | LOCK_NB) == -1) {
+        m_refusal = Refusal{Step::Lock, errno};
+        return;
+    }
+    // Root's open passes another program's exclusive mode by; a pseudo-terminal
+    // left exclusive by a program that ended is nobody's, and free to use.
+    int exclusive = 0;
+    if (::ioctl(m_handle, TIOCGEXCL, &exclusive) == 0 && exclusive && !openersOf(devicePath).isEmpty()) {
+        m_refusal = Refusal{Step::Exclusive, EBUSY};
+        return;
+    }
     // At once: every microsecond DTR stays up is a pulse the device may see.
     // A pseudo-terminal has no modem lines (ENOTTY), nor has a non-terminal.
     int before = 0;
@@ -85,15 +98,8 @@ FirstOpen::FirstOpen(const QString &devicePath)
         m_refusal = Refusal{Step::LowerDtr, errno};
         return;
     }
-    if (!::isatty(m_handle)) {
+    if (!::isatty(m_handle))
         m_refusal = Refusal{Step::Terminal, errno};
-        return;
-    }
-    if (::flock(m_handle, LOCK_EX | LOCK_NB) == -1) {
-        m_refusal = Refusal{Step::Lock, errno};
-        // A lock held means another program has the device open.
-        giveBackDtr();
-    }
 }
 
 void FirstOpen::giveBackDtr() const
