@@ -338,10 +338,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle</translation>
     </message>
     <message>
-        <source>the line was lost, or the device held CTS off; or standard input could not be read</source>
-        <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar</translation>
-    </message>
-    <message>
         <source>another program has the port, or a lock file is in the way</source>
         <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg</translation>
     </message>
@@ -350,8 +346,12 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>Zugriff verweigert</translation>
     </message>
     <message>
-        <source>ended by SIGTERM (SIGINT 130, SIGHUP 129), the port closed first</source>
-        <translation>durch SIGTERM beendet (SIGINT 130, SIGHUP 129), die Schnittstelle zuvor geschlossen</translation>
+        <source>the line was lost, or the device held CTS off; or standard input could not be read, or standard output written</source>
+        <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar, oder die Standardausgabe nicht beschreibbar</translation>
+    </message>
+    <message>
+        <source>ended by SIGTERM, or 128 and another signal&apos;s number (SIGINT 130, SIGHUP 129, SIGPIPE 141), the port closed first</source>
+        <translation>durch SIGTERM beendet, oder 128 und die Nummer eines anderen Signals (SIGINT 130, SIGHUP 129, SIGPIPE 141), die Schnittstelle zuvor geschlossen</translation>
     </message>
 </context>
 <context>
@@ -431,6 +431,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>cannot read standard input: %1</source>
         <translation>kann die Standardeingabe nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>it is closed</source>
+        <translation>sie ist geschlossen</translation>
     </message>
 </context>
 <context>
@@ -627,6 +631,16 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <source>%1: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.
 </source>
         <translation>%1: keine Anzeige, auf der sich das Fenster öffnen ließe: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.
+</translation>
+    </message>
+    <message>
+        <source>it is closed</source>
+        <translation>sie ist geschlossen</translation>
+    </message>
+    <message>
+        <source>%1: cannot write to standard output: %2
+</source>
+        <translation>%1: kann nicht auf die Standardausgabe schreiben: %2
 </translation>
     </message>
 </context>
