@@ -32,32 +32,34 @@ QByteArray replyBytes(const QString &reply, bool visible)
     return visible ? (visibletext::reply(reply) + QLatin1Char('\n')).toUtf8() : reply.toLatin1();
 }
 
-// Writes to standard output; the reason when it cannot.
-std::optional<QString> writeOut(const QByteArray &bytes, const ClosedStreams &closed)
-{
-    if (bytes.isEmpty())
-        return std::nullopt;
-    if (closed.output)
-        return QCoreApplication::translate("Run", "it is closed");
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    // A script reading the replies sees each one as its exchange ends.
-    if (std::fflush(stdout) == 0)
-        return std::nullopt;
-    // A reader that has gone (a pipe into head) ends the program as SIGPIPE
-    // would; the port is closed by then.
-    if (errno == EPIPE)
-        TerminationSignals::endWith(SIGPIPE);
-    return qt_error_string(errno);
-}
-
 class Exchanges
 {
+    Q_DECLARE_TR_FUNCTIONS(Exchanges)
+
 public:
     Exchanges(SerialPort &port, const SendOptions &options, const ClosedStreams &closed)
         : m_port(port),
           m_options(options),
           m_closed(closed)
     {}
+
+    // Writes to standard output; the reason when it cannot.
+    static std::optional<QString> writeOut(const QByteArray &bytes, const ClosedStreams &closed)
+    {
+        if (bytes.isEmpty())
+            return std::nullopt;
+        if (closed.output)
+            return tr("it is closed");
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        // A script reading the replies sees each one as its exchange ends.
+        if (std::fflush(stdout) == 0)
+            return std::nullopt;
+        // A reader that has gone (a pipe into head) ends the program as SIGPIPE
+        // would; the port is closed by then.
+        if (errno == EPIPE)
+            TerminationSignals::endWith(SIGPIPE);
+        return qt_error_string(errno);
+    }
 
     // The status to end with now, or EX_OK to go on.
     int send(const QString &command)
@@ -84,7 +86,7 @@ public:
         else if (isQuery(command))
             out = replyBytes(data, m_options.visible);
         if (const std::optional<QString> failure = writeOut(out, m_closed)) {
-            tell(QCoreApplication::translate("Run", "cannot write to standard output: %1").arg(*failure));
+            tell(tr("cannot write to standard output: %1").arg(*failure));
             return EX_IOERR;
         }
         return EX_OK;
@@ -101,9 +103,9 @@ private:
 int answer(const CommandLine &commandLine, const ClosedStreams &closed)
 {
     std::fputs(commandLine.err.toUtf8().constData(), stderr);
-    const std::optional<QString> failure = writeOut(commandLine.out.toUtf8(), closed);
+    const std::optional<QString> failure = Exchanges::writeOut(commandLine.out.toUtf8(), closed);
     if (failure) {
-        tell(QCoreApplication::translate("Run", "cannot write to standard output: %1").arg(*failure));
+        tell(Exchanges::tr("cannot write to standard output: %1").arg(*failure));
         return EX_IOERR;
     }
     return commandLine.status;
@@ -113,8 +115,7 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
 {
     // Nothing is sent of a run that cannot read all its commands.
     if (closed.input && options.commands.contains(QLatin1String("-"))) {
-        tell(QCoreApplication::translate("Run", "cannot read standard input: %1")
-                 .arg(QCoreApplication::translate("Run", "it is closed")));
+        tell(Exchanges::tr("cannot read standard input: %1").arg(Exchanges::tr("it is closed")));
         return EX_IOERR;
     }
     Exchanges exchanges(port, options, closed);
@@ -130,7 +131,7 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
                     return status;
             }
         } catch (const InputLines::ReadFailure &failure) {
-            tell(QCoreApplication::translate("Run", "cannot read standard input: %1").arg(failure.reason));
+            tell(Exchanges::tr("cannot read standard input: %1").arg(failure.reason));
             return EX_IOERR;
         }
     }
