@@ -389,6 +389,15 @@ void SendProgramTest::commandLine_data()
         << QStringList{"--port", "32768", "Q:1"} << 64 << QStringList() << QStringList{"not \"32768\""};
     QTest::newRow("a port that is no number")
         << QStringList{"--port", "COM2", "Q:1"} << 64 << QStringList() << QStringList{"not \"COM2\""};
+    // Qt alone would say "Unknown options: 1, 0."
+    QTest::newRow("a command beginning with a dash, without --")
+        << QStringList{"-10"} << 64 << QStringList()
+        << QStringList{"sample-program-send: \"-10\" is not an option. A COMMAND that begins with a dash "
+                       "needs -- before it: sample-program-send -- -10\n",
+                       usage};
+    QTest::newRow("a command beginning with a dash after options, without --")
+        << QStringList{"--port", "1", "-5 STEP", "Q:1"} << 64 << QStringList()
+        << QStringList{"needs -- before it: sample-program-send --port 1 -- '-5 STEP' Q:1\n"};
     QTest::newRow("both a port and a device")
         << QStringList{"--port", "1", "--device", "/dev/ttyS0", "Q:1"} << 64 << QStringList()
         << QStringList{"--port and --device cannot be given together", usage};
@@ -593,6 +602,10 @@ void SendProgramTest::speaksTheSystemsLanguage_data()
         << QStringList();
     QTest::newRow("a usage error") << QStringList{"--port", "1"} << 64 << QStringList()
                                    << QStringList{"sample-program-send: Kein COMMAND angegeben.\nAufruf: "};
+    QTest::newRow("a command beginning with a dash")
+        << QStringList{"-10"} << 64 << QStringList()
+        << QStringList{"sample-program-send: „-10“ ist keine Option. Ein COMMAND, der mit einem Bindestrich "
+                       "beginnt, braucht -- davor: sample-program-send -- -10\n"};
     QTest::newRow("a missing device: the sentence, and Qt's reason")
         << QStringList{"--device", "/dev/no-such-serial-port", "Q:1"} << 66 << QStringList()
         << QStringList{

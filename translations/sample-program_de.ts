@@ -53,6 +53,10 @@
         <source>--visible and --transcript cannot be given together.</source>
         <translation>--visible und --transcript können nicht zusammen angegeben werden.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not an option. A COMMAND that begins with a dash needs -- before it: %2</source>
+        <translation>„%1“ ist keine Option. Ein COMMAND, der mit einem Bindestrich beginnt, braucht -- davor: %2</translation>
+    </message>
 </context>
 <context>
     <name>Demo</name>
