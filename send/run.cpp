@@ -130,6 +130,9 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
                 if (const int status = exchanges.send(*line))
                     return status;
             }
+        } catch (const InputLines::TooLong &refusal) {
+            tell(refusal.sentence);
+            return EX_DATAERR;
         } catch (const InputLines::ReadFailure &failure) {
             tell(Exchanges::tr("cannot read standard input: %1").arg(failure.reason));
             return EX_IOERR;

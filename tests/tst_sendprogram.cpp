@@ -88,6 +88,7 @@ private slots:
     void exchanges();
     void transcriptHasALineForEachExchange();
     void standardInputThatIsNotTextStopsTheRest();
+    void lineTooLongIsRefusedBeforeItEnds();
     void failures_data();
     void failures();
     void failureIsToldInTheWindowsWords_data();
@@ -126,6 +127,11 @@ void SendProgramTest::exchanges_data()
         << QStringList{"Q:0", "-", "Q:5"} << QByteArray("Q:1\nSET 2\r\n\nI:4")
         << QByteArray("Q:0\r\nQ:1\r\nSET 2\r\n\r\nI:4\r\nQ:5\r\n")
         << QByteArray("Q:0 ok\r\nQ:1 ok\r\nI:4 ok\r\nQ:5 ok\r\n");
+    // 1531 bytes: the most a line that can be sent may take.
+    QTest::newRow("standard input: the longest command, each letter and its accent apart, CR LF")
+        << QStringList{"-"} << QByteArray("e\xCC\x81").repeated(510) + "\r\n"
+        << QByteArray(510, '\xE9') + "\r\n"
+        << QByteArray();
     QTest::newRow("a command beginning with a dash, after --")
         << QStringList{"--", "-5", "Q:-"} << QByteArray() << QByteArray("-5\r\nQ:-\r\n")
         << QByteArray("Q:- ok\r\n");
@@ -207,6 +213,30 @@ void SendProgramTest::standardInputThatIsNotTextStopsTheRest()
     QCOMPARE(done.out, QByteArray("Q:1 ok\r\n"));
     QCOMPARE(QString::fromUtf8(done.err),
              QStringLiteral("sample-program-send: cannot read standard input: line 2 is not UTF-8 text\n"));
+    QCOMPARE(device.received(), QByteArray("Q:1\r\n"));
+}
+
+// A line longer than any command can be is refused once that many bytes are
+// in, not when it ends: here it never does, and its writer keeps the pipe open.
+void SendProgramTest::lineTooLongIsRefusedBeforeItEnds()
+{
+    SimulatedDevice device;
+    device.setResponder(answer);
+    QProcess program;
+    program.start(QStringLiteral(SENDPROGRAM),
+                  {QStringLiteral("--device"), device.path(), QStringLiteral("-")});
+    QVERIFY(program.waitForStarted());
+    program.write("Q:1\n" + QByteArray(1 << 16, 'x'));
+
+    QVERIFY2(program.waitForFinished(10'000), "still reading the line");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 65);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray("Q:1 ok\r\n"));
+    QCOMPARE(
+        QString::fromUtf8(program.readAllStandardError()),
+        QStringLiteral("sample-program-send: The command on line 2 of standard input is too long to send: "
+                       "it is longer than 1531 bytes, and the transmit buffer holds 512 with CR LF. "
+                       "Nothing of it was sent.\n"));
     QCOMPARE(device.received(), QByteArray("Q:1\r\n"));
 }
 

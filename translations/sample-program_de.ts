@@ -379,6 +379,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>line %1 is not UTF-8 text</source>
         <translation>Zeile %1 ist kein UTF-8-Text</translation>
     </message>
+    <message>
+        <source>The command on line %1 of standard input is too long to send: it is longer than %2 bytes, and the transmit buffer holds %3 with CR LF. Nothing of it was sent.</source>
+        <translation>Der Befehl in Zeile %1 der Standardeingabe ist zu lang zum Senden: Er ist länger als %2 Bytes, und der Sendepuffer fasst %3 mit CR LF. Nichts davon wurde gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>PortError</name>
