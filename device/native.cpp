@@ -22,7 +22,7 @@
 
 namespace native {
 
-QString processName(qint64 pid)
+QString kernelName(qint64 pid)
 {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (!comm.open(QIODevice::ReadOnly))
@@ -33,6 +33,28 @@ QString processName(qint64 pid)
 QString programName(qint64 pid)
 {
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+}
+
+QString processName(qint64 pid)
+{
+    QString kernel = kernelName(pid);
+    if (kernel.size() < 15)
+        return kernel;
+    // The whole name is the first word of its command line, or, for a script,
+    // the second, after its interpreter; every user may read those. Else its
+    // program file's.
+    QStringList whole;
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (commandLine.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &word : commandLine.readAll().split('\0').mid(0, 2))
+            whole << QFileInfo(QFile::decodeName(word)).fileName();
+    }
+    whole << programName(pid);
+    for (const QString &name : whole) {
+        if (name.size() > kernel.size() && name.startsWith(kernel))
+            return name;
+    }
+    return kernel;
 }
 
 namespace {

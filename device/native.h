@@ -58,7 +58,11 @@ struct Process
     QString name; // from /proc; empty when the system does not say
 };
 
-// The name the kernel gives a running process (at most 15 characters), or empty.
+// The name the kernel gives a running process (cut to 15 characters), or empty.
+QString kernelName(qint64 pid);
+
+// The name a running process goes by: the kernel's, made whole where the
+// kernel cut it; empty where the system does not say.
 QString processName(qint64 pid);
 
 // The file name of the program a process runs; empty where this user may not look.
