@@ -63,9 +63,9 @@ void SerialPort::open()
     // An alias is opened as the device it leads to, so that the lock file and
     // the exclusive use are the ones every other program takes on that device.
     m_device = device();
-    // The first open of a device raises DTR; the first descriptor lowers it at
-    // once and takes the flock terminal programs take, before Qt's open, which
-    // would already change the line's settings and, refused, discard what
+    // The first descriptor takes the flock terminal programs take and only then
+    // lowers DTR, which the first open of a device raises; all before Qt's open,
+    // which would already change the line's settings and, refused, discard what
     // another program has not read. Its errno says why a refused open failed.
     m_first.emplace(m_device.target);
     if (const auto refusal = m_first->refusal()) {
