@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -99,7 +100,7 @@ QString spokenBytes(const QByteArray &bytes)
         std::count_if(said.begin(), said.end(), [](char c) { return !spokenAsItself(uchar(c)); });
     if (hidden * 2 > said.size())
         return spokenHex(bytes);
-    const QString text = spokenText(said);
+    QString text = spokenText(said);
     if (text.size() <= spokenLength)
         return text;
     return QCoreApplication::translate("SpokenOutcome", "%1 … %2 in all.")
