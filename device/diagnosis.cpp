@@ -352,3 +352,17 @@ PortError diagnose(const FailedOpen &failure, const QList<SystemPort> &ports)
         return diagnosis.ofRefusal(*failure.refusal).withSystemError(failure.refusal->error);
     return diagnosis.ofQtOpen();
 }
+
+PortError aliasGone(qint16 portNumber, const PortDevice &stoodFor, const QString &howToChooseAnew)
+{
+    QString sentence = QCoreApplication::translate("Diagnosis",
+                                                   "At its last exchange this port stood for %1, and "
+                                                   "%2 is gone now: is the adapter unplugged? Nothing "
+                                                   "was sent. Plug it back in: the port uses it again "
+                                                   "as soon as %2 is back.")
+                           .arg(stoodFor.label(), stoodFor.path);
+    if (!howToChooseAnew.isEmpty())
+        sentence += QLatin1Char(' ') + howToChooseAnew;
+    return PortError(Kind::NotFound, portNumber, stoodFor, qt_error_string(ENOENT), sentence)
+        .withSystemError(ENOENT);
+}

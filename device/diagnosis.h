@@ -25,3 +25,8 @@ struct FailedOpen
 // the ports there are. Looked at once, when called right after the failure: a
 // moment later it may already have changed (a holder ended, an adapter came back).
 PortError diagnose(const FailedOpen &failure, const QList<SystemPort> &ports);
+
+// Port `portNumber` went by the alias `stoodFor` at its last exchange, and the
+// alias is gone now: refused before anything is opened, with `howToChooseAnew`
+// (may be empty) as the way to another device.
+PortError aliasGone(qint16 portNumber, const PortDevice &stoodFor, const QString &howToChooseAnew);

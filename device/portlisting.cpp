@@ -116,3 +116,15 @@ QString describePort(const PortDevice &device, const QList<SystemPort> &ports)
     }
     return device.label() + QLatin1Char('\n') + what;
 }
+
+QString describeGoneAlias(const PortDevice &stoodFor, const QString &howToChooseAnew)
+{
+    QString what = QCoreApplication::translate("PortListing",
+                                               "%1 at the last exchange\n%2 is gone now: is the "
+                                               "adapter unplugged? The port uses it again as soon as "
+                                               "it is back.")
+                       .arg(stoodFor.label(), stoodFor.path);
+    if (!howToChooseAnew.isEmpty())
+        what += QLatin1Char(' ') + howToChooseAnew;
+    return what;
+}

@@ -23,3 +23,7 @@ QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QSt
 // What port `device` stands for now, for the operator: its path, the alias's
 // target, and what the system knows of the device, or that nothing is there.
 QString describePort(const PortDevice &device, const QList<SystemPort> &ports);
+
+// What a port stands for whose alias `stoodFor` at its last exchange is gone
+// now, for the operator, with `howToChooseAnew` (may be empty).
+QString describeGoneAlias(const PortDevice &stoodFor, const QString &howToChooseAnew);

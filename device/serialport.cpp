@@ -48,12 +48,39 @@ void SerialPort::setPortNumber(qint16 portNumber)
 
 PortDevice SerialPort::device() const
 {
-    return resolveDevice(m_naming(m_portNumber));
+    const PortDevice now = resolveDevice(m_naming(m_portNumber));
+    return keptOver(m_portNumber, now).value_or(now);
 }
 
 QString SerialPort::describePort(qint16 portNumber) const
 {
-    return ::describePort(resolveDevice(m_naming(portNumber)), m_ports());
+    const PortDevice now = resolveDevice(m_naming(portNumber));
+    if (const auto gone = keptOver(portNumber, now))
+        return describeGoneAlias(*gone, howToChooseAnew(portNumber, now));
+    return ::describePort(now, m_ports());
+}
+
+std::optional<PortDevice> SerialPort::goneAlias(qint16 portNumber) const
+{
+    return keptOver(portNumber, resolveDevice(m_naming(portNumber)));
+}
+
+void SerialPort::choosePortAnew(qint16 portNumber)
+{
+    m_aliasAtLastExchange.erase(portNumber);
+}
+
+std::optional<PortDevice> SerialPort::keptOver(qint16 portNumber, const PortDevice &now) const
+{
+    const auto kept = m_aliasAtLastExchange.find(portNumber);
+    if (kept == m_aliasAtLastExchange.end() || (kept->second.path == now.path && isNamed(now.path)))
+        return std::nullopt;
+    return kept->second;
+}
+
+QString SerialPort::howToChooseAnew(qint16 portNumber, const PortDevice &now) const
+{
+    return m_howToChooseAnew ? m_howToChooseAnew(portNumber, now.path) : QString();
 }
 
 QByteArray SerialPort::encode(const QString &command) const
@@ -98,7 +125,15 @@ void SerialPort::open()
     m_beforeLoss.clear();
     // An alias is opened as the device it leads to, so that the lock file and
     // the exclusive use are the ones every other program takes on that device.
-    m_device = device();
+    // Looked up once: what is refused or opened is what the naming gave.
+    const PortDevice now = resolveDevice(m_naming(m_portNumber));
+    if (const auto gone = keptOver(m_portNumber, now)) {
+        m_device = *gone;
+        throw aliasGone(m_portNumber, *gone, howToChooseAnew(m_portNumber, now));
+    }
+    m_device = now;
+    if (m_device.isAlias())
+        m_aliasAtLastExchange[m_portNumber] = m_device;
     // The first open of a device raises DTR; the first descriptor lowers it at
     // once and takes the flock terminal programs take, before Qt's open, which
     // would already change the line's settings and, refused, discard what

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSerialPort>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 // The serial port of one window: set up once with the fixed line profile, opened
@@ -31,6 +33,18 @@ public:
     PortDevice device() const;
     // What port `portNumber` stands for now, for the operator.
     QString describePort(qint16 portNumber) const;
+
+    // A port that went by an alias at its last exchange stands for that alias
+    // while it is gone, never for what the naming falls back to: the alias,
+    // and the device it led to then, if it is gone now.
+    std::optional<PortDevice> goneAlias(qint16 portNumber) const;
+    // The operator chose anew what `portNumber` stands for: whatever the
+    // naming gives from now on.
+    void choosePortAnew(qint16 portNumber);
+    // How the operator of this program chooses a port's device anew, told
+    // where a port's alias is gone: (port number, what the naming gives now).
+    using HowToChooseAnew = std::function<QString(qint16 portNumber, const QString &namedNow)>;
+    void setHowToChooseAnew(HowToChooseAnew how) { m_howToChooseAnew = std::move(how); }
 
     // The line that carries `command`: its bytes, composed (NFC), then CR LF.
     // Refuses a command that cannot be sent whole as one command: one holding a
@@ -57,9 +71,15 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void throwIfLost();
     qint64 unsentBytes() const;
+    // The alias `portNumber` went by at its last exchange, where the naming
+    // gives `now` instead.
+    std::optional<PortDevice> keptOver(qint16 portNumber, const PortDevice &now) const;
+    QString howToChooseAnew(qint16 portNumber, const PortDevice &now) const;
 
     PortNaming m_naming;
     PortList m_ports;
+    std::map<qint16, PortDevice> m_aliasAtLastExchange;
+    HowToChooseAnew m_howToChooseAnew;
     qint16 m_portNumber;
     PortDevice m_device;
     QSerialPort m_port;

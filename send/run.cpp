@@ -80,6 +80,17 @@ private:
 
 int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input)
 {
+    // Within a run a port never changes its device unsaid; a new run is the
+    // operator's new choice.
+    port.setHowToChooseAnew([](qint16 portNumber, const QString &namedNow) {
+        if (portNumber < 1)
+            return QCoreApplication::translate("Run", "Or name another device with --device.");
+        return QCoreApplication::translate("Run",
+                                           "Or choose another device for it: name one with "
+                                           "--device, or start a new run, which takes port %1 as "
+                                           "the system names it then (%2 now).")
+            .arg(QString::number(portNumber), namedNow);
+    });
     Exchanges exchanges(port, options);
     for (const QString &command : options.commands) {
         if (command != QLatin1String("-")) {
