@@ -19,9 +19,10 @@ constexpr auto drainLook = 10ms;
 
 } // namespace
 
-SerialPort::SerialPort(PortNaming naming, PortList ports)
+SerialPort::SerialPort(PortNaming naming, PortList ports, RuleList rules)
     : m_naming(std::move(naming)),
       m_ports(std::move(ports)),
+      m_rules(std::move(rules)),
       m_portNumber(PortProfile::initialPortNumber),
       m_device(device())
 {
@@ -141,7 +142,7 @@ void SerialPort::open()
     m_first.emplace(m_device.target);
     if (const auto refusal = m_first->refusal()) {
         m_first.reset();
-        throw diagnose({m_portNumber, m_device, refusal, {}, {}}, m_ports());
+        throw diagnose({m_portNumber, m_device, refusal, {}, {}}, m_ports(), m_rules());
     }
     m_port.setPortName(m_device.target);
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -151,7 +152,7 @@ void SerialPort::open()
         if (!native::openersOf(m_device.target).isEmpty())
             m_first->giveBackDtr();
         m_first.reset();
-        throw diagnose(failed, m_ports());
+        throw diagnose(failed, m_ports(), m_rules());
     }
 
     // Settings that leave B0 raise DTR again (a port some program left at 0

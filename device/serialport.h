@@ -3,6 +3,7 @@
 #include "exchangerecorder.h"
 #include "native.h"
 #include "porterror.h"
+#include "portlisting.h"
 #include "portnaming.h"
 
 #include <QDeadlineTimer>
@@ -22,9 +23,10 @@ class SerialPort : public QObject
 
 public:
     // `naming` turns a port number into a device path, `ports` lists the serial
-    // ports the system has; tests point both elsewhere.
+    // ports the system has, `rules` its udev rules; tests point them elsewhere.
     explicit SerialPort(
-        PortNaming naming = [](qint16 n) { return serialDevicePath(n); }, PortList ports = systemPorts);
+        PortNaming naming = [](qint16 n) { return serialDevicePath(n); }, PortList ports = systemPorts,
+        RuleList rules = installedUdevRules);
     ~SerialPort() override;
 
     void setPortNumber(qint16 portNumber);
@@ -78,6 +80,7 @@ private:
 
     PortNaming m_naming;
     PortList m_ports;
+    RuleList m_rules;
     std::map<qint16, PortDevice> m_aliasAtLastExchange;
     HowToChooseAnew m_howToChooseAnew;
     qint16 m_portNumber;

@@ -66,6 +66,8 @@ private slots:
     void goneAliasNeverBecomesAnotherDevice_data();
     void goneAliasNeverBecomesAnotherDevice();
     void windowTellsOfAGoneAliasUntilChosenAnew();
+    void aliasARuleMakesIsToldMissing_data();
+    void aliasARuleMakesIsToldMissing();
     void missingPortListsThePorts_data();
     void missingPortListsThePorts();
     void whatAPortStandsFor_data();
@@ -247,6 +249,61 @@ void PortNamesTest::goneAliasNeverBecomesAnotherDevice()
     QTRY_COMPARE(adapter.received(),
                  QByteArray("Q:1\r\n") + (reaches == QLatin1String("line") ? second : ""));
     QCOMPARE(uart.received(), reaches == QLatin1String("uart") ? second : QByteArray());
+}
+
+void PortNamesTest::aliasARuleMakesIsToldMissing_data()
+{
+    // Port 2 has no com2 and no ttyS1, and the adapter's node ttyUSB0 is there:
+    // as after an unplug, or in the moment between udev making the node and
+    // the alias. `rules` are the system's rule lines.
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<bool>("missing"); // told as the alias missing
+    QTest::addColumn<QString>("note"); // the adapter's line in the listing
+    const QString byNumber = "SUBSYSTEM==\"tty\", ENV{ID_VENDOR_ID}==\"0403\", ENV{ID_MODEL_ID}==\"6001\", "
+                             "ENV{ID_SERIAL_SHORT}==\"A50285BI\", SYMLINK+=\"com2\"";
+    const QString made = "    (made Serial Port 2 by its rule in /etc/udev/rules.d/70-serial-ports.rules)";
+    QTest::newRow("the rule the dialog offers, installed") << QStringList{byNumber} << true << made;
+    QTest::newRow("a rule of its own, among other names")
+        << QStringList{"KERNEL==\"ttyUSB*\", SYMLINK += \"serial/motor com2\""} << true
+        << QStringLiteral("    ") + byNumber;
+    QTest::newRow("a rule for the other port only")
+        << QStringList{QString(byNumber).replace(QLatin1String("com2"), QLatin1String("com1"))} << false
+        << QStringLiteral("    ") + byNumber;
+    QTest::newRow("a rule for a longer name") << QStringList{"KERNEL==\"ttyUSB0\", SYMLINK+=\"com22\""}
+                                              << false << QStringLiteral("    ") + byNumber;
+    QTest::newRow("no rule") << QStringList() << false << QStringLiteral("    ") + byNumber;
+}
+
+void PortNamesTest::aliasARuleMakesIsToldMissing()
+{
+    QFETCH(QStringList, rules);
+    QFETCH(bool, missing);
+    QFETCH(QString, note);
+    Scratch scratch;
+    QVERIFY(scratch.file(QStringLiteral("ttyUSB0")));
+    SystemPort adapter = ftdi;
+    adapter.path = scratch.path(QStringLiteral("ttyUSB0"));
+    QList<UdevRule> installed;
+    for (const QString &line : rules)
+        installed << UdevRule{udevRulesFile(), line};
+    SerialPort port(
+        scratch.naming(), [adapter] { return QList<SystemPort>{adapter}; },
+        [installed] { return installed; });
+
+    const auto error = failureOf(port, 2, QStringLiteral("MOVE 10"));
+
+    QVERIFY2(error && error->kind() == Kind::NotFound, whatOf(error));
+    const QString alias = scratch.path(QStringLiteral("com2"));
+    QCOMPARE(error->sentence(),
+             missing
+                 ? QStringLiteral("The udev rule in /etc/udev/rules.d/70-serial-ports.rules makes %1 this "
+                                  "port, and %1 does not exist now: the adapter is unplugged, or it has "
+                                  "just been plugged in and udev has yet to make the name. Plug it in, or "
+                                  "wait a moment, then send again.")
+                       .arg(alias)
+                 : QStringLiteral("%1 does not exist on this computer.")
+                       .arg(scratch.path(QStringLiteral("ttyS1"))));
+    QVERIFY2(error->details().split(QLatin1Char('\n')).contains(note), qPrintable(error->details()));
 }
 
 void PortNamesTest::missingPortListsThePorts_data()

@@ -225,6 +225,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>At its last exchange this port stood for %1, and %2 is gone now: is the adapter unplugged? Nothing was sent. Plug it back in: the port uses it again as soon as %2 is back.</source>
         <translation>Beim letzten Austausch stand diese Schnittstelle für %1, und %2 ist jetzt verschwunden: Ist der Adapter abgezogen? Es wurde nichts gesendet. Stecken Sie ihn wieder ein: Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
     </message>
+    <message>
+        <source>The udev rule in %1 makes %2 this port, and %2 does not exist now: the adapter is unplugged, or it has just been plugged in and udev has yet to make the name. Plug it in, or wait a moment, then send again.</source>
+        <translation>Die udev-Regel in %1 macht %2 zu dieser Schnittstelle, und %2 existiert zurzeit nicht: Der Adapter ist abgezogen, oder er wurde gerade eingesteckt und udev hat den Namen noch nicht angelegt. Stecken Sie ihn ein oder warten Sie einen Moment, und senden Sie dann erneut.</translation>
+    </message>
 </context>
 <context>
     <name>ExchangeRecord</name>
@@ -423,6 +427,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
 %2 is gone now: is the adapter unplugged? The port uses it again as soon as it is back.</source>
         <translation>%1 beim letzten Austausch
 %2 ist jetzt verschwunden: Ist der Adapter abgezogen? Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
+    </message>
+    <message>
+        <source>(made Serial Port %1 by its rule in %2)</source>
+        <translation>(durch ihre Regel in %2 zu Schnittstelle %1 gemacht)</translation>
     </message>
 </context>
 <context>
