@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encode.h"
 #include "exchangerecorder.h"
 #include "native.h"
 #include "porterror.h"
@@ -36,6 +37,9 @@ public:
     // What port `portNumber` stands for now, for the operator.
     QString describePort(qint16 portNumber) const;
 
+    // A command's refusal, as this port's failure.
+    PortError refused(const CommandRefusal &refusal) const;
+
     // A port that went by an alias at its last exchange stands for that alias
     // while it is gone, never for what the naming falls back to: the alias,
     // and the device it led to then, if it is gone now.
@@ -47,11 +51,6 @@ public:
     // where a port's alias is gone: (port number, what the naming gives now).
     using HowToChooseAnew = std::function<QString(qint16 portNumber, const QString &namedNow)>;
     void setHowToChooseAnew(HowToChooseAnew how) { m_howToChooseAnew = std::move(how); }
-
-    // The line that carries `command`: its bytes, composed (NFC), then CR LF.
-    // Refuses a command that cannot be sent whole as one command: one holding a
-    // line break, a character outside Latin-1, or more than the transmit buffer.
-    QByteArray encode(const QString &command) const;
 
     void open();
     void write(const QByteArray &bytes);
