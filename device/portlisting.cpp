@@ -166,10 +166,11 @@ QString describeGoneAlias(const PortDevice &stoodFor, const QString &howToChoose
 {
     QString what = QCoreApplication::translate("PortListing",
                                                "%1 at the last exchange\n%2 is gone now: is the "
-                                               "adapter unplugged? The port uses it again as soon as "
+                                               "adapter unplugged?\nThe port uses it again as soon as "
                                                "it is back.")
                        .arg(stoodFor.label(), stoodFor.path);
+    // A tool tip does not wrap its lines: one sentence a line.
     if (!howToChooseAnew.isEmpty())
-        what += QLatin1Char(' ') + howToChooseAnew;
+        what += QLatin1Char('\n') + howToChooseAnew;
     return what;
 }

@@ -545,8 +545,8 @@ void PortNamesTest::windowTellsOfAGoneAliasUntilChosenAnew()
                                         "while it is chosen, and it stands for %1.")
                              .arg(scratch.path(QStringLiteral("ttyS1")));
     QCOMPARE(com2->description(),
-             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged? The port "
-                            "uses it again as soon as it is back. %3")
+             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged?\nThe port "
+                            "uses it again as soon as it is back.\n%3")
                  .arg(alias, scratch.path(QStringLiteral("com2")), anew));
     // Going to the other port and back is no new choice.
     com1->click();

@@ -498,9 +498,11 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>%1 at the last exchange
-%2 is gone now: is the adapter unplugged? The port uses it again as soon as it is back.</source>
+%2 is gone now: is the adapter unplugged?
+The port uses it again as soon as it is back.</source>
         <translation>%1 beim letzten Austausch
-%2 ist jetzt verschwunden: Ist der Adapter abgezogen? Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
+%2 ist jetzt verschwunden: Ist der Adapter abgezogen?
+Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
     </message>
 </context>
 <context>
