@@ -97,6 +97,21 @@ QString cutReason(const ExchangeRecord &record)
     return reasons.join(QLatin1Char(' '));
 }
 
+QString outcomeSummary(const ExchangeRecord &record)
+{
+    if (record.failure.isEmpty()) {
+        const QString cut = cutReason(record);
+        return cut.isEmpty() ? replySummary(record) : replySummary(record) + QLatin1Char('\n') + cut;
+    }
+    // Refused, or the port never opened: no byte went to the device.
+    if (record.sent.isEmpty())
+        return QCoreApplication::translate("ExchangeRecord", "No exchange: %1").arg(record.failure);
+    QString told = QCoreApplication::translate("ExchangeRecord", "Failed: %1").arg(record.failure);
+    if (record.query && !record.received.isEmpty())
+        told += QLatin1Char('\n') + replySummary(record);
+    return told;
+}
+
 QString transcriptLine(const ExchangeRecord &record)
 {
     QStringList fields{

@@ -60,6 +60,10 @@ QString replySummary(const ExchangeRecord &record);
 // Why the reply was cut, one sentence; empty when it was not.
 QString cutReason(const ExchangeRecord &record);
 
+// What the reply box tells of the exchange beyond the reply: its size, timing
+// and any cut; or that there was no exchange, or how it failed, and why.
+QString outcomeSummary(const ExchangeRecord &record);
+
 // The record as the transcript shows it: a few lines, each ending in a line feed.
 QString transcriptEntry(const ExchangeRecord &record, ByteStyle style);
 

@@ -157,6 +157,8 @@ private slots:
     void unwritablePath();
     void replyBoxTellsTimingAndCut_data();
     void replyBoxTellsTimingAndCut();
+    void replyBoxTellsAFailure_data();
+    void replyBoxTellsAFailure();
     void cutMarkReadableOnDark();
     void boundDropsTheOldestInTheView();
     void closingTheWindowEndsTheProgram();
@@ -496,6 +498,54 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut()
     QVERIFY(send(w, QStringLiteral("Q:whole")).empty());
     QVERIFY(!box->hasCutMark());
     QVERIFY2(box->toolTip().startsWith(QStringLiteral("4 bytes, first after")), qPrintable(box->toolTip()));
+}
+
+void TranscriptWindowTest::replyBoxTellsAFailure_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("refused: outside Latin-1")
+        << QStringLiteral("Q:\u20AC") << Reply() << false
+        << QStringList{"No exchange: ", "which the line cannot carry"} << QString();
+    QTest::newRow("held back by CTS")
+        << QStringLiteral("SET 1") << Reply() << true
+        << QStringList{"Failed: 7 of 7 bytes of the command were not sent"} << QString();
+    QTest::newRow("line lost after part of the reply")
+        << QStringLiteral("Q:1") << Reply("part").after(10ms).thenVanish(20ms) << false
+        << QStringList{"Failed: The connection to the device was lost", "\n4 bytes, first after "}
+        << QStringLiteral("part");
+}
+
+void TranscriptWindowTest::replyBoxTellsAFailure()
+{
+    QFETCH(QString, command);
+    QFETCH(Reply, reply);
+    QFETCH(bool, held);
+    QFETCH(QStringList, told);
+    QFETCH(QString, shown);
+    WiredWindow w;
+    w.port2.setResponder(
+        [reply](const QByteArray &line) { return line == "Q:first" ? Reply(QByteArray(5000, 'x')) : reply; });
+    QVERIFY(showActive(w.form));
+    auto *box = w.control<ReplyBox>("RecievingData");
+    // A cut reply first, so that nothing of it may stay.
+    QVERIFY(send(w, QStringLiteral("Q:first")).empty());
+    QVERIFY(box->hasCutMark());
+    QTRY_VERIFY(w.port2.idle());
+    if (held)
+        w.port2.holdBack();
+
+    QCOMPARE(send(w, command).size(), size_t(1));
+
+    for (const QString &part : told)
+        QVERIFY2(box->toolTip().contains(part), qPrintable(box->toolTip()));
+    QVERIFY2(!box->toolTip().contains(QStringLiteral("0 bytes")), qPrintable(box->toolTip()));
+    QCOMPARE(box->accessibleDescription(), box->toolTip());
+    QCOMPARE(box->text(), shown);
+    QVERIFY(!box->hasCutMark());
 }
 
 void TranscriptWindowTest::cutMarkReadableOnDark()

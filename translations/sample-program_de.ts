@@ -308,6 +308,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>  Fehler:    %1 (%2)
 </translation>
     </message>
+    <message>
+        <source>No exchange: %1</source>
+        <translation>Kein Austausch: %1</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Fehlgeschlagen: %1</translation>
+    </message>
 </context>
 <context>
     <name>ExitStatus</name>
