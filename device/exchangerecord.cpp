@@ -104,7 +104,7 @@ QString outcomeSummary(const ExchangeRecord &record)
         return cut.isEmpty() ? replySummary(record) : replySummary(record) + QLatin1Char('\n') + cut;
     }
     // Refused, or the port never opened: no byte went to the device.
-    if (record.sent.isEmpty())
+    if (!record.written())
         return QCoreApplication::translate("ExchangeRecord", "No exchange: %1").arg(record.failure);
     QString told = QCoreApplication::translate("ExchangeRecord", "Failed: %1").arg(record.failure);
     if (record.query && !record.received.isEmpty())
@@ -120,15 +120,20 @@ QString transcriptLine(const ExchangeRecord &record)
         QCoreApplication::translate("ExchangeRecord", "port %1")
             .arg(record.portNumber > 0 ? QString::number(record.portNumber) : QStringLiteral("-")),
         record.device.label()};
-    if (record.sent.isEmpty()) {
+    if (!record.written()) {
         // Refused before the open: the command may not even be bytes.
         fields << QCoreApplication::translate("ExchangeRecord", "not sent %1")
                       .arg(visibleCommand(record.command, ByteStyle::File));
-    } else {
+    }
+    if (!record.sent.isEmpty()) {
         fields << QCoreApplication::translate("ExchangeRecord", "sent %1")
                       .arg(visibleBytes(record.sent, ByteStyle::File));
     }
-    if (record.query && !record.sent.isEmpty()) {
+    if (!record.notSent.isEmpty()) {
+        fields << QCoreApplication::translate("ExchangeRecord", "not sent %1")
+                      .arg(visibleBytes(record.notSent, ByteStyle::File));
+    }
+    if (record.query && record.written()) {
         fields << QCoreApplication::translate("ExchangeRecord", "received %1")
                       .arg(visibleBytes(record.received, ByteStyle::File))
                << replySummary(record);
@@ -147,15 +152,20 @@ QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
     const QString time = record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     QString entry = QCoreApplication::translate("ExchangeRecord", "%1  Serial Port %2 (%3)\n")
                         .arg(time, QString::number(record.portNumber), record.device.label());
-    if (record.sent.isEmpty()) {
+    if (!record.written()) {
         // Refused before the open: the command may not even be bytes.
         entry += QCoreApplication::translate("ExchangeRecord", "  Not sent: %1\n")
                      .arg(visibleCommand(record.command, style));
-    } else {
+    }
+    if (!record.sent.isEmpty()) {
         entry += QCoreApplication::translate("ExchangeRecord", "  Sent:     %1  (%2)\n")
                      .arg(visibleBytes(record.sent, style), bytesCount(record.sent.size()));
     }
-    if (record.query && !record.sent.isEmpty()) {
+    if (!record.notSent.isEmpty()) {
+        entry += QCoreApplication::translate("ExchangeRecord", "  Not sent: %1  (%2)\n")
+                     .arg(visibleBytes(record.notSent, style), bytesCount(record.notSent.size()));
+    }
+    if (record.query && record.written()) {
         QString timing = replySummary(record);
         if (record.read)
             timing = QCoreApplication::translate("ExchangeRecord", "%1, read after %2 ms")

@@ -17,7 +17,10 @@ struct ExchangeRecord
     qint16 portNumber = 0;
     PortDevice device;
     QString command; // as given, without CR LF
-    QByteArray sent; // handed to the line, CR LF included; empty when refused
+    QByteArray sent; // left for the device, CR LF included; empty when refused
+    // The rest of the command's bytes, written to the port but held back (CTS
+    // stayed off) until the exchange gave up on them.
+    QByteArray notSent;
     bool query = false;
 
     // A query's reply, exactly, and when it came, counted from the write.
@@ -37,6 +40,9 @@ struct ExchangeRecord
     QString failure;
     QString failureReason;
 
+    // The command's bytes went to the port; false when it was refused or the
+    // port did not open.
+    bool written() const { return !sent.isEmpty() || !notSent.isEmpty(); }
     // The reply filled the receive buffer and the device had sent more.
     bool bufferCut() const;
     bool cut() const { return bufferCut() || stillArriving; }

@@ -3,6 +3,8 @@
 #include "porterror.h"
 #include "portprofile.h"
 
+#include <algorithm>
+
 namespace {
 
 // A line still busy when the reply is read has carried a byte this recently.
@@ -38,6 +40,13 @@ void ExchangeRecorder::wrote(const QByteArray &bytes)
 {
     m_record.sent = bytes;
     m_sinceWrite.start();
+}
+
+void ExchangeRecorder::heldBack(qint64 count)
+{
+    const qsizetype left = m_record.sent.size() - qsizetype(std::min<qint64>(count, m_record.sent.size()));
+    m_record.notSent = m_record.sent.mid(left);
+    m_record.sent.truncate(left);
 }
 
 void ExchangeRecorder::arrived()

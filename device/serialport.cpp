@@ -188,6 +188,7 @@ void SerialPort::close()
         if (m_drainDeadline.hasExpired()) {
             const qint64 unsent = unsentBytes();
             abandon();
+            m_recorder.heldBack(unsent);
             throw failure(PortError::Kind::CtsHeld,
                           QCoreApplication::translate("SerialPort",
                                                       "%1 of %2 bytes still queued when the time "

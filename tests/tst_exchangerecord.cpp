@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "transcript.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -102,16 +103,26 @@ void ExchangeRecordTest::failedExchangeSaysHow_data()
     QTest::addColumn<Reply>("reply");
     QTest::addColumn<bool>("held");
     QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("notSent");
     QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QStringList>("entry");  // lines of the transcript's entry
+    QTest::addColumn<QStringList>("fields"); // fields of the script's line
     QTest::newRow("refused: outside Latin-1")
-        << QStringLiteral("Q:\u20AC") << Reply() << false << QByteArray() << QByteArray();
+        << QStringLiteral("Q:\u20AC") << Reply() << false << QByteArray() << QByteArray() << QByteArray()
+        << QStringList{"  Not sent: Q:\u20AC"} << QStringList{"not sent Q:<U+20AC>"};
     QTest::newRow("refused: too long")
-        << QString(600, QLatin1Char('m')) << Reply() << false << QByteArray() << QByteArray();
+        << QString(600, QLatin1Char('m')) << Reply() << false << QByteArray() << QByteArray() << QByteArray()
+        << QStringList{"  Not sent: mmm"} << QStringList{"not sent mmm"};
     QTest::newRow("line lost after part of the reply")
         << QStringLiteral("Q:1") << Reply("part").after(10ms).thenVanish(20ms) << false
-        << QByteArray("Q:1\r\n") << QByteArray("part");
+        << QByteArray("Q:1\r\n") << QByteArray() << QByteArray("part")
+        << QStringList{"  Sent:     Q:1\u27E80D\u27E9\u27E80A\u27E9  (5 bytes)", "  Received: part  (4 bytes"}
+        << QStringList{"sent Q:1<0D><0A>", "received part"};
+    // Nothing left the port: written to it, but not sent.
     QTest::newRow("line held: CTS off")
-        << QStringLiteral("SET 1") << Reply() << true << QByteArray("SET 1\r\n") << QByteArray();
+        << QStringLiteral("SET 1") << Reply() << true << QByteArray() << QByteArray("SET 1\r\n")
+        << QByteArray() << QStringList{"  Not sent: SET 1\u27E80D\u27E9\u27E80A\u27E9  (7 bytes)"}
+        << QStringList{"not sent SET 1<0D><0A>"};
 }
 
 void ExchangeRecordTest::failedExchangeSaysHow()
@@ -120,7 +131,10 @@ void ExchangeRecordTest::failedExchangeSaysHow()
     QFETCH(Reply, reply);
     QFETCH(bool, held);
     QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, notSent);
     QFETCH(QByteArray, received);
+    QFETCH(QStringList, entry);
+    QFETCH(QStringList, fields);
     SimulatedDevice device;
     device.setResponder([reply](const QByteArray &) { return reply; });
     if (held)
@@ -133,13 +147,25 @@ void ExchangeRecordTest::failedExchangeSaysHow()
     QVERIFY(error);
     QCOMPARE(record.command, command);
     QCOMPARE(record.sent, sent);
+    QCOMPARE(record.notSent, notSent);
     QCOMPARE(record.received, received);
     QCOMPARE(record.failure, error->sentence());
     QCOMPARE(record.failureReason, error->reason());
     if (!received.isEmpty())
         QVERIFY(record.firstArrival && record.lastArrival);
-    const QString entry = transcriptEntry(record, ByteStyle::Screen);
-    QVERIFY2(entry.contains(error->sentence()), qPrintable(entry));
+    const QString text = transcriptEntry(record, ByteStyle::Screen);
+    QVERIFY2(text.contains(error->sentence()), qPrintable(text));
+    // Only what left is told as sent.
+    QCOMPARE(text.contains(QStringLiteral("  Sent:")), !sent.isEmpty());
+    for (const QString &line : entry)
+        QVERIFY2(text.contains(QLatin1Char('\n') + line), qPrintable(text));
+    const QStringList script = transcriptLine(record).chopped(1).split(QLatin1Char('\t'));
+    QCOMPARE(script.filter(QRegularExpression(QStringLiteral("^sent "))).isEmpty(), sent.isEmpty());
+    for (const QString &field : fields) {
+        QVERIFY2(
+            std::any_of(script.begin(), script.end(), [&](const QString &f) { return f.startsWith(field); }),
+            qPrintable(script.join(QLatin1Char('|'))));
+    }
 }
 
 void ExchangeRecordTest::cutReply_data()

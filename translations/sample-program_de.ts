@@ -316,6 +316,12 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>Failed: %1</source>
         <translation>Fehlgeschlagen: %1</translation>
     </message>
+    <message>
+        <source>  Not sent: %1  (%2)
+</source>
+        <translation>  Nicht gesendet: %1  (%2)
+</translation>
+    </message>
 </context>
 <context>
     <name>ExitStatus</name>
