@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <chrono>
@@ -62,12 +63,16 @@ QString visibleBytes(const QByteArray &bytes, ByteStyle style);
 // "31 32 2E 35 0D 0A"
 QString hexBytes(const QByteArray &bytes);
 
+// How a style writes numbers: on screen as the operator's locale does; in a
+// file or a script's line alike on every machine, as its times and codes are.
+QLocale localeOf(ByteStyle style);
+
 // "14 bytes, first after 12.0 ms, last after 48.0 ms", for the reply box's
 // tool tip; for a command, that no reply is read.
-QString replySummary(const ExchangeRecord &record);
+QString replySummary(const ExchangeRecord &record, const QLocale &locale = QLocale());
 
 // Why the reply was cut, one sentence; empty when it was not.
-QString cutReason(const ExchangeRecord &record);
+QString cutReason(const ExchangeRecord &record, const QLocale &locale = QLocale());
 
 // What the reply box tells of the exchange beyond the reply: its size, timing
 // and any cut; or that there was no exchange, or how it failed, and why.

@@ -6,6 +6,7 @@
 #include "wait.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <chrono>
 
@@ -84,10 +85,11 @@ QByteArray SerialPort::encode(const QString &command) const
         }
     }
     if (text.size() > PortProfile::transmitBuffer) {
-        throw failure(PortError::Kind::TooLong,
-                      tr("%1 bytes with CR LF, the transmit buffer holds %2")
-                          .arg(QString::number(text.size()), QString::number(PortProfile::transmitBuffer)),
-                      tr("The command is too long to send. Nothing was sent."));
+        throw failure(
+            PortError::Kind::TooLong,
+            tr("%1 bytes with CR LF, the transmit buffer holds %2")
+                .arg(QLocale().toString(text.size()), QLocale().toString(PortProfile::transmitBuffer)),
+            tr("The command is too long to send. Nothing was sent."));
     }
     return text.toLatin1();
 }
@@ -186,11 +188,11 @@ void SerialPort::close()
             throw failure(PortError::Kind::CtsHeld,
                           tr("%1 of %2 bytes still queued when the time "
                              "for sending them was up")
-                              .arg(QString::number(unsent), QString::number(m_written)),
+                              .arg(QLocale().toString(unsent), QLocale().toString(m_written)),
                           tr("%1 of %2 bytes of the command were not "
                              "sent: the device did not raise CTS (clear "
                              "to send).")
-                              .arg(QString::number(unsent), QString::number(m_written)));
+                              .arg(QLocale().toString(unsent), QLocale().toString(m_written)));
         }
         processEventsFor(std::min<std::chrono::nanoseconds>(
             std::chrono::nanoseconds(m_drainDeadline.remainingTimeNSecs()), drainLook));
