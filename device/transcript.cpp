@@ -53,12 +53,11 @@ QString Transcript::text(ByteStyle style) const
 void Transcript::writeTo(QIODevice &file) const
 {
     const QString header =
-        tr("%1 %2 transcript, saved %3. Line: %4 bit/s, 8 data bits, no "
-           "parity, 1 stop bit, RTS/CTS flow control.\n"
+        tr("%1 %2 transcript, saved %3. Line: %4.\n"
            "Bytes that are not printable Latin-1, and \"<\", are written "
            "as their code in hex: <0D><0A> is CR LF, <3C> is \"<\".\n\n")
             .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-                 QDateTime::currentDateTime().toString(Qt::ISODate), QString::number(PortProfile::baudRate));
+                 QDateTime::currentDateTime().toString(Qt::ISODate), PortProfile::lineSettings());
     file.write(header.toUtf8());
     if (m_dropped > 0)
         file.write((droppedNote(QLocale::c()) + QLatin1String("\n\n")).toUtf8());
