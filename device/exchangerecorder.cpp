@@ -38,7 +38,7 @@ void ExchangeRecorder::finish(const PortError *failure)
 
 void ExchangeRecorder::wrote(const QByteArray &bytes)
 {
-    m_record.sent = bytes;
+    m_record.sent = QByteArray(bytes.constData(), bytes.size());
     m_sinceWrite.start();
 }
 
@@ -64,7 +64,9 @@ void ExchangeRecorder::read(const QByteArray &bytes)
 {
     const auto now = sinceWrite();
     m_record.read = now;
-    m_record.received = bytes;
+    // A copy of its own, no larger than the reply: the port's read leaves room
+    // for far more, which every record kept would hold on to.
+    m_record.received = QByteArray(bytes.constData(), bytes.size());
     m_record.stillArriving = m_record.lastArrival && now - *m_record.lastArrival <= busyLine;
 }
 

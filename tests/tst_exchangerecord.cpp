@@ -84,6 +84,10 @@ void ExchangeRecordTest::queryIsTimedFromTheWrite()
     QVERIFY(!record.cut());
     QVERIFY(record.failure.isEmpty());
     QCOMPARE(port.recorder().last().received, record.received);
+    // Kept by the thousand: each no larger than its bytes, whatever the read allotted.
+    QVERIFY2(record.received.capacity() < 2 * record.received.size(),
+             qPrintable(QString::number(record.received.capacity())));
+    QVERIFY(record.sent.capacity() < 2 * record.sent.size());
 }
 
 void ExchangeRecordTest::commandHasNoReply()
