@@ -258,14 +258,13 @@ void PortNamesTest::aliasARuleMakesIsToldMissing_data()
     // the alias. `rules` are the system's rule lines.
     QTest::addColumn<QStringList>("rules");
     QTest::addColumn<bool>("missing"); // told as the alias missing
-    QTest::addColumn<QString>("note"); // the adapter's line in the listing
+    QTest::addColumn<QString>("note"); // the adapter's line in the listing, if any
     const QString byNumber = "SUBSYSTEM==\"tty\", ENV{ID_VENDOR_ID}==\"0403\", ENV{ID_MODEL_ID}==\"6001\", "
                              "ENV{ID_SERIAL_SHORT}==\"A50285BI\", SYMLINK+=\"com2\"";
     const QString made = "    (made Serial Port 2 by its rule in /etc/udev/rules.d/70-serial-ports.rules)";
     QTest::newRow("the rule the dialog offers, installed") << QStringList{byNumber} << true << made;
     QTest::newRow("a rule of its own, among other names")
-        << QStringList{"KERNEL==\"ttyUSB*\", SYMLINK += \"serial/motor com2\""} << true
-        << QStringLiteral("    ") + byNumber;
+        << QStringList{"KERNEL==\"ttyUSB*\", SYMLINK += \"serial/motor com2\""} << true << QString();
     QTest::newRow("a rule for the other port only")
         << QStringList{QString(byNumber).replace(QLatin1String("com2"), QLatin1String("com1"))} << false
         << QStringLiteral("    ") + byNumber;
@@ -303,7 +302,12 @@ void PortNamesTest::aliasARuleMakesIsToldMissing()
                        .arg(alias)
                  : QStringLiteral("%1 does not exist on this computer.")
                        .arg(scratch.path(QStringLiteral("ttyS1"))));
-    QVERIFY2(error->details().split(QLatin1Char('\n')).contains(note), qPrintable(error->details()));
+    const QStringList details = error->details().split(QLatin1Char('\n'));
+    if (!note.isEmpty())
+        QVERIFY2(details.contains(note), qPrintable(error->details()));
+    // No second rule for a port a rule makes already.
+    QCOMPARE(details.filter(QStringLiteral("SYMLINK+=")).size(), missing ? 0 : 1);
+    QCOMPARE(error->details().contains(QStringLiteral("To make one of them")), !missing);
 }
 
 void PortNamesTest::missingPortListsThePorts_data()
@@ -549,8 +553,8 @@ void PortNamesTest::windowTellsOfAGoneAliasUntilChosenAnew()
                                         "while it is chosen, and it stands for %1.")
                              .arg(scratch.path(QStringLiteral("ttyS1")));
     QCOMPARE(com2->description(),
-             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged? The port "
-                            "uses it again as soon as it is back. %3")
+             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged?\nThe port "
+                            "uses it again as soon as it is back.\n%3")
                  .arg(alias, scratch.path(QStringLiteral("com2")), anew));
     // Going to the other port and back is no new choice.
     com1->click();
