@@ -156,6 +156,10 @@ def main():
     if not os.path.exists("/usr/lib/speech-dispatcher-modules/sd_espeak-ng"):
         skip("speech-dispatcher has no espeak-ng module (speech-dispatcher-espeak-ng)")
 
+    wanted = texts["env"].get("LANG", "C.UTF-8").replace("UTF-8", "utf8")
+    if wanted not in subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split():
+        skip(f"the system has no locale {wanted} (setup.sh test makes de_DE.UTF-8)")
+
     runtime = tempfile.mkdtemp(prefix="orca-speech-")
     os.environ["XDG_RUNTIME_DIR"] = runtime
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LANGUAGE"):
