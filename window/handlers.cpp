@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 void SampleForm::Load()
@@ -76,9 +77,13 @@ bool SampleForm::eventFilter(QObject *watched, QEvent *event)
 void SampleForm::send()
 {
     // A query's pause keeps handling events; a send asked for then would
-    // disturb the open port, so it is refused.
+    // disturb the open port, so it is refused; during a watch's repeat it
+    // waits for the repeat to end.
     if (m_exchanging) {
-        QApplication::beep();
+        if (m_repeating)
+            m_sendWaiting = true;
+        else
+            QApplication::beep();
         return;
     }
     // The entry shows what it holds; what goes out are the characters it stands for.
@@ -87,6 +92,9 @@ void SampleForm::send()
     QString data;
     try {
         const QScopedValueRollback exchanging(m_exchanging, true);
+        // A watch's repeat due meanwhile waits for this send.
+        m_beat.setBusy(true);
+        const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
         SendComm(MMC2, portno, comm, data);
     } catch (const PortError &error) {
         // A command split by a line break is to be mended, not recalled.
@@ -120,5 +128,8 @@ void SampleForm::closeEvent(QCloseEvent *event)
 {
     // A running exchange finishes and closes its port before the program ends.
     m_closed = true;
+    stopWatch();
+    if (m_watch)
+        m_watch->window()->close();
     event->accept();
 }

@@ -46,6 +46,7 @@ void SampleForm::RecievingData_ContextMenu(const QPoint &where)
     hex->setEnabled(!reply.isEmpty());
     menu.addSeparator();
     menu.addAction(findChild<QAction *>(QStringLiteral("ShowTranscript")));
+    menu.addAction(findChild<QAction *>(QStringLiteral("WatchQuery")));
     menu.exec(mapToGlobal(where));
 }
 
