@@ -125,8 +125,7 @@ void SerialPort::open()
         && m_port.error() != QSerialPort::UnsupportedOperationError) {
         const QString reason = m_port.errorString();
         abandon();
-        throw failure(PortError::Kind::NotSerial, reason,
-                      QCoreApplication::translate("SerialPort", "The serial port refused to lower DTR."));
+        throw failure(PortError::Kind::NotSerial, reason, tr("The serial port refused to lower DTR."));
     }
     m_port.clearError();
 
@@ -134,9 +133,7 @@ void SerialPort::open()
     if (!m_port.clear(QSerialPort::Input)) {
         const QString reason = m_port.errorString();
         abandon();
-        throw failure(
-            PortError::Kind::NotSerial, reason,
-            QCoreApplication::translate("SerialPort", "The serial port could not discard old input."));
+        throw failure(PortError::Kind::NotSerial, reason, tr("The serial port could not discard old input."));
     }
 }
 
@@ -164,14 +161,11 @@ QString SerialPort::readAll()
         const QString lost = *m_lost;
         abandon();
         throw failure(PortError::Kind::Lost, lost,
-                      received.isEmpty()
-                          ? QCoreApplication::translate("SerialPort",
-                                                        "The connection to the device was lost while "
-                                                        "waiting for its reply, before it sent anything.")
-                          : QCoreApplication::translate("SerialPort",
-                                                        "The connection to the device was lost while "
-                                                        "waiting for its reply; what it sent before "
-                                                        "that is shown."))
+                      received.isEmpty() ? tr("The connection to the device was lost while "
+                                              "waiting for its reply, before it sent anything.")
+                                         : tr("The connection to the device was lost while "
+                                              "waiting for its reply; what it sent before "
+                                              "that is shown."))
             .withReceived(received);
     }
     const QByteArray received = m_port.readAll();
@@ -189,14 +183,12 @@ void SerialPort::close()
             const qint64 unsent = unsentBytes();
             abandon();
             throw failure(PortError::Kind::CtsHeld,
-                          QCoreApplication::translate("SerialPort",
-                                                      "%1 of %2 bytes still queued when the time "
-                                                      "for sending them was up")
+                          tr("%1 of %2 bytes still queued when the time "
+                             "for sending them was up")
                               .arg(QString::number(unsent), QString::number(m_written)),
-                          QCoreApplication::translate("SerialPort",
-                                                      "%1 of %2 bytes of the command were not "
-                                                      "sent: the device did not raise CTS (clear "
-                                                      "to send).")
+                          tr("%1 of %2 bytes of the command were not "
+                             "sent: the device did not raise CTS (clear "
+                             "to send).")
                               .arg(QString::number(unsent), QString::number(m_written)));
         }
         processEventsFor(std::min<std::chrono::nanoseconds>(
@@ -239,8 +231,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ResourceError && !hungUp)
         return;
     // After a hang-up Qt's error text carries a stale errno; say what happened.
-    m_lost =
-        hungUp ? QCoreApplication::translate("SerialPort", "the line was hung up") : m_port.errorString();
+    m_lost = hungUp ? tr("the line was hung up") : m_port.errorString();
     // What arrived before the loss is the reply so far; the close would drop it.
     m_beforeLoss = m_port.readAll();
     // Qt repeats this error on every pass of the event loop until the port is
@@ -260,9 +251,8 @@ void SerialPort::throwIfLost()
         return;
     abandon();
     throw failure(PortError::Kind::Lost, *m_lost,
-                  QCoreApplication::translate("SerialPort",
-                                              "The connection to the device was lost during the "
-                                              "exchange."));
+                  tr("The connection to the device was lost during the "
+                     "exchange."));
 }
 
 qint64 SerialPort::unsentBytes() const

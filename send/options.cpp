@@ -21,7 +21,7 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
             EX_USAGE,
             {},
             QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
-                + QCoreApplication::translate("CommandLine", "Try \"%1 --help\" for more.\n").arg(name)};
+                + CommandLine::tr("Try \"%1 --help\" for more.\n").arg(name)};
 }
 
 } // namespace
@@ -29,8 +29,7 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
 CommandLine readCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate(
-        "CommandLine",
+    parser.setApplicationDescription(CommandLine::tr(
         "Sends each COMMAND to the device on a serial port, one exchange each, as the window "
         "sample-program does: the port is opened at 9600 bit/s, 8N1, RTS/CTS, the command is "
         "written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: "
@@ -41,37 +40,29 @@ CommandLine readCommandLine(const QStringList &arguments)
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption port(
-        QStringLiteral("port"),
-        QCoreApplication::translate("CommandLine",
-                                    "Serial port N: /dev/comN when that exists, else "
-                                    "/dev/ttyS(N-1). The default is 2, as the window starts."),
-        QStringLiteral("N"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  CommandLine::tr("Serial port N: /dev/comN when that exists, else "
+                                                  "/dev/ttyS(N-1). The default is 2, as the window starts."),
+                                  QStringLiteral("N"));
     const QCommandLineOption device(
-        QStringLiteral("device"),
-        QCoreApplication::translate("CommandLine", "The serial device at PATH, instead of a port by number."),
+        QStringLiteral("device"), CommandLine::tr("The serial device at PATH, instead of a port by number."),
         QStringLiteral("PATH"));
-    const QCommandLineOption visible(
-        QStringLiteral("visible"),
-        QCoreApplication::translate("CommandLine",
-                                    "Write each reply as the window shows it, every byte "
-                                    "visible, followed by a newline."));
+    const QCommandLineOption visible(QStringLiteral("visible"),
+                                     CommandLine::tr("Write each reply as the window shows it, every byte "
+                                                     "visible, followed by a newline."));
     const QCommandLineOption transcript(
         QStringLiteral("transcript"),
-        QCoreApplication::translate("CommandLine",
-                                    "Write, instead of the replies, one line for every exchange, "
-                                    "as the window's transcript keeps it: the time, the port, the "
-                                    "device, the bytes sent and received (each byte that is not "
-                                    "printable Latin-1 as its code, <0D>) and the reply's timing, "
-                                    "apart by tabs."));
+        CommandLine::tr("Write, instead of the replies, one line for every exchange, "
+                        "as the window's transcript keeps it: the time, the port, the "
+                        "device, the bytes sent and received (each byte that is not "
+                        "printable Latin-1 as its code, <0D>) and the reply's timing, "
+                        "apart by tabs."));
     parser.addOptions({port, device, visible, transcript});
-    parser.addPositionalArgument(
-        QStringLiteral("COMMAND"),
-        QCoreApplication::translate("CommandLine",
-                                    "A command line, without its line end; \"-\" for the lines "
-                                    "of standard input. Begin the first with -- when it begins "
-                                    "with a dash."),
-        QStringLiteral("COMMAND..."));
+    parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 CommandLine::tr("A command line, without its line end; \"-\" for the lines "
+                                                 "of standard input. Begin the first with -- when it begins "
+                                                 "with a dash."),
+                                 QStringLiteral("COMMAND..."));
 
     if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
@@ -88,9 +79,7 @@ CommandLine readCommandLine(const QStringList &arguments)
 
     SendOptions options;
     if (parser.isSet(port) && parser.isSet(device)) {
-        return usageError(
-            parser,
-            QCoreApplication::translate("CommandLine", "--port and --device cannot be given together."));
+        return usageError(parser, CommandLine::tr("--port and --device cannot be given together."));
     }
     if (parser.isSet(port)) {
         bool number = false;
@@ -98,29 +87,25 @@ CommandLine readCommandLine(const QStringList &arguments)
         const int highest = std::numeric_limits<qint16>::max();
         if (!number || n < 1 || n > highest) {
             return usageError(parser,
-                              QCoreApplication::translate(
-                                  "CommandLine", "--port takes a port number from 1 to %1, not \"%2\".")
+                              CommandLine::tr("--port takes a port number from 1 to %1, not \"%2\".")
                                   .arg(QString::number(highest), parser.value(port)));
         }
         options.portNumber = qint16(n);
     }
     if (parser.isSet(device)) {
         if (parser.value(device).isEmpty()) {
-            return usageError(
-                parser, QCoreApplication::translate("CommandLine", "--device needs the path of a device."));
+            return usageError(parser, CommandLine::tr("--device needs the path of a device."));
         }
         options.portNumber = 0;
         options.devicePath = QFileInfo(parser.value(device)).absoluteFilePath();
     }
     if (parser.isSet(visible) && parser.isSet(transcript)) {
-        return usageError(parser,
-                          QCoreApplication::translate(
-                              "CommandLine", "--visible and --transcript cannot be given together."));
+        return usageError(parser, CommandLine::tr("--visible and --transcript cannot be given together."));
     }
     options.visible = parser.isSet(visible);
     options.transcript = parser.isSet(transcript);
     options.commands = parser.positionalArguments();
     if (options.commands.isEmpty())
-        return usageError(parser, QCoreApplication::translate("CommandLine", "No COMMAND given."));
+        return usageError(parser, CommandLine::tr("No COMMAND given."));
     return {options, EX_OK, {}, {}};
 }

@@ -310,6 +310,17 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
 </context>
 <context>
+    <name>Exchanges</name>
+    <message>
+        <source>cannot write to standard output: %1</source>
+        <translation>kann nicht auf die Standardausgabe schreiben: %1</translation>
+    </message>
+    <message>
+        <source>cannot read standard input: %1</source>
+        <translation>kann die Standardeingabe nicht lesen: %1</translation>
+    </message>
+</context>
+<context>
     <name>ExitStatus</name>
     <message>
         <source>Exit status:
@@ -420,17 +431,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>cut</source>
         <translation>abgeschnitten</translation>
-    </message>
-</context>
-<context>
-    <name>Run</name>
-    <message>
-        <source>cannot write to standard output: %1</source>
-        <translation>kann nicht auf die Standardausgabe schreiben: %1</translation>
-    </message>
-    <message>
-        <source>cannot read standard input: %1</source>
-        <translation>kann die Standardeingabe nicht lesen: %1</translation>
     </message>
 </context>
 <context>
