@@ -523,6 +523,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>The watch window could not be opened: %1.</source>
         <translation>Das Beobachtungsfenster ließ sich nicht öffnen: %1.</translation>
     </message>
+    <message>
+        <source>Serial Port %1 (%2)</source>
+        <translation>Schnittstelle %1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>SerialPort</name>

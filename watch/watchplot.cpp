@@ -44,7 +44,8 @@ WatchPlot::WatchPlot(QWidget *parent)
     m_values->setLabelFormat(QStringLiteral("%g"));
     plot->addAxis(m_time, Qt::AlignBottom);
     plot->addAxis(m_values, Qt::AlignLeft);
-    m_marks->setMarkerSize(10);
+    m_marks->setMarkerSize(12);
+    m_marks->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     plot->addSeries(m_marks);
     m_marks->attachAxis(m_time);
     m_marks->attachAxis(m_values);
@@ -83,6 +84,11 @@ QLineSeries *WatchPlot::newSegment()
     // Every segment in the theme's first colour: they are one line with gaps.
     if (!m_segments.empty())
         segment->setColor(m_segments.front()->color());
+    // The marks stay drawn above the line, as the last series added.
+    chart()->removeSeries(m_marks);
+    chart()->addSeries(m_marks);
+    m_marks->attachAxis(m_time);
+    m_marks->attachAxis(m_values);
     m_segments.push_back(segment);
     return segment;
 }
@@ -144,9 +150,10 @@ void WatchPlot::setScale(std::optional<std::pair<double, double>> scale)
 
 void WatchPlot::fit()
 {
+    // From the oldest value, or a span back from the newest where that is shorter.
     qreal left = m_points.empty() ? m_newest - 60'000 : m_points.front().x();
     if (m_span)
-        left = m_newest - qreal(std::chrono::milliseconds(*m_span).count());
+        left = std::max(left, m_newest - qreal(std::chrono::milliseconds(*m_span).count()));
     const qreal right = std::max(m_newest, left + 1000);
     m_time->setRange(QDateTime::fromMSecsSinceEpoch(qint64(left)),
                      QDateTime::fromMSecsSinceEpoch(qint64(right)));

@@ -116,6 +116,7 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     m_table->verticalHeader()->hide();
     // Fixed row heights keep a long table cheap to show.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(QFontMetrics(m_table->font()).height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics metrics(font());
     m_table->setColumnWidth(WatchRows::Time, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);

@@ -66,7 +66,11 @@ void SampleForm::openWatch()
     stopWatch();
     m_watchCommand = SendingCommand->command();
     m_watchPort = portno;
-    m_watch->watch(SendingCommand->text(), MMC2.describePort(portno));
+    // The port and the device its number names now, as the first line of its description.
+    m_watch->watch(
+        SendingCommand->text(),
+        tr("Serial Port %1 (%2)")
+            .arg(QString::number(portno), MMC2.describePort(portno).section(QLatin1Char('\n'), 0, 0)));
     QWidget *window = m_watch->window();
     window->show();
     window->raise();
