@@ -158,9 +158,9 @@ void WatchWindowTest::eachRepeatIsAnExchangeOfItsOwn()
     QCOMPARE(cell(repeats - 1, 1), QStringLiteral("20 C"));
     QCOMPARE(w.control<ReplyBox>("RecievingData")->text(), QStringLiteral("20.00 C\r\n"));
     QVERIFY(watchControl<QLabel>("WatchLatest")->text().contains(QLatin1String("20 C")));
-    auto *transcript = qobject_cast<TranscriptWindow *>(
-        *std::find_if(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-                      [](QWidget *window) { return window->objectName() == QLatin1String("Transcript"); }));
+    TranscriptWindow *transcript = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        transcript = transcript ? transcript : qobject_cast<TranscriptWindow *>(window);
     QVERIFY(transcript);
     QCOMPARE(qsizetype(transcript->transcript().records().size()), qsizetype(repeats));
     // One line through every point: no gap.
