@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -177,9 +178,9 @@ void WatchWindowTest::eachRepeatIsAnExchangeOfItsOwn()
     QCOMPARE(points, repeats);
 }
 
-// The operator keeps sending while the watch runs: each send goes out
-// whole, none is refused, and no repeat runs inside a send or a send inside
-// a repeat.
+// The operator presses Enter while a repeat waits for its reply: the send is
+// not refused but runs once the repeat is over, whole, and no repeat runs
+// inside it.
 void WatchWindowTest::operatorsSendsRunBetweenRepeats()
 {
     WiredWindow w;
@@ -187,19 +188,34 @@ void WatchWindowTest::operatorsSendsRunBetweenRepeats()
     startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
     auto *entry = w.control<CommandEntry>("SendingCommand");
     entry->setText(QStringLiteral("Q:SET"));
-    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 1, 5000);
-    for (int i = 0; i < 5; ++i) {
-        const int before = rows();
-        QTest::keyClick(entry, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(rows() > before + 1, 5000);
-    }
+    // A timer fires inside the repeat's pause as inside any event loop.
+    int pressed = 0;
+    qsizetype pressedAt = 0;
+    QTimer press;
+    press.setInterval(5);
+    connect(&press, &QTimer::timeout, this, [&] {
+        const qsizetype repeats = linesOf(w.port1.received()).count("Q:TEMP");
+        const bool repeating = repeats > rows();
+        if (pressed < 5 && repeating && repeats != pressedAt) {
+            pressedAt = repeats;
+            ++pressed;
+            QTest::keyClick(entry, Qt::Key_Return);
+        }
+    });
+    press.start();
+    QTRY_VERIFY_WITH_TIMEOUT(pressed == 5 && linesOf(w.port1.received()).count("Q:SET") == 5, 10000);
+    press.stop();
     QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
     QTRY_VERIFY(w.port1.idle());
     const QList<QByteArray> lines = linesOf(w.port1.received());
-    QCOMPARE(lines.count("Q:SET"), 5);
     QCOMPARE(lines.count("Q:TEMP"), rows());
     QCOMPARE(lines.size(), rows() + 5);
-    // The sends' replies never reached the watch's rows.
+    // Each send right after the repeat it waited for.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i) == "Q:SET")
+            QCOMPARE(lines.at(i - 1), QByteArray("Q:TEMP"));
+    }
+    // The sends' replies never reached the watch's rows; the box shows the last exchange's.
     for (int row = 0; row < rows(); ++row)
         QCOMPARE(cell(row, 1), QStringLiteral("20 C"));
 }
