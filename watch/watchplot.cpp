@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -157,15 +158,15 @@ void WatchPlot::fit()
     const qreal right = std::max(m_newest, left + 1000);
     m_time->setRange(QDateTime::fromMSecsSinceEpoch(qint64(left)),
                      QDateTime::fromMSecsSinceEpoch(qint64(right)));
-    // A shorter span shows the seconds' fractions as well.
+    // Seconds on the axis only where they can be told apart.
     m_time->setFormat(right - left <= 120'000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
     if (m_scale) {
         m_values->setRange(m_scale->first, m_scale->second);
         return;
     }
     // Only what the view shows counts for the scale; the newest are at the back.
-    double low = INFINITY;
-    double high = -INFINITY;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
     for (auto point = m_points.rbegin(); point != m_points.rend() && point->x() >= left; ++point) {
         low = std::min(low, point->y());
         high = std::max(high, point->y());
