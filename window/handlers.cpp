@@ -5,7 +5,6 @@
 #include "sampleform.h"
 #include "sendcomm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -83,7 +82,7 @@ void SampleForm::send()
         if (m_repeating)
             m_sendWaiting = true;
         else
-            QApplication::beep();
+            emit refusedWhileExchanging();
         return;
     }
     // The entry shows what it holds; what goes out are the characters it stands for.
