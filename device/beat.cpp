@@ -1,5 +1,7 @@
 #include "beat.h"
 
+#include <thread>
+
 Beat::Beat()
 {
     m_timer.setSingleShot(true);
@@ -33,14 +35,29 @@ void Beat::setBusy(bool busy)
         QMetaObject::invokeMethod(this, &Beat::runWaiting, Qt::QueuedConnection);
 }
 
+namespace {
+
+// The event loop's timers count whole milliseconds and may wake up to one
+// late: the timer is set this much early, and the rest is slept.
+constexpr std::chrono::milliseconds early(2);
+
+} // namespace
+
 void Beat::arm()
 {
-    const auto wait = dueAt(m_next) - Clock::now();
-    m_timer.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(wait), std::chrono::milliseconds(0)));
+    const auto wait = std::chrono::floor<std::chrono::milliseconds>(dueAt(m_next) - Clock::now()) - early;
+    m_timer.start(std::max(wait, std::chrono::milliseconds(0)));
 }
 
 void Beat::fire()
 {
+    const auto due = dueAt(m_next);
+    if (due - Clock::now() > 2 * early) {
+        arm(); // woke far too soon
+        return;
+    }
+    // A short sleep, without handling events: nothing else may start in it.
+    std::this_thread::sleep_until(due);
     // The event loop may have been held up past one or more beats.
     const auto now = Clock::now();
     const qint64 current = std::max(m_next, qint64((now - m_start) / m_interval));
