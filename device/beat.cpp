@@ -51,13 +51,13 @@ void Beat::arm()
 
 void Beat::fire()
 {
-    const auto due = dueAt(m_next);
-    if (due - Clock::now() > 2 * early) {
+    const Clock::time_point at = dueAt(m_next);
+    if (at - Clock::now() > 2 * early) {
         arm(); // woke far too soon
         return;
     }
     // A short sleep, without handling events: nothing else may start in it.
-    std::this_thread::sleep_until(due);
+    std::this_thread::sleep_until(at);
     // The event loop may have been held up past one or more beats.
     const auto now = Clock::now();
     const qint64 current = std::max(m_next, qint64((now - m_start) / m_interval));
