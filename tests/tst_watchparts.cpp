@@ -207,11 +207,12 @@ void WatchParts::logKeepsTheNewestAndCountsTheUnanswered()
 void WatchParts::csvReadsBackAsWritten()
 {
     WatchLog log;
+    static constexpr char oddBytes[] = "0.1000000000000000055511151231257827 V<\x00\xFF";
     const QDateTime start = QDateTime(QDate(2026, 12, 25), QTime(21, 3, 5, 123));
     const QList<ExchangeRecord> repeats{
         repeat(start, "23.4 C\r\n"),
         repeat(start.addMSecs(1001), "POS=-1.5E-3,\"ok\"\r\n"),
-        repeat(start.addMSecs(2002), QByteArray("0.1000000000000000055511151231257827 V<\x00\xFF", 43)),
+        repeat(start.addMSecs(2002), QByteArray(oddBytes, sizeof oddBytes - 1)),
         repeat(start.addMSecs(3003), "", QStringLiteral("Serial port 1 (/dev/ttyS0) went away, \"gone\".")),
     };
     for (const ExchangeRecord &record : repeats)

@@ -27,7 +27,8 @@ QString number(double value)
 } // namespace
 
 WatchPlot::WatchPlot(QWidget *parent)
-    : QChartView(parent),
+    // Given its chart at once: a chart set later would leave the default one behind.
+    : QChartView(new QChart, parent),
       m_time(new QDateTimeAxis),
       m_values(new QValueAxis),
       m_marks(new QScatterSeries)
@@ -35,7 +36,7 @@ WatchPlot::WatchPlot(QWidget *parent)
     setObjectName(QStringLiteral("WatchPlot"));
     setRenderHint(QPainter::Antialiasing);
     setMouseTracking(true);
-    auto *plot = new QChart;
+    QChart *plot = chart();
     plot->legend()->hide();
     plot->setMargins(QMargins(4, 4, 4, 4));
     if (palette().color(QPalette::Window).lightnessF() < 0.5)
@@ -51,7 +52,6 @@ WatchPlot::WatchPlot(QWidget *parent)
     m_marks->attachAxis(m_time);
     m_marks->attachAxis(m_values);
     m_marks->setColor(plot->theme() == QChart::ChartThemeDark ? QColor(255, 170, 60) : QColor(200, 60, 0));
-    setChart(plot);
     clear();
 }
 
