@@ -107,6 +107,7 @@ private slots:
     void operatorsSendsRunBetweenRepeats();
     void failuresAndRepliesWithoutNumberAreGapsWithoutDialogs();
     void closingStopsTheWatch();
+    void closingTheProgramsWindowEndsTheWatch();
     void savesTheRowsAsCsv();
 };
 
@@ -272,6 +273,25 @@ void WatchWindowTest::closingStopsTheWatch()
     QTRY_VERIFY(w.port1.idle());
     const qsizetype sent = linesOf(w.port1.received()).size();
     // Five beats later nothing more has gone out.
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY(clock.elapsed() > 1000);
+    QCOMPARE(linesOf(w.port1.received()).size(), sent);
+}
+
+// The program ends when its own window closes, so the watch's window may not
+// stay open and the beat may not go on.
+void WatchWindowTest::closingTheProgramsWindowEndsTheWatch()
+{
+    WiredWindow w;
+    w.port1.setResponder(thermometer());
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 1, 5000);
+    QVERIFY(!watchWindow()->testAttribute(Qt::WA_QuitOnClose));
+    w.form.close();
+    QVERIFY(!watchWindow()->isVisible());
+    QTRY_VERIFY(w.port1.idle());
+    const qsizetype sent = linesOf(w.port1.received()).size();
     QElapsedTimer clock;
     clock.start();
     QTRY_VERIFY(clock.elapsed() > 1000);
