@@ -292,6 +292,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>The lock file %1, of the user %2, keeps the port locked, and it is not in the form this program reads, so it cannot tell which program holds the port or whether that program still runs. Close the port in any other program that may use it, then send again; if none does, ask %2 or the administrator to remove the file.</source>
         <translation>Die Sperrdatei %1 des Benutzers %2 hält die Schnittstelle gesperrt. Sie hat nicht die Form, die dieses Programm liest; es kann daher nicht sagen, welches Programm die Schnittstelle hält und ob es noch läuft. Schließen Sie die Schnittstelle in jedem anderen Programm, das sie benutzen könnte, und senden Sie dann erneut. Benutzt sie keines, bitten Sie %2 oder den Administrator, die Datei zu entfernen.</translation>
     </message>
+    <message>
+        <source>The udev rule in %1 makes %2 this port, and %2 does not exist now: the adapter is unplugged, or it has just been plugged in and udev has yet to make the name. Plug it in, or wait a moment, then send again.</source>
+        <translation>Die udev-Regel in %1 macht %2 zu dieser Schnittstelle, und %2 existiert zurzeit nicht: Der Adapter ist abgezogen, oder er wurde gerade eingesteckt und udev hat den Namen noch nicht angelegt. Stecken Sie ihn ein oder warten Sie einen Moment, und senden Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>At its last exchange this port stood for %1, and %2 is gone now: is the adapter unplugged? Nothing was sent. Plug it back in: the port uses it again as soon as %2 is back.</source>
+        <translation>Beim letzten Austausch stand diese Schnittstelle für %1, und %2 ist jetzt verschwunden: Ist der Adapter abgezogen? Es wurde nichts gesendet. Stecken Sie ihn wieder ein: Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
+    </message>
 </context>
 <context>
     <name>ExchangeRecord</name>
@@ -379,6 +387,20 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>  Fehler:    %1 (%2)
 </translation>
     </message>
+    <message>
+        <source>No exchange: %1</source>
+        <translation>Kein Austausch: %1</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>  Not sent: %1  (%2)
+</source>
+        <translation>  Nicht gesendet: %1  (%2)
+</translation>
+    </message>
 </context>
 <context>
     <name>Exchanges</name>
@@ -393,6 +415,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>it is closed</source>
         <translation>sie ist geschlossen</translation>
+    </message>
+    <message>
+        <source>Or name another device with --device.</source>
+        <translation>Oder nennen Sie mit --device ein anderes Gerät.</translation>
+    </message>
+    <message>
+        <source>Or choose another device for it: name one with --device, or start a new run, which takes port %1 as the system names it then (%2 now).</source>
+        <translation>Oder wählen Sie ein anderes Gerät dafür: Nennen Sie eines mit --device, oder starten Sie einen neuen Lauf, der Schnittstelle %1 so nimmt, wie das System sie dann benennt (jetzt %2).</translation>
     </message>
 </context>
 <context>
@@ -504,6 +534,18 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>A serial port; the system knows nothing more of it.</source>
         <translation>Eine serielle Schnittstelle; mehr weiß das System nicht über sie.</translation>
     </message>
+    <message>
+        <source>(made Serial Port %1 by its rule in %2)</source>
+        <translation>(durch ihre Regel in %2 zu Schnittstelle %1 gemacht)</translation>
+    </message>
+    <message>
+        <source>%1 at the last exchange
+%2 is gone now: is the adapter unplugged?
+The port uses it again as soon as it is back.</source>
+        <translation>%1 beim letzten Austausch
+%2 ist jetzt verschwunden: Ist der Adapter abgezogen?
+Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
+    </message>
 </context>
 <context>
     <name>PortProfile</name>
@@ -585,6 +627,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>Serial Port %1 (%2)</source>
         <translation>Schnittstelle %1 (%2)</translation>
     </message>
+    <message>
+        <source>Or choose another device for it: click &quot;%1&quot; once more while it is chosen, and it stands for %2.</source>
+        <translation>Oder wählen Sie ein anderes Gerät dafür: Klicken Sie noch einmal auf „%1“, während sie gewählt ist, dann steht sie für %2.</translation>
+    </message>
 </context>
 <context>
     <name>SerialPort</name>
@@ -624,14 +670,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
 <context>
     <name>Transcript</name>
     <message>
-        <source>1 older exchange was dropped: the transcript keeps the last %1.</source>
-        <translation>1 älterer Austausch wurde verworfen: Das Protokoll behält die letzten %1.</translation>
-    </message>
-    <message>
-        <source>%1 older exchanges were dropped: the transcript keeps the last %2.</source>
-        <translation>%1 ältere Austausche wurden verworfen: Das Protokoll behält die letzten %2.</translation>
-    </message>
-    <message>
         <source>%1 %2 transcript, saved %3. Line: %4.
 Bytes that are not printable Latin-1, and &quot;&lt;&quot;, are written as their code in hex: &lt;0D&gt;&lt;0A&gt; is CR LF, &lt;3C&gt; is &quot;&lt;&quot;.
 
@@ -640,6 +678,14 @@ Bytes that are not printable Latin-1, and &quot;&lt;&quot;, are written as their
 Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in Hex: &lt;0D&gt;&lt;0A&gt; ist CR LF, &lt;3C&gt; ist „&lt;“.
 
 </translation>
+    </message>
+    <message>
+        <source>1 older exchange was dropped: the transcript keeps the last %1, and no more than %2 MiB of them.</source>
+        <translation>1 älterer Austausch wurde verworfen: Das Protokoll behält die letzten %1, und nicht mehr als %2 MiB davon.</translation>
+    </message>
+    <message>
+        <source>%1 older exchanges were dropped: the transcript keeps the last %2, and no more than %3 MiB of them.</source>
+        <translation>%1 ältere Austausche wurden verworfen: Das Protokoll behält die letzten %2, und nicht mehr als %3 MiB davon.</translation>
     </message>
 </context>
 <context>
@@ -671,6 +717,10 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>The transcript could not be saved to %1: %2. It is still kept here; save it elsewhere.</source>
         <translation>Das Protokoll konnte nicht unter %1 gespeichert werden: %2. Es bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
+    </message>
+    <message>
+        <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
+        <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ nehmen sie alle.</translation>
     </message>
 </context>
 <context>

@@ -23,10 +23,6 @@ void SampleForm::setUpWatch()
     connect(watch, &QAction::triggered, this, &SampleForm::openWatch);
     addAction(watch);
     connect(&m_beat, &Beat::due, this, &SampleForm::repeat);
-    connect(&MMC2.recorder(), &ExchangeRecorder::exchanged, this, [this](const ExchangeRecord &record) {
-        if (m_repeating && m_watch)
-            m_watch->add(record);
-    });
 }
 
 bool SampleForm::loadWatch()
@@ -108,7 +104,10 @@ void SampleForm::repeat()
             data = error.received();
         }
     }
-    RecievingData->setText(data);
+    // The window tells it as it tells a send, the watch adds it to its rows.
+    showOutcome(MMC2.recorder().last(), data);
+    if (m_watch)
+        m_watch->add(MMC2.recorder().last());
     // The operator's send that came meanwhile runs now, before the next repeat.
     if (m_sendWaiting) {
         m_sendWaiting = false;
