@@ -610,6 +610,41 @@ Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
     </message>
 </context>
 <context>
+    <name>SpokenOutcome</name>
+    <message>
+        <source>1 byte</source>
+        <translation>1 Byte</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>hex %1</source>
+        <translation>hex %1</translation>
+    </message>
+    <message>
+        <source>%1 of binary data: %2</source>
+        <translation>%1 Binärdaten: %2</translation>
+    </message>
+    <message>
+        <source>%1 … %2 in all.</source>
+        <translation>%1 … %2 insgesamt.</translation>
+    </message>
+    <message>
+        <source>Sent an empty line.</source>
+        <translation>Eine leere Zeile gesendet.</translation>
+    </message>
+    <message>
+        <source>Sent: %1</source>
+        <translation>Gesendet: %1</translation>
+    </message>
+    <message>
+        <source>No reply: the device sent nothing.</source>
+        <translation>Keine Antwort: Das Gerät hat nichts gesendet.</translation>
+    </message>
+</context>
+<context>
     <name>Transcript</name>
     <message>
         <source>1 older exchange was dropped: the transcript keeps the last %1.</source>

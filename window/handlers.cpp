@@ -1,9 +1,11 @@
 // What the window does when the operator acts.
+#include "announcer.h"
 #include "commandentry.h"
 #include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "sendcomm.h"
+#include "spokenoutcome.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -106,6 +108,8 @@ void SampleForm::send()
     }
     SendingCommand->remember(shown);
     RecievingData->setText(data);
+    // Heard as well as seen, with the focus left where it is.
+    m_announcer->announce(spokenOutcome(MMC2.recorder().last()));
 }
 
 void SampleForm::showFailure(const PortError &error)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Announcer;
 class CommandEntry;
 class CaptionedFrame;
 class QButtonGroup;
@@ -75,6 +76,7 @@ private:
     QButtonGroup *PortChoice;
     QLabel *Label3;
     QLabel *Label4;
+    Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
     std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
 
