@@ -1,9 +1,11 @@
 // What the window does when the operator acts.
+#include "announcer.h"
 #include "commandentry.h"
 #include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "sendcomm.h"
+#include "spokenoutcome.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -21,12 +23,21 @@ void SampleForm::Load()
 
 void SampleForm::COM1_Click()
 {
-    portno = 1;
+    choosePort(1);
 }
 
 void SampleForm::COM2_Click()
 {
-    portno = 2;
+    choosePort(2);
+}
+
+void SampleForm::choosePort(qint16 portNumber)
+{
+    // A click on the port already chosen chooses its device anew: the
+    // operator's way past an alias that is gone.
+    if (portno == portNumber)
+        MMC2.choosePortAnew(portNumber);
+    portno = portNumber;
 }
 
 void SampleForm::SendCommand_Click()
@@ -111,6 +122,10 @@ void SampleForm::showOutcome(const ExchangeRecord &record, const QString &shown)
     RecievingData->setToolTip(told);
     RecievingData->setAccessibleDescription(told);
     RecievingData->setCutMark(record.cut());
+    // Heard as well as seen, with the focus left where it is; a failure is
+    // heard through its dialog.
+    if (record.failure.isEmpty())
+        m_announcer->announce(spokenOutcome(record));
 }
 
 void SampleForm::showFailure(const PortError &error)
