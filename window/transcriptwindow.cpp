@@ -34,7 +34,6 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     // The text only grows and is never edited: no undo history to keep.
     m_view->setUndoRedoEnabled(false);
     m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     new CodeTint(m_view->document(), m_view->palette());
 
     auto *copy = new QPushButton(tr("&Copy All"), this);
@@ -51,7 +50,11 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
+}
 
+void TranscriptWindow::setUpFixedFont()
+{
+    m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const QFontMetrics metrics(m_view->font());
     resize(metrics.horizontalAdvance(QLatin1Char('x')) * 90, metrics.lineSpacing() * 30);
 }
@@ -84,6 +87,12 @@ void TranscriptWindow::add(const ExchangeRecord &record)
 
 void TranscriptWindow::showNewest()
 {
+    // Loaded when first shown, not at the program's start: many a session
+    // never opens the transcript.
+    if (!m_fontSet) {
+        setUpFixedFont();
+        m_fontSet = true;
+    }
     show();
     raise();
     activateWindow();

@@ -26,6 +26,8 @@ public:
     bool saveTo(const QString &path);
 
 private:
+    // The view's font, fixed-width, and the window's size in it.
+    void setUpFixedFont();
     void copyAll();
     void saveAs();
 
@@ -34,4 +36,5 @@ private:
     // Where each part of the view's text ends, to drop the oldest in place.
     qsizetype m_noteLength = 0;
     std::deque<qsizetype> m_entryLengths;
+    bool m_fontSet = false;
 };
