@@ -53,6 +53,10 @@
         <source>Sends each COMMAND to the device on a serial port, one exchange each, as the window sample-program does: the port is opened (%1), the command is written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: is a query: after 0.1 s its reply is written to standard output, byte for byte. A COMMAND &quot;-&quot; reads commands from standard input, one a line. A refused command or a failed exchange is told on standard error, and no later command is sent.</source>
         <translation>Sendet jeden Befehl (COMMAND) an das Gerät an einer seriellen Schnittstelle, einen Austausch je Befehl, wie es das Fenster sample-program tut: Die Schnittstelle wird geöffnet (%1), der Befehl wird mit CR LF geschrieben, und die Schnittstelle wird wieder geschlossen. Ein Befehl, der mit ?:, I: oder Q: beginnt, ist eine Abfrage: Nach 0,1 s wird ihre Antwort Byte für Byte auf die Standardausgabe geschrieben. Ein COMMAND „-“ liest Befehle von der Standardeingabe, einen je Zeile. Ein abgelehnter Befehl oder ein gescheiterter Austausch wird auf der Standardfehlerausgabe gemeldet, und kein weiterer Befehl wird gesendet.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not an option. A COMMAND that begins with a dash needs -- before it: %2</source>
+        <translation>„%1“ ist keine Option. Ein COMMAND, der mit einem Bindestrich beginnt, braucht -- davor: %2</translation>
+    </message>
 </context>
 <context>
     <name>CommandRefusal</name>
@@ -260,6 +264,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>The lock file %1, of the user %2, keeps the port locked, and it is not in the form this program reads, so it cannot tell which program holds the port or whether that program still runs. Close the port in any other program that may use it, then send again; if none does, ask %2 or the administrator to remove the file.</source>
         <translation>Die Sperrdatei %1 des Benutzers %2 hält die Schnittstelle gesperrt. Sie hat nicht die Form, die dieses Programm liest; es kann daher nicht sagen, welches Programm die Schnittstelle hält und ob es noch läuft. Schließen Sie die Schnittstelle in jedem anderen Programm, das sie benutzen könnte, und senden Sie dann erneut. Benutzt sie keines, bitten Sie %2 oder den Administrator, die Datei zu entfernen.</translation>
     </message>
+    <message>
+        <source>The udev rule in %1 makes %2 this port, and %2 does not exist now: the adapter is unplugged, or it has just been plugged in and udev has yet to make the name. Plug it in, or wait a moment, then send again.</source>
+        <translation>Die udev-Regel in %1 macht %2 zu dieser Schnittstelle, und %2 existiert zurzeit nicht: Der Adapter ist abgezogen, oder er wurde gerade eingesteckt und udev hat den Namen noch nicht angelegt. Stecken Sie ihn ein oder warten Sie einen Moment, und senden Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>At its last exchange this port stood for %1, and %2 is gone now: is the adapter unplugged? Nothing was sent. Plug it back in: the port uses it again as soon as %2 is back.</source>
+        <translation>Beim letzten Austausch stand diese Schnittstelle für %1, und %2 ist jetzt verschwunden: Ist der Adapter abgezogen? Es wurde nichts gesendet. Stecken Sie ihn wieder ein: Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
+    </message>
 </context>
 <context>
     <name>ExchangeRecord</name>
@@ -347,6 +359,20 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>  Fehler:    %1 (%2)
 </translation>
     </message>
+    <message>
+        <source>No exchange: %1</source>
+        <translation>Kein Austausch: %1</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>  Not sent: %1  (%2)
+</source>
+        <translation>  Nicht gesendet: %1  (%2)
+</translation>
+    </message>
 </context>
 <context>
     <name>Exchanges</name>
@@ -357,6 +383,18 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>cannot read standard input: %1</source>
         <translation>kann die Standardeingabe nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>it is closed</source>
+        <translation>sie ist geschlossen</translation>
+    </message>
+    <message>
+        <source>Or name another device with --device.</source>
+        <translation>Oder nennen Sie mit --device ein anderes Gerät.</translation>
+    </message>
+    <message>
+        <source>Or choose another device for it: name one with --device, or start a new run, which takes port %1 as the system names it then (%2 now).</source>
+        <translation>Oder wählen Sie ein anderes Gerät dafür: Nennen Sie eines mit --device, oder starten Sie einen neuen Lauf, der Schnittstelle %1 so nimmt, wie das System sie dann benennt (jetzt %2).</translation>
     </message>
 </context>
 <context>
@@ -388,10 +426,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle</translation>
     </message>
     <message>
-        <source>the line was lost, or the device held CTS off; or standard input could not be read</source>
-        <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar</translation>
-    </message>
-    <message>
         <source>another program has the port, or a lock file is in the way</source>
         <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg</translation>
     </message>
@@ -400,8 +434,12 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>Zugriff verweigert</translation>
     </message>
     <message>
-        <source>ended by SIGTERM (SIGINT 130, SIGHUP 129), the port closed first</source>
-        <translation>durch SIGTERM beendet (SIGINT 130, SIGHUP 129), die Schnittstelle zuvor geschlossen</translation>
+        <source>the line was lost, or the device held CTS off; or standard input could not be read, or standard output written</source>
+        <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar, oder die Standardausgabe nicht beschreibbar</translation>
+    </message>
+    <message>
+        <source>ended by SIGTERM, or 128 and another signal&apos;s number (SIGINT 130, SIGHUP 129, SIGPIPE 141), the port closed first</source>
+        <translation>durch SIGTERM beendet, oder 128 und die Nummer eines anderen Signals (SIGINT 130, SIGHUP 129, SIGPIPE 141), die Schnittstelle zuvor geschlossen</translation>
     </message>
 </context>
 <context>
@@ -409,6 +447,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>line %1 is not UTF-8 text</source>
         <translation>Zeile %1 ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>The command on line %1 of standard input is too long to send: it is longer than %2 bytes, and the transmit buffer holds %3 with CR LF. Nothing of it was sent.</source>
+        <translation>Der Befehl in Zeile %1 der Standardeingabe ist zu lang zum Senden: Er ist länger als %2 Bytes, und der Sendepuffer fasst %3 mit CR LF. Nichts davon wurde gesendet.</translation>
     </message>
 </context>
 <context>
@@ -463,6 +505,18 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>A serial port; the system knows nothing more of it.</source>
         <translation>Eine serielle Schnittstelle; mehr weiß das System nicht über sie.</translation>
+    </message>
+    <message>
+        <source>(made Serial Port %1 by its rule in %2)</source>
+        <translation>(durch ihre Regel in %2 zu Schnittstelle %1 gemacht)</translation>
+    </message>
+    <message>
+        <source>%1 at the last exchange
+%2 is gone now: is the adapter unplugged?
+The port uses it again as soon as it is back.</source>
+        <translation>%1 beim letzten Austausch
+%2 ist jetzt verschwunden: Ist der Adapter abgezogen?
+Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
     </message>
 </context>
 <context>
@@ -529,6 +583,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>Copy Reply as &amp;Hex</source>
         <translation>Antwort als &amp;Hex kopieren</translation>
     </message>
+    <message>
+        <source>Or choose another device for it: click &quot;%1&quot; once more while it is chosen, and it stands for %2.</source>
+        <translation>Oder wählen Sie ein anderes Gerät dafür: Klicken Sie noch einmal auf „%1“, während sie gewählt ist, dann steht sie für %2.</translation>
+    </message>
 </context>
 <context>
     <name>SerialPort</name>
@@ -568,14 +626,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
 <context>
     <name>Transcript</name>
     <message>
-        <source>1 older exchange was dropped: the transcript keeps the last %1.</source>
-        <translation>1 älterer Austausch wurde verworfen: Das Protokoll behält die letzten %1.</translation>
-    </message>
-    <message>
-        <source>%1 older exchanges were dropped: the transcript keeps the last %2.</source>
-        <translation>%1 ältere Austausche wurden verworfen: Das Protokoll behält die letzten %2.</translation>
-    </message>
-    <message>
         <source>%1 %2 transcript, saved %3. Line: %4.
 Bytes that are not printable Latin-1, and &quot;&lt;&quot;, are written as their code in hex: &lt;0D&gt;&lt;0A&gt; is CR LF, &lt;3C&gt; is &quot;&lt;&quot;.
 
@@ -584,6 +634,14 @@ Bytes that are not printable Latin-1, and &quot;&lt;&quot;, are written as their
 Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in Hex: &lt;0D&gt;&lt;0A&gt; ist CR LF, &lt;3C&gt; ist „&lt;“.
 
 </translation>
+    </message>
+    <message>
+        <source>1 older exchange was dropped: the transcript keeps the last %1, and no more than %2 MiB of them.</source>
+        <translation>1 älterer Austausch wurde verworfen: Das Protokoll behält die letzten %1, und nicht mehr als %2 MiB davon.</translation>
+    </message>
+    <message>
+        <source>%1 older exchanges were dropped: the transcript keeps the last %2, and no more than %3 MiB of them.</source>
+        <translation>%1 ältere Austausche wurden verworfen: Das Protokoll behält die letzten %2, und nicht mehr als %3 MiB davon.</translation>
     </message>
 </context>
 <context>
@@ -616,6 +674,10 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <source>The transcript could not be saved to %1: %2. It is still kept here; save it elsewhere.</source>
         <translation>Das Protokoll konnte nicht unter %1 gespeichert werden: %2. Es bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
     </message>
+    <message>
+        <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
+        <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ nehmen sie alle.</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -637,6 +699,16 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <source>%1: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.
 </source>
         <translation>%1: keine Anzeige, auf der sich das Fenster öffnen ließe: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.
+</translation>
+    </message>
+    <message>
+        <source>it is closed</source>
+        <translation>sie ist geschlossen</translation>
+    </message>
+    <message>
+        <source>%1: cannot write to standard output: %2
+</source>
+        <translation>%1: kann nicht auf die Standardausgabe schreiben: %2
 </translation>
     </message>
 </context>

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 void SampleForm::Load()
 {
     portno = 2;
@@ -19,12 +21,21 @@ void SampleForm::Load()
 
 void SampleForm::COM1_Click()
 {
-    portno = 1;
+    choosePort(1);
 }
 
 void SampleForm::COM2_Click()
 {
-    portno = 2;
+    choosePort(2);
+}
+
+void SampleForm::choosePort(qint16 portNumber)
+{
+    // A click on the port already chosen chooses its device anew: the
+    // operator's way past an alias that is gone.
+    if (portno == portNumber)
+        MMC2.choosePortAnew(portNumber);
+    portno = portNumber;
 }
 
 void SampleForm::SendCommand_Click()
@@ -84,19 +95,31 @@ void SampleForm::send()
     const QString shown = SendingCommand->text();
     QString comm = SendingCommand->command();
     QString data;
+    std::optional<PortError> failure;
     try {
         const QScopedValueRollback exchanging(m_exchanging, true);
         SendComm(MMC2, portno, comm, data);
     } catch (const PortError &error) {
-        // A command split by a line break is to be mended, not recalled.
-        if (error.kind() != PortError::Kind::LineBreak)
-            SendingCommand->remember(shown);
-        RecievingData->setText(error.received());
-        showFailure(error);
-        return;
+        failure = error;
+        data = error.received();
     }
-    SendingCommand->remember(shown);
-    RecievingData->setText(data);
+    // A command split by a line break is to be mended, not recalled.
+    if (!failure || failure->kind() != PortError::Kind::LineBreak)
+        SendingCommand->remember(shown);
+    showOutcome(MMC2.recorder().last(), data);
+    if (failure)
+        showFailure(*failure);
+}
+
+// All the window tells of an exchange once it has ended: `shown` as SendComm
+// handed it back, or what a failed query had received; the rest from its record.
+void SampleForm::showOutcome(const ExchangeRecord &record, const QString &shown)
+{
+    RecievingData->setText(shown);
+    const QString told = outcomeSummary(record);
+    RecievingData->setToolTip(told);
+    RecievingData->setAccessibleDescription(told);
+    RecievingData->setCutMark(record.cut());
 }
 
 void SampleForm::showFailure(const PortError &error)
