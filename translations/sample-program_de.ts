@@ -225,6 +225,18 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>The lock file %1, of the user %2, keeps the port locked, and it is not in the form this program reads, so it cannot tell which program holds the port or whether that program still runs. Close the port in any other program that may use it, then send again; if none does, ask %2 or the administrator to remove the file.</source>
         <translation>Die Sperrdatei %1 des Benutzers %2 hält die Schnittstelle gesperrt. Sie hat nicht die Form, die dieses Programm liest; es kann daher nicht sagen, welches Programm die Schnittstelle hält und ob es noch läuft. Schließen Sie die Schnittstelle in jedem anderen Programm, das sie benutzen könnte, und senden Sie dann erneut. Benutzt sie keines, bitten Sie %2 oder den Administrator, die Datei zu entfernen.</translation>
     </message>
+    <message>
+        <source>restart the program at its other end, which provides it</source>
+        <translation>starten Sie das Programm an seinem anderen Ende, das es bereitstellt, neu</translation>
+    </message>
+    <message>
+        <source>restart the program at its other end, %1, which provides it</source>
+        <translation>starten Sie das Programm an seinem anderen Ende, %1, das es bereitstellt, neu</translation>
+    </message>
+    <message>
+        <source>No program this user may look into has %1 open, yet the system refuses to open it: the pseudo-terminal is in exclusive mode, most likely left so by a program that had it open and was killed. It stays so for as long as its other end is open: %2, then send again.</source>
+        <translation>Kein Programm, in das dieser Benutzer Einblick hat, hat %1 geöffnet, und doch verweigert das System das Öffnen: Das Pseudo-Terminal ist im exklusiven Modus, wahrscheinlich so hinterlassen von einem Programm, das es geöffnet hatte und gewaltsam beendet wurde. Es bleibt so, solange sein anderes Ende geöffnet ist: %2, dann senden Sie erneut.</translation>
+    </message>
 </context>
 <context>
     <name>ExchangeRecord</name>
