@@ -56,42 +56,6 @@ QString SerialPort::describePort(qint16 portNumber) const
     return ::describePort(resolveDevice(m_naming(portNumber)), m_ports());
 }
 
-QByteArray SerialPort::encode(const QString &command) const
-{
-    // The device ends a command at a line break: the rest would run as a second
-    // command nobody saw.
-    const bool cr = command.contains(u'\r');
-    const bool lf = command.contains(u'\n');
-    if (cr || lf) {
-        const QString held = cr && lf ? tr("CR (0x0D) and LF (0x0A)")
-            : cr                      ? tr("CR (0x0D)")
-                                      : tr("LF (0x0A)");
-        throw failure(PortError::Kind::LineBreak, tr("the command holds %1").arg(held),
-                      tr("The command holds a line break, which would split it into two commands "
-                         "at the device. Nothing was sent."));
-    }
-    // Composed first: a letter and its accent typed or pasted apart is still one
-    // Latin-1 character ("e" and U+0301 is 0xE9).
-    const QString text = command.normalized(QString::NormalizationForm_C) + QLatin1StringView("\r\n");
-    for (const char32_t c : text.toUcs4()) {
-        if (c > 0xFF) {
-            const QString character = QString::fromUcs4(&c, 1);
-            const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-            throw failure(PortError::Kind::NotLatin1, tr("%1 is outside Latin-1 (ISO 8859-1)").arg(code),
-                          tr("The command holds the character \"%1\" (%2), which the line cannot "
-                             "carry. Nothing was sent.")
-                              .arg(character, code));
-        }
-    }
-    if (text.size() > PortProfile::transmitBuffer) {
-        throw failure(PortError::Kind::TooLong,
-                      tr("%1 bytes with CR LF, the transmit buffer holds %2")
-                          .arg(QString::number(text.size()), QString::number(PortProfile::transmitBuffer)),
-                      tr("The command is too long to send. Nothing was sent."));
-    }
-    return text.toLatin1();
-}
-
 void SerialPort::open()
 {
     m_lost.reset();
@@ -210,6 +174,11 @@ void SerialPort::abandon() noexcept
         m_port.close();
     }
     m_first.reset();
+}
+
+PortError SerialPort::refused(const CommandRefusal &refusal) const
+{
+    return failure(refusal.kind, refusal.reason, refusal.sentence);
 }
 
 PortError SerialPort::failure(PortError::Kind kind, const QString &reason, const QString &sentence,

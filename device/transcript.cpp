@@ -38,11 +38,10 @@ QString Transcript::text(ByteStyle style) const
 QString Transcript::fileText() const
 {
     const QString header =
-        tr("%1 %2 transcript, saved %3. Line: %4 bit/s, 8 data bits, no "
-           "parity, 1 stop bit, RTS/CTS flow control.\n"
+        tr("%1 %2 transcript, saved %3. Line: %4.\n"
            "Bytes that are not printable Latin-1, and \"<\", are written "
            "as their code in hex: <0D><0A> is CR LF, <3C> is \"<\".\n\n")
             .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-                 QDateTime::currentDateTime().toString(Qt::ISODate), QString::number(PortProfile::baudRate));
+                 QDateTime::currentDateTime().toString(Qt::ISODate), PortProfile::lineSettings());
     return header + text(ByteStyle::File);
 }

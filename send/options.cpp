@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "exitstatus.h"
+#include "portprofile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -67,13 +68,15 @@ std::optional<QString> dashedCommand(const QCommandLineParser &parser, const QSt
 CommandLine readCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(CommandLine::tr(
-        "Sends each COMMAND to the device on a serial port, one exchange each, as the window "
-        "sample-program does: the port is opened at 9600 bit/s, 8N1, RTS/CTS, the command is "
-        "written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: "
-        "is a query: after 0.1 s its reply is written to standard output, byte for byte. A "
-        "COMMAND \"-\" reads commands from standard input, one a line. A refused command or a "
-        "failed exchange is told on standard error, and no later command is sent."));
+    parser.setApplicationDescription(
+        CommandLine::tr(
+            "Sends each COMMAND to the device on a serial port, one exchange each, as the window "
+            "sample-program does: the port is opened (%1), the command is written with CR LF, and "
+            "the port is closed again. A command beginning with ?:, I: or Q: is a query: after 0.1 s "
+            "its reply is written to standard output, byte for byte. A COMMAND \"-\" reads commands "
+            "from standard input, one a line. A refused command or a failed exchange is told on "
+            "standard error, and no later command is sent.")
+            .arg(PortProfile::lineSettings()));
     // Everything after the first COMMAND is a command, even when it begins with a dash.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help = parser.addHelpOption();
