@@ -408,20 +408,12 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle</translation>
     </message>
     <message>
-        <source>the line was lost, or the device held CTS off; or standard input could not be read</source>
-        <translation type="vanished">die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar</translation>
-    </message>
-    <message>
         <source>another program has the port, or a lock file is in the way</source>
         <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg</translation>
     </message>
     <message>
         <source>permission denied</source>
         <translation>Zugriff verweigert</translation>
-    </message>
-    <message>
-        <source>ended by SIGTERM (SIGINT 130, SIGHUP 129), the port closed first</source>
-        <translation type="vanished">durch SIGTERM beendet (SIGINT 130, SIGHUP 129), die Schnittstelle zuvor geschlossen</translation>
     </message>
     <message>
         <source>the line was lost, or the device held CTS off; or standard input could not be read, or standard output written</source>
