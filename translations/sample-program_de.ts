@@ -323,6 +323,18 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>Die Sperrdatei %1 des Benutzers %2 hält die Schnittstelle gesperrt. Sie hat nicht die Form, die dieses Programm liest; es kann daher nicht sagen, welches Programm die Schnittstelle hält und ob es noch läuft. Schließen Sie die Schnittstelle in jedem anderen Programm, das sie benutzen könnte, und senden Sie dann erneut. Benutzt sie keines, bitten Sie %2 oder den Administrator, die Datei zu entfernen.</translation>
     </message>
     <message>
+        <source>restart the program at its other end, which provides it</source>
+        <translation>starten Sie das Programm an seinem anderen Ende, das es bereitstellt, neu</translation>
+    </message>
+    <message>
+        <source>restart the program at its other end, %1, which provides it</source>
+        <translation>starten Sie das Programm an seinem anderen Ende, %1, das es bereitstellt, neu</translation>
+    </message>
+    <message>
+        <source>No program this user may look into has %1 open, yet the system refuses to open it: the pseudo-terminal is in exclusive mode, most likely left so by a program that had it open and was killed. It stays so for as long as its other end is open: %2, then send again.</source>
+        <translation>Kein Programm, in das dieser Benutzer Einblick hat, hat %1 geöffnet, und doch verweigert das System das Öffnen: Das Pseudo-Terminal ist im exklusiven Modus, wahrscheinlich so hinterlassen von einem Programm, das es geöffnet hatte und gewaltsam beendet wurde. Es bleibt so, solange sein anderes Ende geöffnet ist: %2, dann senden Sie erneut.</translation>
+    </message>
+    <message>
         <source>The udev rule in %1 makes %2 this port, and %2 does not exist now: the adapter is unplugged, or it has just been plugged in and udev has yet to make the name. Plug it in, or wait a moment, then send again.</source>
         <translation>Die udev-Regel in %1 macht %2 zu dieser Schnittstelle, und %2 existiert zurzeit nicht: Der Adapter ist abgezogen, oder er wurde gerade eingesteckt und udev hat den Namen noch nicht angelegt. Stecken Sie ihn ein oder warten Sie einen Moment, und senden Sie dann erneut.</translation>
     </message>
