@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -24,6 +25,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using Reply = SimulatedDevice::Reply;
@@ -61,28 +64,23 @@ QPlainTextEdit *viewOf(WiredWindow &w)
 // texts and triggers the one called `choice`. Empty when no menu opened.
 QStringList chooseFromMenu(QWidget &window, QPoint where, const QString &choice)
 {
-    QStringList texts;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        QAction *chosen = nullptr;
-        for (QAction *action : menu->actions()) {
-            if (action->isSeparator())
-                continue;
-            const QString text = action->text().remove(QLatin1Char('&'));
-            texts << text;
-            if (text == choice)
-                chosen = action;
-        }
-        menu->close();
-        if (chosen && chosen->isEnabled())
-            chosen->trigger();
-    });
-    poll.start(10);
     QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, where);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return {};
+    QStringList texts;
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QString text = action->text().remove(QLatin1Char('&'));
+        texts << text;
+        if (text == choice)
+            chosen = action;
+    }
+    menu->close();
+    if (chosen && chosen->isEnabled())
+        chosen->trigger();
     return texts;
 }
 
@@ -160,10 +158,16 @@ private slots:
     void cutMarkReadableOnDark();
     void boundDropsTheOldestInTheView();
     void closingTheWindowEndsTheProgram();
+
+private:
+    QTemporaryDir m_config;
 };
 
 void TranscriptWindowTest::initTestCase()
 {
+    // Where the user's settings would go, Qt's file dialog's among them.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
     QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
 }
@@ -363,40 +367,30 @@ void TranscriptWindowTest::saveAsAsksBeforeReplacing()
 
     // Through the dialog: the file's name typed, then asked whether to replace it.
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
-        QStringList asked;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                asked << box->text();
-                box->button(answer)->click();
-            } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-                // Not replaced: the dialog stays for another name; cancelled here.
-                if (!asked.isEmpty())
-                    files->reject();
-                if (files->property("typed").toBool())
-                    return;
-                files->setProperty("typed", true);
-                auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                name->setText(path);
-                // Queued: the question it asks runs a loop of its own, in which
-                // this timer must fire again.
-                QMetaObject::invokeMethod(
-                    name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
-            }
-        });
-        poll.start(10);
         QTest::mouseClick(transcriptOf(w)->findChild<QPushButton *>(QStringLiteral("SaveAs")),
                           Qt::LeftButton);
-        poll.stop();
-        QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked.first().contains(QStringLiteral("old.txt")), qPrintable(asked.first()));
+        QPointer files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(files);
+        auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QStringLiteral("old.txt")), qPrintable(box->text()));
+        box->button(answer)->click();
         const QString now = readUtf8(path);
-        if (answer == QMessageBox::No)
+        if (answer == QMessageBox::No) {
+            // Not replaced: the dialog stays for another name; cancelled here.
             QCOMPARE(now, QStringLiteral("keep me"));
-        else
+            QTRY_COMPARE(QApplication::activeModalWidget(), files.get());
+            files->reject();
+        } else {
             QVERIFY2(now.contains(QStringLiteral("Q:SAVED<0D><0A>")), qPrintable(now));
+        }
+        QTRY_VERIFY(!files);
     }
+    // The dialog's history and places were kept nowhere.
+    QCOMPARE(QDir(m_config.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TranscriptWindowTest::unwritablePath_data()
@@ -407,6 +401,9 @@ void TranscriptWindowTest::unwritablePath_data()
                                                      << "No such file or directory";
     QTest::newRow("a folder, not a file") << "folder"
                                           << "directory";
+    // Replaced by a file, it would be lost to whatever reads it.
+    QTest::newRow("a named pipe, left as it is") << "pipe"
+                                                 << "it is a named pipe (FIFO), not a file";
 }
 
 void TranscriptWindowTest::unwritablePath()
@@ -419,6 +416,7 @@ void TranscriptWindowTest::unwritablePath()
     QVERIFY(send(w, QStringLiteral("Q:KEPT")).empty());
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
     const QString path = dir.filePath(name);
     const QString before = transcriptOf(w)->transcript().text(ByteStyle::Screen);
 
@@ -431,6 +429,8 @@ void TranscriptWindowTest::unwritablePath()
     QVERIFY2(dialogs[0].text.contains(reason, Qt::CaseInsensitive), qPrintable(dialogs[0].text));
     QCOMPARE(dialogs[0].icon, QMessageBox::Warning);
     QCOMPARE(transcriptOf(w)->transcript().text(ByteStyle::Screen), before);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("pipe"))).exists()
+            && !QFileInfo(dir.filePath(QStringLiteral("pipe"))).isFile());
     // Saved elsewhere, nothing is missing.
     QVERIFY(transcriptOf(w)->saveTo(dir.filePath(QStringLiteral("elsewhere.txt"))));
     QVERIFY(readUtf8(dir.filePath(QStringLiteral("elsewhere.txt")))

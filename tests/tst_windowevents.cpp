@@ -5,10 +5,17 @@
 #include "language.h"
 #include "lockfile.h"
 #include "replybox.h"
+#include "transcriptwindow.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -20,6 +27,7 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 
 using namespace std::chrono_literals;
@@ -43,6 +51,22 @@ Q_DECLARE_METATYPE(Trigger)
 
 enum class Fault { None, Vanishes, VanishesAfterPart, HoldsCts };
 Q_DECLARE_METATYPE(Fault)
+
+// What the operator opens during a query's pause.
+// How a send is asked for.
+enum class Asked { Enter, Click, PressAction, Timer };
+Q_DECLARE_METATYPE(Asked)
+
+enum class Opened {
+    ReplyMenu,
+    EntryMenu,
+    TranscriptMenu,
+    SaveAsClicked,
+    SaveAsKey,
+    ReplaceQuestion,
+    SaveRefused
+};
+Q_DECLARE_METATYPE(Opened)
 
 namespace {
 
@@ -110,6 +134,10 @@ private slots:
     void nonQueryIsShownAsTyped();
     void failedPortShowsDialogAndNextSendWorks();
     void sendDuringAWaitIsRefused();
+    void pauseEndsWhateverIsOpen_data();
+    void noSendWhileAFailureIsShown_data();
+    void noSendWhileAFailureIsShown();
+    void pauseEndsWhateverIsOpen();
     void closingDuringAnExchange_data();
     void closingDuringAnExchange();
     void upAndDownRecallSentCommands_data();
@@ -293,6 +321,215 @@ void WindowEventsTest::sendDuringAWaitIsRefused()
     QCOMPARE(shown(w), QStringLiteral("Q:A ok\r\n"));
     QTRY_COMPARE(w.port1.received(), QByteArray("Q:A\r\n"));
     QCOMPARE(w.port2.received(), QByteArray("Q:A\r\n"));
+}
+
+namespace {
+
+TranscriptWindow *transcriptWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *transcript = qobject_cast<TranscriptWindow *>(window))
+            return transcript;
+    }
+    return nullptr;
+}
+
+// The menu or dialog open now, if any.
+QWidget *openMenuOrDialog()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::activeModalWidget();
+}
+
+} // namespace
+
+void WindowEventsTest::pauseEndsWhateverIsOpen_data()
+{
+    QTest::addColumn<Opened>("opened");
+    QTest::newRow("the reply box's menu, by a right click") << Opened::ReplyMenu;
+    QTest::newRow("the entry's own menu, by the menu key") << Opened::EntryMenu;
+    QTest::newRow("the transcript's menu, by a right click") << Opened::TranscriptMenu;
+    QTest::newRow("Save As, clicked") << Opened::SaveAsClicked;
+    QTest::newRow("Save As, by Space on the button") << Opened::SaveAsKey;
+    QTest::newRow("Save As's question whether to replace a file") << Opened::ReplaceQuestion;
+    QTest::newRow("Save As's refusal of a named pipe") << Opened::SaveRefused;
+}
+
+// Whatever the operator opens in a query's pause, the pause ends on time: the
+// send returns, the reply read at 0.1 s and the port closed, with it still open.
+void WindowEventsTest::pauseEndsWhateverIsOpen()
+{
+    QFETCH(Opened, opened);
+    WiredWindow w;
+    // A second part long after the pause: in the reply only if something held it.
+    w.port2.setResponder(
+        [](const QByteArray &) { return SimulatedDevice::Reply("early").thenTail("late", 400ms); });
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    auto *button = w.control<QPushButton>("SendCommand");
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    const bool saving = opened == Opened::ReplaceQuestion || opened == Opened::SaveRefused;
+    if (opened == Opened::TranscriptMenu || opened == Opened::SaveAsClicked || opened == Opened::SaveAsKey
+        || saving) {
+        QTest::keyClick(entry, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitForWindowExposed(transcriptWindow()));
+    }
+    QLineEdit *fileName = nullptr;
+    if (saving) {
+        // Save As, the pipe's name typed, Save pressed: asked whether to replace it.
+        QTest::mouseClick(transcriptWindow()->findChild<QPushButton *>(QStringLiteral("SaveAs")),
+                          Qt::LeftButton);
+        auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(files);
+        fileName = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        fileName->setText(pipe);
+        if (opened == Opened::SaveRefused) {
+            // A question in a loop of its own is closed at last, and the test fails.
+            QTimer unstick;
+            unstick.setSingleShot(true);
+            connect(&unstick, &QTimer::timeout, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->close();
+            });
+            unstick.start(1500);
+            QTest::keyClick(fileName, Qt::Key_Return);
+            QVERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        }
+    }
+    entry->setText(QStringLiteral("Q:A"));
+
+    const DuringTheExchange during([&] {
+        switch (opened) {
+        case Opened::ReplyMenu:
+            QTest::mouseClick(w.form.windowHandle(), Qt::RightButton, {},
+                              w.control<ReplyBox>("RecievingData")->geometry().center());
+            break;
+        case Opened::EntryMenu: {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, entry->rect().center(),
+                                   entry->mapToGlobal(entry->rect().center()));
+            QApplication::sendEvent(entry, &menu);
+            break;
+        }
+        case Opened::TranscriptMenu: {
+            QWidget *view = transcriptWindow()->findChild<QPlainTextEdit *>()->viewport();
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, view->rect().center(),
+                                   view->mapToGlobal(view->rect().center()));
+            QApplication::sendEvent(view, &menu);
+            break;
+        }
+        case Opened::SaveAsClicked:
+            QTest::mouseClick(transcriptWindow()->findChild<QPushButton *>(QStringLiteral("SaveAs")),
+                              Qt::LeftButton);
+            break;
+        case Opened::SaveAsKey:
+            QTest::keyClick(transcriptWindow()->findChild<QPushButton *>(QStringLiteral("SaveAs")),
+                            Qt::Key_Space);
+            break;
+        case Opened::ReplaceQuestion:
+            QTest::keyClick(fileName, Qt::Key_Return);
+            break;
+        case Opened::SaveRefused:
+            qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->button(QMessageBox::Yes)->click();
+            break;
+        }
+    });
+    // Should a loop of its own hold the pause, it is closed at last, so that
+    // the test fails instead of waiting.
+    QTimer unstick;
+    connect(&unstick, &QTimer::timeout, [] {
+        if (QWidget *open = openMenuOrDialog())
+            open->close();
+    });
+    unstick.start(1500);
+    QPointer<QWidget> openAtTheEnd;
+    QElapsedTimer clock;
+    clock.start();
+    button->click();
+    openAtTheEnd = openMenuOrDialog();
+    const qint64 took = clock.elapsed();
+    unstick.stop();
+
+    QVERIFY2(during.ran, "the send did not turn the event loop");
+    QVERIFY2(openAtTheEnd,
+             qPrintable(QStringLiteral("the send returned after %1 ms, with nothing open").arg(took)));
+    if (opened == Opened::SaveRefused)
+        QVERIFY2(
+            qobject_cast<QMessageBox *>(openAtTheEnd.get())->text().contains(QStringLiteral("named pipe")),
+            qPrintable(qobject_cast<QMessageBox *>(openAtTheEnd.get())->text()));
+    QCOMPARE(shown(w), QStringLiteral("early"));
+    QSerialPort other(w.port2.path());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    other.close();
+    while (QWidget *open = openMenuOrDialog()) {
+        open->close();
+        QCoreApplication::processEvents();
+    }
+    QFileInfo stillAPipe(pipe);
+    QVERIFY(!stillAPipe.isFile());
+}
+
+void WindowEventsTest::noSendWhileAFailureIsShown_data()
+{
+    QTest::addColumn<Asked>("asked");
+    QTest::newRow("Enter in the entry") << Asked::Enter;
+    QTest::newRow("a click on the button") << Asked::Click;
+    QTest::newRow("the button's accessibility action Press") << Asked::PressAction;
+    QTest::newRow("a timer that clicks the button") << Asked::Timer;
+}
+
+void WindowEventsTest::noSendWhileAFailureIsShown()
+{
+    QFETCH(Asked, asked);
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    auto *button = w.control<QPushButton>("SendCommand");
+    entry->setText(QStringLiteral("SET 1 \u20AC")); // refused: not Latin-1
+    button->click();
+    QPointer failure = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QVERIFY(failure);
+    QVERIFY(failure->text().contains(QStringLiteral("Nothing was sent")));
+    entry->setText(QStringLiteral("Q:NEXT"));
+    const int before = ::beeps;
+
+    switch (asked) {
+    case Asked::Enter:
+        QTest::keyClick(entry, Qt::Key_Return);
+        break;
+    case Asked::Click:
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
+    case Asked::PressAction:
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        break;
+    case Asked::Timer: {
+        bool fired = false;
+        QTimer::singleShot(0, button, [&fired, button] {
+            button->click();
+            fired = true;
+        });
+        QTRY_VERIFY(fired);
+        break;
+    }
+    }
+
+    // Refused with a beep; the action Press clicks a moment later.
+    QTRY_COMPARE(::beeps - before, 1);
+    QCOMPARE(shown(w), QString());
+    QCOMPARE(w.port2.received(), QByteArray());
+    QCOMPARE(QApplication::activeModalWidget(), failure.get());
+    QCOMPARE(w.form.findChildren<QMessageBox *>().size(), 1); // none stacked on it
+    // Once it is closed, the next send goes out.
+    failure->close();
+    QTRY_VERIFY(!failure);
+    button->click();
+    QCOMPARE(shown(w), QStringLiteral("Q:NEXT ok\r\n"));
 }
 
 void WindowEventsTest::closingDuringAnExchange_data()

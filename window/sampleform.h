@@ -3,6 +3,7 @@
 #include "serialport.h"
 #include "transcriptwindow.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -10,7 +11,9 @@
 class CommandEntry;
 class CaptionedFrame;
 class QButtonGroup;
+class QAction;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class PortButton;
 class ReplyBox;
@@ -49,6 +52,7 @@ private:
     bool repeatedWhileBusy(const QKeyEvent &key) const;
     void send();
     void showFailure(const PortError &error);
+    bool showingFailure() const;
     void showRedLabel();
 
     // The reply box's menu and the transcript (replymenu.cpp).
@@ -69,6 +73,9 @@ private:
     QLabel *Label4;
     SerialPort MMC2;
     std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
+    QAction *m_copyReply = nullptr;
+    QAction *m_copyReplyHex = nullptr;
+    QPointer<QMessageBox> m_failure; // the failure shown, while it is open
 
     qint16 portno = 0;
     bool m_exchanging = false; // a send is inside SendComm
