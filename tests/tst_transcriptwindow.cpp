@@ -146,6 +146,8 @@ private slots:
     void replyMenu_data();
     void replyMenu();
     void menuOnlyAtTheReplyBox();
+    void keysCopyTheReply_data();
+    void keysCopyTheReply();
     void ctrlTShowsTheNewest();
     void followsEveryExchange();
     void savedFileGivesBackEveryByte_data();
@@ -231,6 +233,54 @@ void TranscriptWindowTest::menuOnlyAtTheReplyBox()
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+void TranscriptWindowTest::keysCopyTheReply_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("Copy Reply") << "Copy Reply" << QKeySequence(QStringLiteral("Ctrl+Shift+C"))
+                                << QString::fromLatin1("1\0"
+                                                       "2.5\r\n",
+                                                       7);
+    QTest::newRow("Copy Reply as Hex")
+        << "Copy Reply as Hex" << QKeySequence(QStringLiteral("Ctrl+Shift+H")) << "31 00 32 2E 35 0D 0A";
+}
+
+// The box takes no focus: from the entry, where the keyboard is, its keys copy
+// the reply, and its menu shows them.
+void TranscriptWindowTest::keysCopyTheReply()
+{
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, clipboard);
+    WiredWindow w;
+    w.port2.setResponder([](const QByteArray &) {
+        return Reply(QByteArray("1\0"
+                                "2.5\r\n",
+                                7));
+    });
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:TEMP")).empty());
+    QGuiApplication::clipboard()->clear();
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    QCOMPARE(QApplication::focusWidget(), entry);
+
+    QTest::keySequence(entry, keys);
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(entry->text(), QStringLiteral("Q:TEMP")); // the entry took none of it
+    QStringList shortcuts;
+    QTest::mouseClick(w.form.windowHandle(), Qt::RightButton, {}, replyBoxCentre(w));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text().remove(QLatin1Char('&')) == item)
+            shortcuts << action->shortcut().toString();
+    }
+    menu->close();
+    QCOMPARE(shortcuts, QStringList{keys.toString()});
 }
 
 void TranscriptWindowTest::ctrlTShowsTheNewest()
