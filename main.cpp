@@ -1,10 +1,12 @@
 #include "sampleform.h"
+#include "standardstreams.h"
 #include "terminationsignals.h"
 #include "translators.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -16,6 +18,21 @@ namespace {
 void print(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toUtf8().constData(), stream);
+}
+
+// --help and --version: the status to end with, told when standard output
+// cannot take the text (a full disk takes it without a word until the flush).
+int answer(const QString &text, const ClosedStreams &closed)
+{
+    print(stdout, text);
+    if (!closed.output && std::fflush(stdout) == 0)
+        return EX_OK;
+    const QString reason =
+        closed.output ? QCoreApplication::translate("main", "it is closed") : qt_error_string(errno);
+    print(stderr,
+          QCoreApplication::translate("main", "%1: cannot write to standard output: %2\n")
+              .arg(QCoreApplication::applicationName(), reason));
+    return EX_IOERR;
 }
 
 // Whether there is a display to open the window on: a session's X server or
@@ -36,7 +53,7 @@ bool hasDisplay(int argc, char *argv[])
 // Answers --help and --version, refuses what is not an option of the program
 // and a start without a display; the status to end with, or none to open the
 // window.
-std::optional<int> answerCommandLine(QCoreApplication &app, bool display)
+std::optional<int> answerCommandLine(QCoreApplication &app, bool display, const ClosedStreams &closed)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
@@ -63,14 +80,10 @@ std::optional<int> answerCommandLine(QCoreApplication &app, bool display)
     // Qt's own options too, as Qt lists them; it exits when done.
     if (parser.isSet(QStringLiteral("help-all")))
         parser.process(app);
-    if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
-        return EX_OK;
-    }
-    if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("%1 %2\n").arg(name, QCoreApplication::applicationVersion()));
-        return EX_OK;
-    }
+    if (parser.isSet(help))
+        return answer(parser.helpText(), closed);
+    if (parser.isSet(version))
+        return answer(QStringLiteral("%1 %2\n").arg(name, QCoreApplication::applicationVersion()), closed);
     if (!display) {
         print(stderr,
               QCoreApplication::translate("main",
@@ -86,6 +99,7 @@ std::optional<int> answerCommandLine(QCoreApplication &app, bool display)
 
 int main(int argc, char *argv[])
 {
+    const ClosedStreams closed = reopenClosedStreams();
     // Before QApplication, which starts threads.
     TerminationSignals stop;
     // --help and --version need no display: without one, a plain application
@@ -97,7 +111,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
     const Translators translators(*app);
-    if (const std::optional<int> status = answerCommandLine(*app, display))
+    if (const std::optional<int> status = answerCommandLine(*app, display, closed))
         return *status;
 
     // Wayland compositors match the window to sample-program.desktop (and so to

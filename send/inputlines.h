@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -11,11 +12,15 @@
 // loop runs, so that a signal still ends the program then.
 class InputLines
 {
+    Q_DECLARE_TR_FUNCTIONS(InputLines)
+
 public:
     explicit InputLines(int handle) : m_handle(handle) {}
 
     // The next line, decoded from UTF-8; empty at the end of the input.
-    // Throws ReadFailure when the input cannot be read, or a line is not UTF-8.
+    // Throws ReadFailure when the input cannot be read, or a line is not UTF-8;
+    // TooLong as soon as a line is longer than any command can be, without
+    // waiting for the rest of it.
     std::optional<QString> next();
 
     struct ReadFailure : std::runtime_error
@@ -23,10 +28,16 @@ public:
         explicit ReadFailure(const QString &reason);
         QString reason;
     };
+    struct TooLong : std::runtime_error
+    {
+        explicit TooLong(const QString &sentence);
+        QString sentence;
+    };
 
 private:
     void waitForInput();
     QString decoded(const QByteArray &line);
+    void refuseIfTooLong(qsizetype bytes) const;
 
     int m_handle;
     int m_lineNumber = 0;

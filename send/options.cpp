@@ -1,12 +1,15 @@
 #include "options.h"
 
 #include "exitstatus.h"
+#include "portprofile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <limits>
+#include <optional>
 
 #include <sysexits.h>
 
@@ -21,7 +24,43 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
             EX_USAGE,
             {},
             QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
-                + QCoreApplication::translate("CommandLine", "Try \"%1 --help\" for more.\n").arg(name)};
+                + CommandLine::tr("Try \"%1 --help\" for more.\n").arg(name)};
+}
+
+// A word as a POSIX shell takes it literally.
+QString shellQuoted(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QLatin1String("'\\''"))
+        + QLatin1Char('\'');
+}
+
+// Qt reads "-10" as the options -1 and -0: where the first option it did not
+// know came from a word with one dash, that word was meant as a command. Says
+// so, with the command line that sends it.
+std::optional<QString> dashedCommand(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty() || unknown.first().size() != 1)
+        return std::nullopt;
+    for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
+        const QString &word = arguments.at(i);
+        if (word.startsWith(QLatin1Char('-')) && !word.startsWith(QLatin1String("--"))
+            && word.mid(1).contains(unknown.first())) {
+            QStringList fixed{QCoreApplication::applicationName()};
+            for (const QString &argument : arguments.mid(1, i - 1))
+                fixed << shellQuoted(argument);
+            fixed << QStringLiteral("--");
+            for (const QString &argument : arguments.mid(i))
+                fixed << shellQuoted(argument);
+            return CommandLine::tr("\"%1\" is not an option. A COMMAND that begins with a dash needs -- "
+                                   "before it: %2")
+                .arg(word, fixed.join(QLatin1Char(' ')));
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -29,52 +68,45 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
 CommandLine readCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate(
-        "CommandLine",
-        "Sends each COMMAND to the device on a serial port, one exchange each, as the window "
-        "sample-program does: the port is opened at 9600 bit/s, 8N1, RTS/CTS, the command is "
-        "written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: "
-        "is a query: after 0.1 s its reply is written to standard output, byte for byte. A "
-        "COMMAND \"-\" reads commands from standard input, one a line. A refused command or a "
-        "failed exchange is told on standard error, and no later command is sent."));
+    parser.setApplicationDescription(
+        CommandLine::tr(
+            "Sends each COMMAND to the device on a serial port, one exchange each, as the window "
+            "sample-program does: the port is opened (%1), the command is written with CR LF, and "
+            "the port is closed again. A command beginning with ?:, I: or Q: is a query: after 0.1 s "
+            "its reply is written to standard output, byte for byte. A COMMAND \"-\" reads commands "
+            "from standard input, one a line. A refused command or a failed exchange is told on "
+            "standard error, and no later command is sent.")
+            .arg(PortProfile::lineSettings()));
     // Everything after the first COMMAND is a command, even when it begins with a dash.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption port(
-        QStringLiteral("port"),
-        QCoreApplication::translate("CommandLine",
-                                    "Serial port N: /dev/comN when that exists, else "
-                                    "/dev/ttyS(N-1). The default is 2, as the window starts."),
-        QStringLiteral("N"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  CommandLine::tr("Serial port N: /dev/comN when that exists, else "
+                                                  "/dev/ttyS(N-1). The default is 2, as the window starts."),
+                                  QStringLiteral("N"));
     const QCommandLineOption device(
-        QStringLiteral("device"),
-        QCoreApplication::translate("CommandLine", "The serial device at PATH, instead of a port by number."),
+        QStringLiteral("device"), CommandLine::tr("The serial device at PATH, instead of a port by number."),
         QStringLiteral("PATH"));
-    const QCommandLineOption visible(
-        QStringLiteral("visible"),
-        QCoreApplication::translate("CommandLine",
-                                    "Write each reply as the window shows it, every byte "
-                                    "visible, followed by a newline."));
+    const QCommandLineOption visible(QStringLiteral("visible"),
+                                     CommandLine::tr("Write each reply as the window shows it, every byte "
+                                                     "visible, followed by a newline."));
     const QCommandLineOption transcript(
         QStringLiteral("transcript"),
-        QCoreApplication::translate("CommandLine",
-                                    "Write, instead of the replies, one line for every exchange, "
-                                    "as the window's transcript keeps it: the time, the port, the "
-                                    "device, the bytes sent and received (each byte that is not "
-                                    "printable Latin-1 as its code, <0D>) and the reply's timing, "
-                                    "apart by tabs."));
+        CommandLine::tr("Write, instead of the replies, one line for every exchange, "
+                        "as the window's transcript keeps it: the time, the port, the "
+                        "device, the bytes sent and received (each byte that is not "
+                        "printable Latin-1 as its code, <0D>) and the reply's timing, "
+                        "apart by tabs."));
     parser.addOptions({port, device, visible, transcript});
-    parser.addPositionalArgument(
-        QStringLiteral("COMMAND"),
-        QCoreApplication::translate("CommandLine",
-                                    "A command line, without its line end; \"-\" for the lines "
-                                    "of standard input. Begin the first with -- when it begins "
-                                    "with a dash."),
-        QStringLiteral("COMMAND..."));
+    parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 CommandLine::tr("A command line, without its line end; \"-\" for the lines "
+                                                 "of standard input. Begin the first with -- when it begins "
+                                                 "with a dash."),
+                                 QStringLiteral("COMMAND..."));
 
     if (!parser.parse(arguments))
-        return usageError(parser, parser.errorText());
+        return usageError(parser, dashedCommand(parser, arguments).value_or(parser.errorText()));
     // A plain application has no Qt options worth listing: --help-all is --help.
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         return {std::nullopt, EX_OK, parser.helpText() + QLatin1Char('\n') + exitStatusTable(), {}};
@@ -88,9 +120,7 @@ CommandLine readCommandLine(const QStringList &arguments)
 
     SendOptions options;
     if (parser.isSet(port) && parser.isSet(device)) {
-        return usageError(
-            parser,
-            QCoreApplication::translate("CommandLine", "--port and --device cannot be given together."));
+        return usageError(parser, CommandLine::tr("--port and --device cannot be given together."));
     }
     if (parser.isSet(port)) {
         bool number = false;
@@ -98,29 +128,25 @@ CommandLine readCommandLine(const QStringList &arguments)
         const int highest = std::numeric_limits<qint16>::max();
         if (!number || n < 1 || n > highest) {
             return usageError(parser,
-                              QCoreApplication::translate(
-                                  "CommandLine", "--port takes a port number from 1 to %1, not \"%2\".")
+                              CommandLine::tr("--port takes a port number from 1 to %1, not \"%2\".")
                                   .arg(QString::number(highest), parser.value(port)));
         }
         options.portNumber = qint16(n);
     }
     if (parser.isSet(device)) {
         if (parser.value(device).isEmpty()) {
-            return usageError(
-                parser, QCoreApplication::translate("CommandLine", "--device needs the path of a device."));
+            return usageError(parser, CommandLine::tr("--device needs the path of a device."));
         }
         options.portNumber = 0;
         options.devicePath = QFileInfo(parser.value(device)).absoluteFilePath();
     }
     if (parser.isSet(visible) && parser.isSet(transcript)) {
-        return usageError(parser,
-                          QCoreApplication::translate(
-                              "CommandLine", "--visible and --transcript cannot be given together."));
+        return usageError(parser, CommandLine::tr("--visible and --transcript cannot be given together."));
     }
     options.visible = parser.isSet(visible);
     options.transcript = parser.isSet(transcript);
     options.commands = parser.positionalArguments();
     if (options.commands.isEmpty())
-        return usageError(parser, QCoreApplication::translate("CommandLine", "No COMMAND given."));
+        return usageError(parser, CommandLine::tr("No COMMAND given."));
     return {options, EX_OK, {}, {}};
 }

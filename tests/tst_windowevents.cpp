@@ -21,30 +21,15 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
-#include <xcb/xcb.h>
 
 using namespace std::chrono_literals;
-
-namespace {
-int beeps = 0;
-}
-
-// Every beep of the program reaches the X server through here (the test exports
-// it, so the platform plugin's call lands in it first); it is counted and passed on.
-extern "C" xcb_void_cookie_t xcb_bell(xcb_connection_t *connection, int8_t percent)
-{
-    ++beeps;
-    using Bell = xcb_void_cookie_t (*)(xcb_connection_t *, int8_t);
-    static const auto real = reinterpret_cast<Bell>(dlsym(RTLD_NEXT, "xcb_bell"));
-    return real(connection, percent);
-}
 
 enum class Trigger { Button, Return, ShiftReturn, CtrlReturn, AltReturn, KeypadEnter };
 Q_DECLARE_METATYPE(Trigger)
@@ -495,7 +480,7 @@ void WindowEventsTest::noSendWhileAFailureIsShown()
     QVERIFY(failure);
     QVERIFY(failure->text().contains(QStringLiteral("Nothing was sent")));
     entry->setText(QStringLiteral("Q:NEXT"));
-    const int before = ::beeps;
+    QSignalSpy refusals(&w.form, &SampleForm::refusedWhileExchanging);
 
     switch (asked) {
     case Asked::Enter:
@@ -520,7 +505,7 @@ void WindowEventsTest::noSendWhileAFailureIsShown()
     }
 
     // Refused with a beep; the action Press clicks a moment later.
-    QTRY_COMPARE(::beeps - before, 1);
+    QTRY_COMPARE(refusals.count(), 1);
     QCOMPARE(shown(w), QString());
     QCOMPARE(w.port2.received(), QByteArray());
     QCOMPARE(QApplication::activeModalWidget(), failure.get());
@@ -905,7 +890,7 @@ void WindowEventsTest::refusedSendBeepsOncePerKeyPress()
     w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:A"));
     QWidget *control = w.control<QWidget>(qPrintable(target));
 
-    const int before = ::beeps;
+    QSignalSpy refusals(&w.form, &SampleForm::refusedWhileExchanging);
     QTimer during; // on the stack: gone with the test, should no exchange start
     during.setSingleShot(true);
     connect(&during, &QTimer::timeout, this, [&] {
@@ -920,7 +905,7 @@ void WindowEventsTest::refusedSendBeepsOncePerKeyPress()
     const auto dialogs = dialogsClosedDuring([&] { QApplication::sendEvent(control, &first); });
 
     QVERIFY2(dialogs.empty(), qPrintable(textsOf(dialogs)));
-    QCOMPARE(::beeps - before, beeps);
+    QCOMPARE(refusals.count(), beeps);
     QCOMPARE(shown(w), QStringLiteral("Q:A ok\r\n"));
     QCOMPARE(w.port2.received(), QByteArray("Q:A\r\n"));
 }

@@ -5,7 +5,6 @@
 #include "sampleform.h"
 #include "sendcomm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -79,7 +78,7 @@ void SampleForm::send()
     // disturb the open port, so it is refused. So is one asked for while a
     // failure is shown: the operator reads it first, and no second one stacks on it.
     if (m_exchanging || showingFailure()) {
-        QApplication::beep();
+        emit refusedWhileExchanging();
         return;
     }
     // The entry shows what it holds; what goes out are the characters it stands for.
