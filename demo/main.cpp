@@ -6,7 +6,9 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -30,9 +32,14 @@ SimulatedDevice::Responder thermometer()
             return answer(setpoint + " C");
         if (line == "?:")
             return answer("I: Q:TEMP Q:SET SET n");
+        // A setpoint is a number; anything else is no command it knows.
         if (line.startsWith("SET ")) {
-            setpoint = line.mid(4);
-            return answer("OK");
+            bool ok = false;
+            const double value = line.mid(4).toDouble(&ok);
+            if (ok && std::isfinite(value)) {
+                setpoint = QByteArray::number(value, 'f', 1);
+                return answer("OK");
+            }
         }
         return answer(line.startsWith("Q:") || line.startsWith("I:") || line.startsWith("?:")
                           ? QByteArray("ERR unknown query")
@@ -52,9 +59,15 @@ SimulatedDevice::Responder motorDrive()
         if (line.startsWith("MOVE ")) {
             bool ok = false;
             const int steps = line.mid(5).toInt(&ok);
-            if (ok)
-                position += steps;
-            return answer(ok ? "OK" : "ERR bad number");
+            if (!ok)
+                return answer("ERR bad number");
+            // A move past either end of the position's range is refused, and
+            // the drive stays where it is.
+            const qint64 to = qint64(position) + steps;
+            if (to > std::numeric_limits<int>::max() || to < std::numeric_limits<int>::min())
+                return answer("ERR out of range");
+            position = int(to);
+            return answer("OK");
         }
         if (line == "HOME") {
             position = 0;
@@ -77,29 +90,29 @@ int main(int argc, char *argv[])
     port1.setResponder(thermometer());
     port2.setResponder(motorDrive());
 
-    const QString intro =
-        QCoreApplication::translate("Demo",
-                                    "Sample Program demo: both serial ports are simulated devices.\n"
-                                    "Serial Port 1 (%1), a thermometer:\n"
-                                    "  I:          its name\n"
-                                    "  Q:TEMP      the temperature\n"
-                                    "  Q:SET       the setpoint\n"
-                                    "  SET n       set the setpoint (no reply is read)\n"
-                                    "  ?:          this list, short\n"
-                                    "Serial Port 2 (%2), a motor drive:\n"
-                                    "  I:          its name\n"
-                                    "  Q:POS       the position\n"
-                                    "  MOVE n      move by n steps (no reply is read)\n"
-                                    "  HOME        back to position 0 (no reply is read)\n"
-                                    "  ?:          this list, short\n");
+    const QString intro = QCoreApplication::translate(
+        "Demo",
+        "Sample Program demo: both serial ports are simulated devices.\n"
+        "Serial Port 1 (%1), a thermometer:\n"
+        "  I:          its name\n"
+        "  Q:TEMP      the temperature\n"
+        "  Q:SET       the setpoint\n"
+        "  SET n       set the setpoint (no reply is read)\n"
+        "  ?:          this list, short\n"
+        "Serial Port 2 (%2), a motor drive:\n"
+        "  I:          its name\n"
+        "  Q:POS       the position\n"
+        "  MOVE n      move by n steps, within a 32-bit position (no reply is read)\n"
+        "  HOME        back to position 0 (no reply is read)\n"
+        "  ?:          this list, short\n");
     std::fputs(intro.arg(port1.path(), port2.path()).toUtf8().constData(), stdout);
     std::fflush(stdout);
 
     SampleForm form([&](qint16 number) {
         return number == 1 ? port1.path() : number == 2 ? port2.path() : QString();
     });
-    // Short, so that the title bar shows it whole.
-    form.setWindowTitle(QCoreApplication::translate("Demo", "%1 (demo)").arg(form.windowTitle()));
+    form.setWindowTitle(
+        QCoreApplication::translate("Demo", "%1 (simulated devices)").arg(form.windowTitle()));
     form.show();
     return app.exec();
 }

@@ -100,8 +100,8 @@
 <context>
     <name>Demo</name>
     <message>
-        <source>%1 (demo)</source>
-        <translation>%1 (Demo)</translation>
+        <source>%1 (simulated devices)</source>
+        <translation>%1 (simulierte Geräte)</translation>
     </message>
     <message>
         <source>Sample Program demo: both serial ports are simulated devices.
@@ -114,7 +114,7 @@ Serial Port 1 (%1), a thermometer:
 Serial Port 2 (%2), a motor drive:
   I:          its name
   Q:POS       the position
-  MOVE n      move by n steps (no reply is read)
+  MOVE n      move by n steps, within a 32-bit position (no reply is read)
   HOME        back to position 0 (no reply is read)
   ?:          this list, short
 </source>
@@ -128,7 +128,7 @@ Schnittstelle 1 (%1), ein Thermometer:
 Schnittstelle 2 (%2), ein Motorantrieb:
   I:          sein Name
   Q:POS       die Position
-  MOVE n      um n Schritte bewegen (keine Antwort wird gelesen)
+  MOVE n      um n Schritte bewegen, innerhalb einer 32-Bit-Position (keine Antwort wird gelesen)
   HOME        zurück auf Position 0 (keine Antwort wird gelesen)
   ?:          diese Liste, kurz
 </translation>
@@ -396,20 +396,12 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle</translation>
     </message>
     <message>
-        <source>the line was lost, or the device held CTS off; or standard input could not be read</source>
-        <translation type="vanished">die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar</translation>
-    </message>
-    <message>
         <source>another program has the port, or a lock file is in the way</source>
         <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg</translation>
     </message>
     <message>
         <source>permission denied</source>
         <translation>Zugriff verweigert</translation>
-    </message>
-    <message>
-        <source>ended by SIGTERM (SIGINT 130, SIGHUP 129), the port closed first</source>
-        <translation type="vanished">durch SIGTERM beendet (SIGINT 130, SIGHUP 129), die Schnittstelle zuvor geschlossen</translation>
     </message>
     <message>
         <source>the line was lost, or the device held CTS off; or standard input could not be read, or standard output written</source>
