@@ -681,5 +681,11 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>%1: kann nicht auf die Standardausgabe schreiben: %2
 </translation>
     </message>
+    <message>
+        <source>%1: the display %2 cannot be reached: no X server answers there, or it refused this program.
+</source>
+        <translation>%1: Die Anzeige %2 ist nicht erreichbar: Dort antwortet kein X-Server, oder er hat dieses Programm abgewiesen.
+</translation>
+    </message>
 </context>
 </TS>
