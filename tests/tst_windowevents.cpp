@@ -760,6 +760,16 @@ void WindowEventsTest::hiddenCharactersShowAndGoOutAsTheirBytes_data()
                                               << "X" + code(u'\t') + "Y" << QByteArray("X\tY\r\n");
     QTest::newRow("dropped NUL") << Input::Dropped << QString::fromLatin1("A\0B", 3) << "A" + code(0) + "B"
                                  << QByteArray("A\0B\r\n", 5);
+    // Codes typed by hand, in either case, stand for their characters too.
+    QTest::newRow("a code typed in lower case") << Input::OneKeyEvent
+                                                << QStringLiteral("SET\u27E81b\u27E9"
+                                                                  "1")
+                                                << "SET" + code(0x1B) + "1"
+                                                << QByteArray("SET\x1b"
+                                                              "1\r\n");
+    QTest::newRow("codes pasted in both cases")
+        << Input::Pasted << QStringLiteral("\u27E87f\u27E9\u27E8A0\u27E9\u27E8aD\u27E9")
+        << code(0x7F) + code(0xA0) + code(0xAD) << QByteArray("\x7f\xa0\xad\r\n");
 }
 
 // What the entry shows, what it recalls, what the device gets and what the
