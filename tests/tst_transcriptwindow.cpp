@@ -157,6 +157,7 @@ private slots:
     void unwritablePath();
     void replyBoxTellsTimingAndCut_data();
     void replyBoxTellsTimingAndCut();
+    void cutMarkReadableOnDark_data();
     void cutMarkReadableOnDark();
     void boundDropsTheOldestInTheView();
     void closingTheWindowEndsTheProgram();
@@ -548,19 +549,34 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut()
     QVERIFY2(box->toolTip().startsWith(QStringLiteral("4 bytes, first after")), qPrintable(box->toolTip()));
 }
 
+void TranscriptWindowTest::cutMarkReadableOnDark_data()
+{
+    QTest::addColumn<bool>("switched"); // to dark, once the mark shows
+    QTest::newRow("dark from the start") << false;
+    QTest::newRow("switched to dark while it shows") << true;
+}
+
 void TranscriptWindowTest::cutMarkReadableOnDark()
 {
-    const DarkPalette dark;
+    QFETCH(bool, switched);
+    std::optional<DarkPalette> dark;
+    if (!switched)
+        dark.emplace();
     WiredWindow w;
     w.port2.setResponder([](const QByteArray &) { return Reply(QByteArray(5000, 'x')); });
     QVERIFY(showActive(w.form));
     QVERIFY(send(w, QStringLiteral("Q:1")).empty());
+    if (switched) {
+        dark.emplace();
+        QTRY_COMPARE(w.form.palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    }
     auto *mark = w.control<ReplyBox>("RecievingData")->findChild<QLabel *>(QStringLiteral("CutMark"));
     QVERIFY(mark && mark->isVisible());
     const QColor ink = mark->palette().color(QPalette::WindowText);
     const QColor behind = mark->palette().color(QPalette::Window);
     QVERIFY2(contrast(ink, behind) >= 4.5,
              qPrintable(QStringLiteral("%1 on %2").arg(ink.name(), behind.name())));
+    QVERIFY2(behind.lightnessF() < 0.5, qPrintable(behind.name())); // a code's tint on this dark box
 }
 
 void TranscriptWindowTest::boundDropsTheOldestInTheView()

@@ -106,3 +106,11 @@ void CommandEntry::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
     }
 }
+
+void CommandEntry::changeEvent(QEvent *event)
+{
+    // The codes' tint follows the palette, light or dark, as it changes.
+    if (event->type() == QEvent::PaletteChange)
+        tintCodes();
+    QLineEdit::changeEvent(event);
+}

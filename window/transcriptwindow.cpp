@@ -39,7 +39,7 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     m_view->setUndoRedoEnabled(false);
     m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    new CodeTint(m_view->document(), m_view->palette());
+    new CodeTint(m_view);
 
     auto *copy = new QPushButton(tr("&Copy All"), this);
     copy->setObjectName(QStringLiteral("CopyAll"));
