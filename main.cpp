@@ -43,6 +43,9 @@ struct DisplayCheck
 {
     bool found = false;
     QString unreachable; // the X display named, when no server answers there
+    // Held until Qt has connected: an X server that loses its last client
+    // resets, and refuses connections meanwhile.
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> asked{nullptr, xcb_disconnect};
 };
 
 DisplayCheck findDisplay(int argc, char *argv[])
@@ -59,10 +62,12 @@ DisplayCheck findDisplay(int argc, char *argv[])
         return {};
     // Qt's X11 plugin aborts the process where no server answers (a DISPLAY
     // left over from ssh or sudo), so the program asks first.
-    xcb_connection_t *connection = xcb_connect(x.constData(), nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers ? DisplayCheck{true, {}} : DisplayCheck{false, QString::fromLocal8Bit(x)};
+    DisplayCheck check;
+    check.asked.reset(xcb_connect(x.constData(), nullptr));
+    check.found = xcb_connection_has_error(check.asked.get()) == 0;
+    if (!check.found)
+        check.unreachable = QString::fromLocal8Bit(x);
+    return check;
 }
 
 // Answers --help and --version, refuses what is not an option of the program
@@ -129,10 +134,11 @@ int main(int argc, char *argv[])
     // --help and --version need no display: without one, a plain application
     // answers them. QApplication takes Qt's own options (-platform, ...) out of
     // the arguments before they are read.
-    const DisplayCheck display = findDisplay(argc, argv);
+    DisplayCheck display = findDisplay(argc, argv);
     const std::unique_ptr<QCoreApplication> app = display.found
         ? std::make_unique<QApplication>(argc, argv)
         : std::make_unique<QCoreApplication>(argc, argv);
+    display.asked.reset();
     QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
     const Translators translators(*app);

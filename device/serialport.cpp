@@ -19,9 +19,10 @@ constexpr auto drainLook = 10ms;
 
 } // namespace
 
-SerialPort::SerialPort(PortNaming naming, PortList ports)
+SerialPort::SerialPort(PortNaming naming, PortList ports, RuleList rules)
     : m_naming(std::move(naming)),
       m_ports(std::move(ports)),
+      m_rules(std::move(rules)),
       m_portNumber(PortProfile::initialPortNumber),
       m_device(device())
 {
@@ -48,12 +49,39 @@ void SerialPort::setPortNumber(qint16 portNumber)
 
 PortDevice SerialPort::device() const
 {
-    return resolveDevice(m_naming(m_portNumber));
+    const PortDevice now = resolveDevice(m_naming(m_portNumber));
+    return keptOver(m_portNumber, now).value_or(now);
 }
 
 QString SerialPort::describePort(qint16 portNumber) const
 {
-    return ::describePort(resolveDevice(m_naming(portNumber)), m_ports());
+    const PortDevice now = resolveDevice(m_naming(portNumber));
+    if (const auto gone = keptOver(portNumber, now))
+        return describeGoneAlias(*gone, howToChooseAnew(portNumber, now));
+    return ::describePort(now, m_ports());
+}
+
+std::optional<PortDevice> SerialPort::goneAlias(qint16 portNumber) const
+{
+    return keptOver(portNumber, resolveDevice(m_naming(portNumber)));
+}
+
+void SerialPort::choosePortAnew(qint16 portNumber)
+{
+    m_aliasAtLastExchange.erase(portNumber);
+}
+
+std::optional<PortDevice> SerialPort::keptOver(qint16 portNumber, const PortDevice &now) const
+{
+    const auto kept = m_aliasAtLastExchange.find(portNumber);
+    if (kept == m_aliasAtLastExchange.end() || (kept->second.path == now.path && isNamed(now.path)))
+        return std::nullopt;
+    return kept->second;
+}
+
+QString SerialPort::howToChooseAnew(qint16 portNumber, const PortDevice &now) const
+{
+    return m_howToChooseAnew ? m_howToChooseAnew(portNumber, now.path) : QString();
 }
 
 void SerialPort::open()
@@ -62,7 +90,15 @@ void SerialPort::open()
     m_beforeLoss.clear();
     // An alias is opened as the device it leads to, so that the lock file and
     // the exclusive use are the ones every other program takes on that device.
-    m_device = device();
+    // Looked up once: what is refused or opened is what the naming gave.
+    const PortDevice now = resolveDevice(m_naming(m_portNumber));
+    if (const auto gone = keptOver(m_portNumber, now)) {
+        m_device = *gone;
+        throw aliasGone(m_portNumber, *gone, howToChooseAnew(m_portNumber, now));
+    }
+    m_device = now;
+    if (m_device.isAlias())
+        m_aliasAtLastExchange[m_portNumber] = m_device;
     // The first descriptor takes the flock terminal programs take and only then
     // lowers DTR, which the first open of a device raises; all before Qt's open,
     // which would already change the line's settings and, refused, discard what
@@ -70,7 +106,7 @@ void SerialPort::open()
     m_first.emplace(m_device.target);
     if (const auto refusal = m_first->refusal()) {
         m_first.reset();
-        throw diagnose({m_portNumber, m_device, refusal, {}, {}}, m_ports());
+        throw diagnose({m_portNumber, m_device, refusal, {}, {}}, m_ports(), m_rules());
     }
     m_port.setPortName(m_device.target);
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -80,7 +116,7 @@ void SerialPort::open()
         if (!native::openersOf(m_device.target).isEmpty())
             m_first->giveBackDtr();
         m_first.reset();
-        throw diagnose(failed, m_ports());
+        throw diagnose(failed, m_ports(), m_rules());
     }
 
     // Settings that leave B0 raise DTR again (a port some program left at 0

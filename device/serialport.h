@@ -4,12 +4,15 @@
 #include "exchangerecorder.h"
 #include "native.h"
 #include "porterror.h"
+#include "portlisting.h"
 #include "portnaming.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QSerialPort>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 // The serial port of one window: set up once with the fixed line profile, opened
@@ -21,9 +24,10 @@ class SerialPort : public QObject
 
 public:
     // `naming` turns a port number into a device path, `ports` lists the serial
-    // ports the system has; tests point both elsewhere.
+    // ports the system has, `rules` its udev rules; tests point them elsewhere.
     explicit SerialPort(
-        PortNaming naming = [](qint16 n) { return serialDevicePath(n); }, PortList ports = systemPorts);
+        PortNaming naming = [](qint16 n) { return serialDevicePath(n); }, PortList ports = systemPorts,
+        RuleList rules = installedUdevRules);
     ~SerialPort() override;
 
     void setPortNumber(qint16 portNumber);
@@ -35,6 +39,18 @@ public:
 
     // A command's refusal, as this port's failure.
     PortError refused(const CommandRefusal &refusal) const;
+
+    // A port that went by an alias at its last exchange stands for that alias
+    // while it is gone, never for what the naming falls back to: the alias,
+    // and the device it led to then, if it is gone now.
+    std::optional<PortDevice> goneAlias(qint16 portNumber) const;
+    // The operator chose anew what `portNumber` stands for: whatever the
+    // naming gives from now on.
+    void choosePortAnew(qint16 portNumber);
+    // How the operator of this program chooses a port's device anew, told
+    // where a port's alias is gone: (port number, what the naming gives now).
+    using HowToChooseAnew = std::function<QString(qint16 portNumber, const QString &namedNow)>;
+    void setHowToChooseAnew(HowToChooseAnew how) { m_howToChooseAnew = std::move(how); }
 
     void open();
     void write(const QByteArray &bytes);
@@ -56,9 +72,16 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void throwIfLost();
     qint64 unsentBytes() const;
+    // The alias `portNumber` went by at its last exchange, where the naming
+    // gives `now` instead.
+    std::optional<PortDevice> keptOver(qint16 portNumber, const PortDevice &now) const;
+    QString howToChooseAnew(qint16 portNumber, const PortDevice &now) const;
 
     PortNaming m_naming;
     PortList m_ports;
+    RuleList m_rules;
+    std::map<qint16, PortDevice> m_aliasAtLastExchange;
+    HowToChooseAnew m_howToChooseAnew;
     qint16 m_portNumber;
     PortDevice m_device;
     QSerialPort m_port;

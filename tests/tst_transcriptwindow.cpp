@@ -6,6 +6,7 @@
 #include "replybox.h"
 #include "transcriptwindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -161,6 +162,9 @@ private slots:
     void cutMarkReadableOnDark();
     void boundDropsTheOldestInTheView();
     void closingTheWindowEndsTheProgram();
+    void keysCloseIt_data();
+    void keysCloseIt();
+    void windowsArePresentedAsFrames();
 
 private:
     QTemporaryDir m_config;
@@ -618,6 +622,49 @@ void TranscriptWindowTest::closingTheWindowEndsTheProgram()
 
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(ending.size(), 1);
+}
+
+void TranscriptWindowTest::keysCloseIt_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+}
+
+void TranscriptWindowTest::keysCloseIt()
+{
+    QFETCH(QKeySequence, keys);
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    TranscriptWindow *transcript = transcriptOf(w);
+    transcript->showNewest();
+    QVERIFY(QTest::qWaitForWindowActive(transcript));
+    // Wherever the focus is in it.
+    for (QWidget *focused :
+         {static_cast<QWidget *>(viewOf(w)),
+          static_cast<QWidget *>(transcript->findChild<QPushButton *>(QStringLiteral("SaveAs")))}) {
+        transcript->showNewest();
+        QVERIFY(QTest::qWaitForWindowActive(transcript));
+        focused->setFocus();
+        QTest::keySequence(transcript, keys);
+        QTRY_VERIFY(!transcript->isVisible());
+        QVERIFY(w.form.isVisible());
+    }
+}
+
+void TranscriptWindowTest::windowsArePresentedAsFrames()
+{
+    WiredWindow w;
+    transcriptOf(w)->showNewest();
+    // A window is announced by its title and its role; a client area's role says nothing.
+    for (QWidget *window : {static_cast<QWidget *>(&w.form), static_cast<QWidget *>(transcriptOf(w))}) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), window->windowTitle());
+    }
+    // Its controls keep their own roles.
+    QCOMPARE(QAccessible::queryAccessibleInterface(viewOf(w))->role(), QAccessible::EditableText);
 }
 
 QTEST_MAIN(TranscriptWindowTest)

@@ -1,9 +1,11 @@
 // What the window does when the operator acts.
+#include "announcer.h"
 #include "commandentry.h"
 #include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "sendcomm.h"
+#include "spokenoutcome.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -19,12 +21,21 @@ void SampleForm::Load()
 
 void SampleForm::COM1_Click()
 {
-    portno = 1;
+    choosePort(1);
 }
 
 void SampleForm::COM2_Click()
 {
-    portno = 2;
+    choosePort(2);
+}
+
+void SampleForm::choosePort(qint16 portNumber)
+{
+    // A click on the port already chosen chooses its device anew: the
+    // operator's way past an alias that is gone.
+    if (portno == portNumber)
+        MMC2.choosePortAnew(portNumber);
+    portno = portNumber;
 }
 
 void SampleForm::SendCommand_Click()
@@ -98,6 +109,8 @@ void SampleForm::send()
     }
     SendingCommand->remember(shown);
     RecievingData->setText(data);
+    // Heard as well as seen, with the focus left where it is.
+    m_announcer->announce(spokenOutcome(MMC2.recorder().last()));
 }
 
 void SampleForm::showFailure(const PortError &error)

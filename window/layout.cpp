@@ -1,7 +1,9 @@
 // The window's controls, each at its place in twips, with its text and looks.
+#include "announcer.h"
 #include "captionedframe.h"
 #include "commandentry.h"
 #include "fittedindicatorstyle.h"
+#include "frameaccessible.h"
 #include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
@@ -61,6 +63,7 @@ QColor labelRed(const QColor &window)
 void SampleForm::placeControls()
 {
     setObjectName(QStringLiteral("SampleForm"));
+    presentWindowsAsFrames();
     setWindowTitle(tr("Sample Program"));
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/sample-program-16.xpm"), QSize(16, 16));
@@ -108,6 +111,11 @@ void SampleForm::placeControls()
         const auto number = qint16(PortChoice->id(button));
         button->describeWith([this, number] { return MMC2.describePort(number); });
     }
+    MMC2.setHowToChooseAnew([this](qint16 number, const QString &namedNow) {
+        return tr("Or choose another device for it: click \"%1\" once more while it is chosen, and "
+                  "it stands for %2.")
+            .arg(PortChoice->button(number)->text(), namedNow);
+    });
 
     Label3 = place(new QLabel(tr("OSTRANEL"), this), "Label3", twipsRect(120, 3120, 4455, 1095));
     Label3->setAlignment(Qt::AlignCenter);
@@ -126,6 +134,8 @@ void SampleForm::placeControls()
     // it above the first line's letters: at the bottom, the descenders stay inside.
     Label4->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     Label4->setWordWrap(true);
+
+    m_announcer = new Announcer(this);
 
     // Screen readers announce the boxes by their labels, every other control by its text.
     Label1->setBuddy(SendingCommand);

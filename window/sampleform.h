@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class Announcer;
 class CommandEntry;
 class CaptionedFrame;
 class QButtonGroup;
@@ -54,6 +55,7 @@ private:
     void Load();
     void COM1_Click();
     void COM2_Click();
+    void choosePort(qint16 portNumber);
     void SendCommand_Click();
     void SendingCommand_KeyDown(const QKeyEvent &key);
     static bool isEnter(const QKeyEvent &key);
@@ -79,6 +81,7 @@ private:
     QButtonGroup *PortChoice;
     QLabel *Label3;
     QLabel *Label4;
+    Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
     std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
     QAction *m_copyReply = nullptr;

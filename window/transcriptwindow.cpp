@@ -1,8 +1,10 @@
 #include "transcriptwindow.h"
 
 #include "codetint.h"
+#include "frameaccessible.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -26,6 +28,7 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
       m_view(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("Transcript"));
+    presentWindowsAsFrames();
     setWindowTitle(tr("Transcript - Sample Program"));
     // Closing the program's window ends the program, even with this one open.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -47,6 +50,11 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     save->setObjectName(QStringLiteral("SaveAs"));
     connect(copy, &QPushButton::clicked, this, &TranscriptWindow::copyAll);
     connect(save, &QPushButton::clicked, this, &TranscriptWindow::saveAs);
+    // Closed from the keyboard as a dialog is, though it is a window.
+    auto *close = new QAction(this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
