@@ -6,6 +6,7 @@
 #include "lockfile.h"
 #include "replybox.h"
 #include "transcriptwindow.h"
+#include "visibletext.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -26,6 +27,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <sys/stat.h>
 
@@ -139,6 +141,10 @@ private slots:
     void hiddenCharactersShowAndGoOutAsTheirBytes();
     void editingAroundCodes_data();
     void editingAroundCodes();
+    void aHiddenCharacterComesInAsOneStepToUndo_data();
+    void aHiddenCharacterComesInAsOneStepToUndo();
+    void entryHoldsNoMoreThanACommand_data();
+    void entryHoldsNoMoreThanACommand();
     void refusedSendBeepsOncePerKeyPress_data();
     void refusedSendBeepsOncePerKeyPress();
     void tabLandsOnTheCheckedPort_data();
@@ -946,6 +952,117 @@ void WindowEventsTest::editingAroundCodes()
     }
     QCOMPARE(entry->text(), after);
     QCOMPARE(entry->cursorPosition(), cursorAfter);
+}
+
+void WindowEventsTest::aHiddenCharacterComesInAsOneStepToUndo_data()
+{
+    QTest::addColumn<QString>("before"); // typed first
+    QTest::addColumn<int>("selected");   // characters selected at its end
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("undone"); // after one Undo
+    QTest::newRow("a paste after typing") << "SET " << 0 << Input::Pasted << "A\tB"
+                                          << "SET A" + code(u'\t') + "B"
+                                          << "SET ";
+    QTest::newRow("a paste in place of a selection")
+        << "SET 5" << 1 << Input::Pasted << QStringLiteral("\x1b") << "SET " + code(0x1B) << "SET 5";
+    QTest::newRow("a paste of a code's last characters")
+        << QStringLiteral("\u27E81") << 0 << Input::Pasted << QStringLiteral("b\u27E9") << code(0x1B)
+        << QStringLiteral("\u27E81");
+    QTest::newRow("typed in one key event, one step with the typing")
+        << "SET" << 0 << Input::OneKeyEvent << "X\tY"
+        << "SETX" + code(u'\t') + "Y" << QString();
+    QTest::newRow("dropped") << QString() << 0 << Input::Dropped << QString::fromLatin1("A\0B", 3)
+                             << "A" + code(0) + "B" << QString();
+}
+
+// A paste that holds a hidden character is one step to undo and to redo, as
+// any other paste, though the entry turns it into codes.
+void WindowEventsTest::aHiddenCharacterComesInAsOneStepToUndo()
+{
+    QFETCH(QString, before);
+    QFETCH(int, selected);
+    QFETCH(Input, input);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, undone);
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    if (!before.isEmpty())
+        enter(entry, Input::OneKeyEvent, before); // typed
+    if (selected > 0)
+        entry->setSelection(int(before.size()) - selected, selected);
+
+    enter(entry, input, text);
+    QCOMPARE(entry->text(), shown);
+    QTest::keySequence(entry, QKeySequence::Undo);
+    QCOMPARE(entry->text(), undone);
+    QTest::keySequence(entry, QKeySequence::Redo);
+    QCOMPARE(entry->text(), shown);
+    QTest::keySequence(entry, QKeySequence::Undo);
+    QCOMPARE(entry->text(), undone);
+}
+
+void WindowEventsTest::entryHoldsNoMoreThanACommand_data()
+{
+    // What the entry holds, then what comes in, and whether it is taken.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    const QString tabs(10'000, QLatin1Char('\t'));
+    QTest::newRow("ten thousand tabs, whose codes would pass the entry's own cap")
+        << "SET " << Input::Pasted << tabs << false;
+    QTest::newRow("a paste of 100 KB")
+        << QString() << Input::Pasted << QString(100'000, QLatin1Char('x')) << false;
+    QTest::newRow("one character more than a command can have")
+        << QString(510, QLatin1Char('m')) << Input::OneKeyEvent << "m" << false;
+    QTest::newRow("dropped, one more")
+        << QString(505, QLatin1Char('m')) << Input::Dropped << QString(6, QLatin1Char('\x1b')) << false;
+    QTest::newRow("codes to the last character a command can have")
+        << "SET " << Input::Pasted << QString(506, QLatin1Char('\t')) << true;
+    QTest::newRow("letters and accents apart, composed within it")
+        << QString(500, QLatin1Char('m')) << Input::Pasted
+        << QString(10, QLatin1Char('e')).replace(QStringLiteral("e"), QStringLiteral("e\u0301")) << true;
+}
+
+// The entry never holds more than the longest command that can be sent (the
+// transmit buffer less CR LF), so that nothing is cut off unseen, nor a code
+// cut in two: what would make it longer is refused whole, and said.
+void WindowEventsTest::entryHoldsNoMoreThanACommand()
+{
+    QFETCH(QString, before);
+    QFETCH(Input, input);
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    entry->setText(before);
+    entry->setCursorPosition(int(before.size()));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    enter(entry, input, text);
+
+    if (!taken) {
+        QCOMPARE(entry->text(), before);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("at most 510 characters")),
+                 qPrintable(QToolTip::text()));
+        return;
+    }
+    QCOMPARE(entry->text(), visibletext::command(before + text));
+    QVERIFY(!QToolTip::isVisible());
+    // And it goes out whole.
+    const auto dialogs = dialogsClosedDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
+    QVERIFY2(dialogs.empty(), qPrintable(textsOf(dialogs)));
+    const QByteArray line = (before + text).normalized(QString::NormalizationForm_C).toLatin1() + "\r\n";
+    QCOMPARE(line.size(), 512);
+    QTRY_COMPARE(w.port2.received(), line);
 }
 
 void WindowEventsTest::refusedSendBeepsOncePerKeyPress_data()

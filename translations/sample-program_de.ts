@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CommandEntry</name>
+    <message>
+        <source>Not taken: a command can have at most %1 characters.</source>
+        <translation>Nicht übernommen: Ein Befehl kann höchstens %1 Zeichen haben.</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Try &quot;%1 --help&quot; for more.
