@@ -1,14 +1,18 @@
 // Measures the exchange and the program against simulated devices and prints
 // one line per figure, "name: value unit": medians of at least 50 runs, each
 // followed by its maximum. Run it on an X server (setup.sh bench uses Xvfb).
+#include "sampleform.h"
 #include "sendcomm.h"
 #include "simulateddevice.h"
 #include "usage.h"
 #include "wait.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -364,10 +368,67 @@ void measureSendProgram()
     print("send_peak_rss_mib", peak, "MiB");
 }
 
+// The window with its transcript open, through 10,000 queries of 1024-byte
+// replies, as the operator sends them: Enter to the reply shown, early and
+// late, and the resident memory the transcript adds. Runs in a process of its
+// own, with a window.
+int transcriptRun(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    constexpr int exchanges = 10'000;
+    constexpr int sampled = 200; // the first and the last, each
+    SimulatedDevice device;
+    QByteArray reply(1024, 'x');
+    for (int k = 0; k < reply.size(); ++k)
+        reply[k] = char(k % 9 == 0 ? k % 32 : 'a' + k % 26); // a code now and then
+    device.setResponder([reply](const QByteArray &) { return SimulatedDevice::Reply(reply); });
+    SampleForm form([path = device.path()](qint16) { return path; });
+    form.show();
+    auto *entry = form.findChild<QLineEdit *>(QStringLiteral("SendingCommand"));
+    form.findChild<QAction *>(QStringLiteral("ShowTranscript"))->trigger();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    const double startMiB = usage::statusKiB("VmRSS") / 1024.0;
+
+    std::vector<double> early, late;
+    for (int i = 0; i < exchanges; ++i) {
+        entry->setText(QStringLiteral("Q:DUMP %1").arg(i));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::sendEvent(entry, &enter);
+        QCoreApplication::processEvents(); // drawn
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (i < sampled)
+            early.push_back(ms);
+        else if (i >= exchanges - sampled)
+            late.push_back(ms);
+    }
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    print("transcript_enter_to_shown_early_ms", early, "ms");
+    print("transcript_enter_to_shown_late_ms", late, "ms");
+    print("transcript_rss_start_mib", startMiB, "MiB");
+    print("transcript_rss_growth_mib", usage::statusKiB("VmRSS") / 1024.0 - startMiB, "MiB");
+    return 0;
+}
+
+void measureTranscript()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::fflush(stdout);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("transcript")});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        std::printf("transcript_rss_growth_mib: not measured (the window's run failed)\n");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && qstrcmp(argv[1], "transcript") == 0)
+        return transcriptRun(argc, argv);
     QCoreApplication app(argc, argv);
     // One command on PATH, for measureDtr.
     if (argc == 3 && app.arguments().at(1) == QLatin1String("exchange")) {
@@ -384,5 +445,6 @@ int main(int argc, char *argv[])
     measureDtr();
     measurePause();
     measureStartup();
+    measureTranscript();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -151,6 +152,7 @@ private slots:
     void keysCopyTheReply();
     void ctrlTShowsTheNewest();
     void followsEveryExchange();
+    void opensWideEnoughForALine();
     void savedFileGivesBackEveryByte_data();
     void savedFileGivesBackEveryByte();
     void saveAsAsksBeforeReplacing();
@@ -158,8 +160,11 @@ private slots:
     void unwritablePath();
     void replyBoxTellsTimingAndCut_data();
     void replyBoxTellsTimingAndCut();
+    void replyBoxTellsAFailure_data();
+    void replyBoxTellsAFailure();
     void cutMarkReadableOnDark_data();
     void cutMarkReadableOnDark();
+    void boundDropsTheOldestInTheView_data();
     void boundDropsTheOldestInTheView();
     void closingTheWindowEndsTheProgram();
     void keysCloseIt_data();
@@ -373,6 +378,55 @@ void TranscriptWindowTest::followsEveryExchange()
     QVERIFY(text.contains(QStringLiteral("Hex:      51 3A 46 4F 55 52 20 6F 6B 0D 0A\n")));
 }
 
+// A short query's lines whole, within the screen; a long reply wraps, its
+// timing in sight, with nothing to scroll sideways.
+void TranscriptWindowTest::opensWideEnoughForALine()
+{
+    WiredWindow w;
+    w.port2.setResponder([](const QByteArray &line) {
+        return line.startsWith("Q:LONG") ? Reply(QByteArray(1024, 'z')) : Reply("12.5\r\n").after(10ms);
+    });
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:TEMP")).empty());
+    QVERIFY(send(w, QStringLiteral("Q:LONG")).empty());
+    transcriptOf(w)->showNewest();
+    QVERIFY(QTest::qWaitForWindowExposed(transcriptOf(w)));
+
+    const QRect screen = transcriptOf(w)->screen()->availableGeometry();
+    QVERIFY2(screen.contains(transcriptOf(w)->geometry()),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(transcriptOf(w)->width())
+                            .arg(transcriptOf(w)->height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    const bool narrowScreen = transcriptOf(w)->width() == screen.width();
+    QPlainTextEdit *view = viewOf(w);
+    const QTextDocument *document = view->document();
+    const int room = view->viewport()->width();
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    for (const QString &line : {QStringLiteral("  Received: 12.5"), QStringLiteral("  Received: zzz"),
+                                QStringLiteral("  Hex:      7A 7A")}) {
+        const QTextBlock block = document->find(line).block();
+        QVERIFY2(block.isValid(), qPrintable(line));
+        // Laid out as it is drawn, in sight.
+        QTextCursor at(block);
+        view->setTextCursor(at);
+        view->ensureCursorVisible();
+        QTextLayout *layout = block.layout();
+        QTRY_VERIFY(layout->lineCount() > 0);
+        for (int l = 0; l < layout->lineCount(); ++l)
+            QVERIFY2(layout->lineAt(l).naturalTextWidth() <= room, qPrintable(block.text()));
+        if (line.contains(QStringLiteral("12.5")) && !narrowScreen)
+            QVERIFY2(layout->lineCount() == 1, qPrintable(block.text()));
+        if (line.contains(QStringLiteral("zzz"))) {
+            QVERIFY(layout->lineCount() > 1);
+            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+            QVERIFY2(block.text().mid(last.textStart()).endsWith(QStringLiteral(" ms)")),
+                     qPrintable(block.text().right(120)));
+        }
+    }
+}
+
 void TranscriptWindowTest::savedFileGivesBackEveryByte_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -502,7 +556,9 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut_data()
                                  << false;
     QTest::newRow("beyond the receive buffer")
         << "Q:1" << Reply(QByteArray(5000, 'x'))
-        << "filled the receive buffer of 1024 bytes, and the port still held 3976 bytes more" << true;
+        << QStringLiteral("filled the receive buffer of %1 bytes, and the port still held %2 bytes more")
+               .arg(QLocale().toString(1024), QLocale().toString(3976))
+        << true;
     QTest::newRow("still sending when the pause ended")
         << "Q:1" << Reply(QByteArray(300, 'y')).after(50ms).pacedAt9600()
         << "still sending when the pause ended" << true;
@@ -553,6 +609,54 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut()
     QVERIFY2(box->toolTip().startsWith(QStringLiteral("4 bytes, first after")), qPrintable(box->toolTip()));
 }
 
+void TranscriptWindowTest::replyBoxTellsAFailure_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("refused: outside Latin-1")
+        << QStringLiteral("Q:\u20AC") << Reply() << false
+        << QStringList{"No exchange: ", "which the line cannot carry"} << QString();
+    QTest::newRow("held back by CTS")
+        << QStringLiteral("SET 1") << Reply() << true
+        << QStringList{"Failed: 7 of 7 bytes of the command were not sent"} << QString();
+    QTest::newRow("line lost after part of the reply")
+        << QStringLiteral("Q:1") << Reply("part").after(10ms).thenVanish(20ms) << false
+        << QStringList{"Failed: The connection to the device was lost", "\n4 bytes, first after "}
+        << QStringLiteral("part");
+}
+
+void TranscriptWindowTest::replyBoxTellsAFailure()
+{
+    QFETCH(QString, command);
+    QFETCH(Reply, reply);
+    QFETCH(bool, held);
+    QFETCH(QStringList, told);
+    QFETCH(QString, shown);
+    WiredWindow w;
+    w.port2.setResponder(
+        [reply](const QByteArray &line) { return line == "Q:first" ? Reply(QByteArray(5000, 'x')) : reply; });
+    QVERIFY(showActive(w.form));
+    auto *box = w.control<ReplyBox>("RecievingData");
+    // A cut reply first, so that nothing of it may stay.
+    QVERIFY(send(w, QStringLiteral("Q:first")).empty());
+    QVERIFY(box->hasCutMark());
+    QTRY_VERIFY(w.port2.idle());
+    if (held)
+        w.port2.holdBack();
+
+    QCOMPARE(send(w, command).size(), size_t(1));
+
+    for (const QString &part : told)
+        QVERIFY2(box->toolTip().contains(part), qPrintable(box->toolTip()));
+    QVERIFY2(!box->toolTip().contains(QStringLiteral("0 bytes")), qPrintable(box->toolTip()));
+    QCOMPARE(box->accessibleDescription(), box->toolTip());
+    QCOMPARE(box->text(), shown);
+    QVERIFY(!box->hasCutMark());
+}
+
 void TranscriptWindowTest::cutMarkReadableOnDark_data()
 {
     QTest::addColumn<bool>("switched"); // to dark, once the mark shows
@@ -583,26 +687,60 @@ void TranscriptWindowTest::cutMarkReadableOnDark()
     QVERIFY2(behind.lightnessF() < 0.5, qPrintable(behind.name())); // a code's tint on this dark box
 }
 
+void TranscriptWindowTest::boundDropsTheOldestInTheView_data()
+{
+    QTest::addColumn<int>("replySize");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("the transcript drops two: the view shows every one kept")
+        << 0 << int(Transcript::defaultCountBound) + 2
+        << QStringLiteral("2 older exchanges were dropped: the transcript keeps the last %1, and no more "
+                          "than 4 MiB of them.\n\n")
+               .arg(QLocale().toString(Transcript::defaultCountBound));
+    QTest::newRow("more than the view holds: it shows the newest") << 1024 << 3000 << "Shown here: the last ";
+}
+
 void TranscriptWindowTest::boundDropsTheOldestInTheView()
 {
+    QFETCH(int, replySize);
+    QFETCH(int, added);
+    QFETCH(QString, note);
     TranscriptWindow window;
-    const int count = int(Transcript::defaultBound) + 2;
-    for (int n = 1; n <= count; ++n) {
+    for (int n = 1; n <= added; ++n) {
         ExchangeRecord record;
         record.portNumber = 1;
         // Entries of unequal length, so that dropping the wrong amount shows.
-        record.command =
-            QStringLiteral("SET %1 %2").arg(QString::number(n), QString(n % 3, QLatin1Char('+')));
+        record.command = QStringLiteral("Q:%1 %2").arg(QString::number(n), QString(n % 3, QLatin1Char('+')));
         record.sent = record.command.toLatin1() + "\r\n";
+        record.query = true;
+        record.received = QByteArray(replySize + n % 5, char('a' + n % 26));
         window.add(record);
     }
     const QString text = window.findChild<QPlainTextEdit *>()->toPlainText();
-    QCOMPARE(text, window.transcript().text(ByteStyle::Screen));
-    QVERIFY2(text.startsWith(
-                 QStringLiteral("2 older exchanges were dropped: the transcript keeps the last 10000.\n\n")),
-             qPrintable(text.left(300)));
-    QVERIFY(!text.contains(QStringLiteral("SET 2 ++\u27E80D\u27E9")));
-    QVERIFY(text.contains(QStringLiteral("Sent:     SET 3 \u27E80D\u27E9")));
+    QVERIFY2(text.startsWith(note), qPrintable(text.left(300)));
+    const auto &records = window.transcript().records();
+    if (note.startsWith(QStringLiteral("Shown here"))) {
+        // The newest entries that fit the bound, all of them, below the note.
+        QString entries;
+        qsizetype shown = 0;
+        for (auto r = records.rbegin(); r != records.rend(); ++r) {
+            const QString entry = transcriptEntry(*r, ByteStyle::Screen) + QLatin1Char('\n');
+            if (entries.size() + entry.size() > TranscriptWindow::viewBound)
+                break;
+            entries.prepend(entry);
+            ++shown;
+        }
+        QVERIFY(shown > 0 && shown < qsizetype(records.size()));
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As "
+                                "take them all.")
+                     .arg(QLocale().toString(shown), QLocale().toString(qsizetype(records.size()))));
+        QCOMPARE(text.mid(text.indexOf(QLatin1String("\n\n")) + 2), entries);
+    } else {
+        QCOMPARE(text, window.transcript().text(ByteStyle::Screen));
+    }
+    QVERIFY(!text.contains(QStringLiteral("Q:%1 ").arg(window.transcript().dropped())));
+    QVERIFY(text.endsWith(transcriptEntry(records.back(), ByteStyle::Screen) + QLatin1Char('\n')));
 }
 
 void TranscriptWindowTest::closingTheWindowEndsTheProgram()

@@ -366,6 +366,20 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>  Fehler:    %1 (%2)
 </translation>
     </message>
+    <message>
+        <source>No exchange: %1</source>
+        <translation>Kein Austausch: %1</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>  Not sent: %1  (%2)
+</source>
+        <translation>  Nicht gesendet: %1  (%2)
+</translation>
+    </message>
 </context>
 <context>
     <name>Exchanges</name>
@@ -654,14 +668,6 @@ Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
 <context>
     <name>Transcript</name>
     <message>
-        <source>1 older exchange was dropped: the transcript keeps the last %1.</source>
-        <translation>1 älterer Austausch wurde verworfen: Das Protokoll behält die letzten %1.</translation>
-    </message>
-    <message>
-        <source>%1 older exchanges were dropped: the transcript keeps the last %2.</source>
-        <translation>%1 ältere Austausche wurden verworfen: Das Protokoll behält die letzten %2.</translation>
-    </message>
-    <message>
         <source>%1 %2 transcript, saved %3. Line: %4.
 Bytes that are not printable Latin-1, and &quot;&lt;&quot;, are written as their code in hex: &lt;0D&gt;&lt;0A&gt; is CR LF, &lt;3C&gt; is &quot;&lt;&quot;.
 
@@ -670,6 +676,14 @@ Bytes that are not printable Latin-1, and &quot;&lt;&quot;, are written as their
 Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in Hex: &lt;0D&gt;&lt;0A&gt; ist CR LF, &lt;3C&gt; ist „&lt;“.
 
 </translation>
+    </message>
+    <message>
+        <source>1 older exchange was dropped: the transcript keeps the last %1, and no more than %2 MiB of them.</source>
+        <translation>1 älterer Austausch wurde verworfen: Das Protokoll behält die letzten %1, und nicht mehr als %2 MiB davon.</translation>
+    </message>
+    <message>
+        <source>%1 older exchanges were dropped: the transcript keeps the last %2, and no more than %3 MiB of them.</source>
+        <translation>%1 ältere Austausche wurden verworfen: Das Protokoll behält die letzten %2, und nicht mehr als %3 MiB davon.</translation>
     </message>
 </context>
 <context>
@@ -721,6 +735,10 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>it is %1, not a file</source>
         <translation>es ist %1, keine Datei</translation>
+    </message>
+    <message>
+        <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
+        <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ nehmen sie alle.</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 void SampleForm::Load()
 {
     portno = 2;
@@ -96,21 +98,33 @@ void SampleForm::send()
     const QString shown = SendingCommand->text();
     QString comm = SendingCommand->command();
     QString data;
+    std::optional<PortError> failure;
     try {
         const QScopedValueRollback exchanging(m_exchanging, true);
         SendComm(MMC2, portno, comm, data);
     } catch (const PortError &error) {
-        // A command split by a line break is to be mended, not recalled.
-        if (error.kind() != PortError::Kind::LineBreak)
-            SendingCommand->remember(shown);
-        RecievingData->setText(error.received());
-        showFailure(error);
-        return;
+        failure = error;
+        data = error.received();
     }
-    SendingCommand->remember(shown);
-    RecievingData->setText(data);
+    // A command split by a line break is to be mended, not recalled.
+    if (!failure || failure->kind() != PortError::Kind::LineBreak)
+        SendingCommand->remember(shown);
+    showOutcome(MMC2.recorder().last(), data);
+    if (failure)
+        showFailure(*failure);
+}
+
+// All the window tells of an exchange once it has ended: `shown` as SendComm
+// handed it back, or what a failed query had received; the rest from its record.
+void SampleForm::showOutcome(const ExchangeRecord &record, const QString &shown)
+{
+    RecievingData->setText(shown);
+    const QString told = outcomeSummary(record);
+    RecievingData->setToolTip(told);
+    RecievingData->setAccessibleDescription(told);
+    RecievingData->setCutMark(record.cut());
     // Heard as well as seen, with the focus left where it is.
-    m_announcer->announce(spokenOutcome(MMC2.recorder().last()));
+    m_announcer->announce(spokenOutcome(record));
 }
 
 void SampleForm::showFailure(const PortError &error)

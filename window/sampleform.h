@@ -61,6 +61,7 @@ private:
     static bool isEnter(const QKeyEvent &key);
     bool repeatedWhileBusy(const QKeyEvent &key) const;
     void send();
+    void showOutcome(const ExchangeRecord &record, const QString &shown);
     void showFailure(const PortError &error);
     bool showingFailure() const;
     void showRedLabel();
@@ -68,7 +69,6 @@ private:
     // The reply box's menu and the transcript (replymenu.cpp).
     void setUpReplyMenu();
     void RecievingData_ContextMenu(const QPoint &where);
-    void describeReply(const ExchangeRecord &record);
 
     QLabel *Label1;
     CommandEntry *SendingCommand;
