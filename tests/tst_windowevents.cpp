@@ -8,6 +8,7 @@
 #include "transcriptwindow.h"
 #include "visibletext.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -45,6 +46,7 @@ enum class Asked { Enter, Click, PressAction, Timer };
 Q_DECLARE_METATYPE(Asked)
 
 enum class Opened {
+    FileListMenu,
     ReplyMenu,
     EntryMenu,
     TranscriptMenu,
@@ -417,6 +419,7 @@ void WindowEventsTest::pauseEndsWhateverIsOpen_data()
     QTest::newRow("Save As, by Space on the button") << Opened::SaveAsKey;
     QTest::newRow("Save As's question whether to replace a file") << Opened::ReplaceQuestion;
     QTest::newRow("Save As's refusal of a named pipe") << Opened::SaveRefused;
+    QTest::newRow("a right click in Save As's list of files") << Opened::FileListMenu;
 }
 
 // Whatever the operator opens in a query's pause, the pause ends on time: the
@@ -435,13 +438,15 @@ void WindowEventsTest::pauseEndsWhateverIsOpen()
     const QString pipe = dir.filePath(QStringLiteral("pipe"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
-    const bool saving = opened == Opened::ReplaceQuestion || opened == Opened::SaveRefused;
+    const bool saving =
+        opened == Opened::ReplaceQuestion || opened == Opened::SaveRefused || opened == Opened::FileListMenu;
     if (opened == Opened::TranscriptMenu || opened == Opened::SaveAsClicked || opened == Opened::SaveAsKey
         || saving) {
         QTest::keyClick(entry, Qt::Key_T, Qt::ControlModifier);
         QVERIFY(QTest::qWaitForWindowExposed(transcriptWindow()));
     }
     QLineEdit *fileName = nullptr;
+    QWidget *fileList = nullptr;
     if (saving) {
         // Save As, the pipe's name typed, Save pressed: asked whether to replace it.
         QTest::mouseClick(transcriptWindow()->findChild<QPushButton *>(QStringLiteral("SaveAs")),
@@ -450,6 +455,7 @@ void WindowEventsTest::pauseEndsWhateverIsOpen()
         QVERIFY(files);
         fileName = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         fileName->setText(pipe);
+        fileList = files->findChild<QAbstractItemView *>(QStringLiteral("listView"))->viewport();
         if (opened == Opened::SaveRefused) {
             // A question in a loop of its own is closed at last, and the test fails.
             QTimer unstick;
@@ -495,6 +501,12 @@ void WindowEventsTest::pauseEndsWhateverIsOpen()
         case Opened::ReplaceQuestion:
             QTest::keyClick(fileName, Qt::Key_Return);
             break;
+        case Opened::FileListMenu: {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, fileList->rect().center(),
+                                   fileList->mapToGlobal(fileList->rect().center()));
+            QApplication::sendEvent(fileList, &menu);
+            break;
+        }
         case Opened::SaveRefused:
             qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->button(QMessageBox::Yes)->click();
             break;
