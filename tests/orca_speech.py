@@ -28,7 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TEXTS = {
     "en": {
         "env": {},
-        "title": "Sample Program (demo)",
+        "title": "Sample Program (simulated devices)",
         "frame": "frame",
         "notification": "notification",
         "entry": "Command:",
@@ -40,7 +40,7 @@ TEXTS = {
     },
     "de": {
         "env": {"LANG": "de_DE.UTF-8", "LANGUAGE": "de"},
-        "title": "Sample Program (Demo)",
+        "title": "Sample Program (simulierte Geräte)",
         "frame": "Rahmen",
         "notification": "Benachrichtigung",
         "entry": "Befehl:",
