@@ -187,7 +187,20 @@ Serial Port 2 (%2), a motor drive:
   HOME        back to position 0 (no reply is read)
   ?:          this list, short
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
+Schnittstelle 1 (%1), ein Thermometer, das sich einpendelt:
+  I:          sein Name
+  Q:TEMP      die Temperatur (beobachten: Strg+W)
+  Q:SET       der Sollwert
+  SET n       Sollwert setzen (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+Schnittstelle 2 (%2), ein Motorantrieb:
+  I:          sein Name
+  Q:POS       die Position
+  MOVE n      um n Schritte bewegen, innerhalb einer 32-Bit-Position (keine Antwort wird gelesen)
+  HOME        zurück auf Position 0 (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+</translation>
     </message>
 </context>
 <context>
