@@ -46,14 +46,32 @@ void SerialPort::setPortNumber(qint16 portNumber)
     m_device = device();
 }
 
+void SerialPort::standFor(qint16 portNumber, const QString &what)
+{
+    m_chosen.insert(portNumber, what);
+    if (portNumber == m_portNumber)
+        m_device = device();
+}
+
+QString SerialPort::pathOf(qint16 portNumber) const
+{
+    return m_chosen.contains(portNumber) ? m_chosen.value(portNumber) : m_naming(portNumber);
+}
+
 PortDevice SerialPort::device() const
 {
-    return resolveDevice(m_naming(m_portNumber));
+    const QString path = pathOf(m_portNumber);
+    return Rfc2217Port::isNetworkPort(path) ? PortDevice{path, path} : resolveDevice(path);
 }
 
 QString SerialPort::describePort(qint16 portNumber) const
 {
-    return ::describePort(resolveDevice(m_naming(portNumber)), m_ports());
+    const QString path = pathOf(portNumber);
+    if (Rfc2217Port::isNetworkPort(path)) {
+        return path + QLatin1Char('\n')
+            + tr("A serial port on a device server, reached over the network (RFC 2217).");
+    }
+    return ::describePort(resolveDevice(path), m_ports());
 }
 
 QByteArray SerialPort::encode(const QString &command) const
@@ -99,6 +117,12 @@ void SerialPort::open()
     // An alias is opened as the device it leads to, so that the lock file and
     // the exclusive use are the ones every other program takes on that device.
     m_device = device();
+    m_network.reset();
+    if (Rfc2217Port::isNetworkPort(m_device.path)) {
+        m_network = std::make_unique<Rfc2217Port>(m_portNumber, m_device, m_recorder);
+        m_network->open();
+        return;
+    }
     // The first open of a device raises DTR; the first descriptor lowers it at
     // once and takes the flock terminal programs take, before Qt's open, which
     // would already change the line's settings and, refused, discard what
@@ -142,6 +166,10 @@ void SerialPort::open()
 
 void SerialPort::write(const QByteArray &bytes)
 {
+    if (m_network) {
+        m_network->write(bytes);
+        return;
+    }
     throwIfLost();
     m_port.write(bytes);
     // Hand the bytes to the driver now: Qt's own buffer is thrown away by a close.
@@ -156,6 +184,8 @@ void SerialPort::write(const QByteArray &bytes)
 
 QString SerialPort::readAll()
 {
+    if (m_network)
+        return m_network->readAll();
     // Take in what reached the driver since the event loop last looked.
     if (!m_lost)
         m_port.waitForReadyRead(0);
@@ -181,6 +211,10 @@ QString SerialPort::readAll()
 
 void SerialPort::close()
 {
+    if (m_network) {
+        m_network->close();
+        return;
+    }
     throwIfLost();
     if (!m_port.isOpen())
         return;
@@ -212,6 +246,8 @@ void SerialPort::close()
 
 void SerialPort::abandon() noexcept
 {
+    if (m_network)
+        m_network->abandon();
     if (m_port.isOpen()) {
         // Discarding the output first keeps the close from waiting on a held line.
         m_port.clear(QSerialPort::AllDirections);

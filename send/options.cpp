@@ -1,10 +1,10 @@
 #include "options.h"
 
 #include "exitstatus.h"
+#include "porttarget.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <limits>
 
@@ -49,8 +49,20 @@ CommandLine readCommandLine(const QStringList &arguments)
         QStringLiteral("N"));
     const QCommandLineOption device(
         QStringLiteral("device"),
-        QCoreApplication::translate("CommandLine", "The serial device at PATH, instead of a port by number."),
+        QCoreApplication::translate("CommandLine",
+                                    "The serial device at PATH, or the network port "
+                                    "rfc2217://HOST:PORT, instead of a port by number."),
         QStringLiteral("PATH"));
+    const QCommandLineOption port1(QStringLiteral("port1"),
+                                   QCoreApplication::translate("CommandLine",
+                                                               "Serial port 1 is WHAT: a device path or "
+                                                               "rfc2217://HOST:PORT."),
+                                   QStringLiteral("WHAT"));
+    const QCommandLineOption port2(QStringLiteral("port2"),
+                                   QCoreApplication::translate("CommandLine",
+                                                               "Serial port 2 is WHAT: a device path or "
+                                                               "rfc2217://HOST:PORT."),
+                                   QStringLiteral("WHAT"));
     const QCommandLineOption visible(
         QStringLiteral("visible"),
         QCoreApplication::translate("CommandLine",
@@ -64,7 +76,7 @@ CommandLine readCommandLine(const QStringList &arguments)
                                     "device, the bytes sent and received (each byte that is not "
                                     "printable Latin-1 as its code, <0D>) and the reply's timing, "
                                     "apart by tabs."));
-    parser.addOptions({port, device, visible, transcript});
+    parser.addOptions({port, device, port1, port2, visible, transcript});
     parser.addPositionalArgument(
         QStringLiteral("COMMAND"),
         QCoreApplication::translate("CommandLine",
@@ -105,12 +117,22 @@ CommandLine readCommandLine(const QStringList &arguments)
         options.portNumber = qint16(n);
     }
     if (parser.isSet(device)) {
-        if (parser.value(device).isEmpty()) {
-            return usageError(
-                parser, QCoreApplication::translate("CommandLine", "--device needs the path of a device."));
-        }
+        QString error;
+        const std::optional<QString> target = portTarget(parser.value(device), error);
+        if (!target)
+            return usageError(parser, QStringLiteral("--device: %1").arg(error));
         options.portNumber = 0;
-        options.devicePath = QFileInfo(parser.value(device)).absoluteFilePath();
+        options.devicePath = *target;
+    }
+    for (const auto &[option, what] :
+         {std::pair{&port1, &options.port1}, std::pair{&port2, &options.port2}}) {
+        if (!parser.isSet(*option))
+            continue;
+        QString error;
+        const std::optional<QString> target = portTarget(parser.value(*option), error);
+        if (!target)
+            return usageError(parser, QStringLiteral("--%1: %2").arg(option->names().constFirst(), error));
+        *what = *target;
     }
     if (parser.isSet(visible) && parser.isSet(transcript)) {
         return usageError(parser,

@@ -165,6 +165,7 @@ SampleForm::SampleForm(PortNaming naming)
     SendingCommand->installEventFilter(this);
     SendCommand->installEventFilter(this);
     setUpReplyMenu();
+    setUpPortMenus();
 
     Load();
 }
