@@ -41,6 +41,7 @@ constexpr quint8 notifyModemState = 107;
 
 constexpr quint8 parityNone = 1;
 constexpr quint8 stopOne = 1;
+constexpr quint8 askFlowControl = 0;
 constexpr quint8 hardwareFlow = 3;
 constexpr quint8 dtrOff = 9;
 constexpr quint8 purgeReceived = 1;
@@ -50,6 +51,7 @@ constexpr quint8 ctsChanged = 0x01;
 
 constexpr auto connectBound = 5s;
 constexpr auto stepBound = 2s;
+constexpr auto firstWordBound = 500ms;
 
 QByteArray bigEndian32(quint32 value)
 {
@@ -102,13 +104,17 @@ void Rfc2217Port::open()
     connectToServer();
 
     // The server's answer to COM-PORT-OPTION, then every setting's, each
-    // within its bound; nothing of the command is sent before.
+    // within its bound; nothing of the command is sent before. The server
+    // speaks first, if it does: one refusing the port says why and closes,
+    // and what it said is lost if the client's bytes reach it unread.
+    const QDeadlineTimer answerDeadline(stepBound);
+    waitFor([this] { return m_heard || m_lost; }, QDeadlineTimer(firstWordBound));
     sendOption(will, comPortOption);
     sendOption(will, binary);
     sendOption(doVerb, binary);
     sendOption(doVerb, suppressGoAhead);
     sendOption(will, suppressGoAhead);
-    const bool answered = waitFor([this] { return m_comPort || m_lost; }, QDeadlineTimer(stepBound));
+    const bool answered = waitFor([this] { return m_comPort || m_lost; }, answerDeadline);
     throwIfLost();
     const QString enable = tr("Enable RFC 2217 on the server's port (in ser2net, \"telnet(rfc2217)\" "
                               "in the connection's accepter).");
@@ -277,8 +283,13 @@ void Rfc2217Port::close()
                              "at the server, which was told to discard it."));
         }
     }
-    if (m_socket.state() == QAbstractSocket::UnconnectedState)
-        return;
+    // The server handles what it receives in order: once it has answered a
+    // question sent after the command, the command has gone to the device,
+    // which a close right after the write would not wait for.
+    m_askedBack = true;
+    sendSetting(setControl, QByteArray(1, char(askFlowControl)));
+    waitFor([this] { return !m_askedBack || m_lost; }, QDeadlineTimer(stepBound));
+    throwIfLost();
     m_socket.waitForReadyRead(0);
     // Bytes received and not read are dropped with the close.
     m_recorder.closing(m_data.size());
@@ -297,6 +308,7 @@ void Rfc2217Port::abandon() noexcept
 
 void Rfc2217Port::onReadyRead()
 {
+    m_heard = true;
     // The server answers each setting with a write of its own and holds the
     // next until this one is acknowledged (Nagle): acknowledge at once rather
     // than 40 ms later.
@@ -414,6 +426,10 @@ void Rfc2217Port::subnegotiation(const QByteArray &body)
     if (code == notifyModemState) {
         if (!value.isEmpty())
             m_cts = (quint8(value[0]) & ctsState) != 0;
+        return;
+    }
+    if (m_askedBack && code == setControl + serverOffset) {
+        m_askedBack = false;
         return;
     }
     const auto pending = std::find_if(m_unacknowledged.begin(), m_unacknowledged.end(),

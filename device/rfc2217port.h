@@ -82,12 +82,14 @@ private:
     bool m_lastWasCr = false;
     std::vector<quint16> m_sent; // WILL or DO already sent, as verb << 8 | option
 
+    bool m_heard = false;          // the server has sent something
     bool m_binaryIn = false;       // the server sends bytes as they are
     bool m_binaryOut = false;      // the server takes them as they are
     std::optional<bool> m_comPort; // the server's answer to COM-PORT-OPTION
     std::vector<Setting> m_unacknowledged;
     std::optional<Setting> m_refusedSetting; // acknowledged with another value
     std::optional<bool> m_cts;               // as the server last told it
+    bool m_askedBack = false;                // a question after the command is unanswered
 
     QByteArray m_data; // the device's bytes not yet read
     bool m_lineSet = false;
