@@ -37,20 +37,10 @@ QString permissions(const native::NodeAccess &node)
     return QStringLiteral("%1 %2:%3").arg(bits, node.owner, node.group);
 }
 
-QString named(const QList<native::Process> &processes)
-{
-    QStringList names;
-    for (const native::Process &process : processes) {
-        names << (process.name.isEmpty()
-                      ? QCoreApplication::translate("Diagnosis", "process %1").arg(process.pid)
-                      : QCoreApplication::translate("Diagnosis", "%1 (process %2)")
-                            .arg(process.name, QString::number(process.pid)));
-    }
-    return names.join(QLatin1String(", "));
-}
-
 class Diagnosis
 {
+    Q_DECLARE_TR_FUNCTIONS(Diagnosis)
+
 public:
     Diagnosis(const FailedOpen &failure, const QList<SystemPort> &ports)
         : m_failure(failure),
@@ -79,8 +69,7 @@ private:
     PortError noHardware(const QString &reason) const;
     PortError notSerial(const QString &reason) const
     {
-        return fail(Kind::NotSerial, reason,
-                    QCoreApplication::translate("Diagnosis", "This device is not a serial port."));
+        return fail(Kind::NotSerial, reason, tr("This device is not a serial port."));
     }
     PortError permission(const QString &reason) const;
     // Held by another program: through an advisory lock, or open in exclusive mode.
@@ -91,6 +80,17 @@ private:
     const QList<SystemPort> &m_ports;
     QString m_target;
 };
+
+QString named(const QList<native::Process> &processes)
+{
+    QStringList names;
+    for (const native::Process &process : processes) {
+        names << (process.name.isEmpty()
+                      ? Diagnosis::tr("process %1").arg(process.pid)
+                      : Diagnosis::tr("%1 (process %2)").arg(process.name, QString::number(process.pid)));
+    }
+    return names.join(QLatin1String(", "));
+}
 
 PortError Diagnosis::ofRefusal(const native::FirstOpen::Refusal &refusal) const
 {
@@ -118,30 +118,26 @@ PortError Diagnosis::ofRefusal(const native::FirstOpen::Refusal &refusal) const
             if (QFileInfo(m_target).fileName().startsWith(QLatin1String("ttyS")))
                 return noHardware(reason);
             return fail(Kind::NotAnswering, reason,
-                        QCoreApplication::translate("Diagnosis",
-                                                    "The device is not answering, or it was "
-                                                    "disconnected. Check that it is plugged in and "
-                                                    "switched on, then send again."));
+                        tr("The device is not answering, or it was "
+                           "disconnected. Check that it is plugged in and "
+                           "switched on, then send again."));
         default:
-            return fail(Kind::NotSerial, reason,
-                        QCoreApplication::translate("Diagnosis", "The system would not open this device."));
+            return fail(Kind::NotSerial, reason, tr("The system would not open this device."));
         }
     case Step::LowerDtr:
         // A /dev/ttyS* the driver registered without a UART may open and
         // then fail at its modem lines: the same errno, the same story.
         if (refusal.error == EIO || refusal.error == ENXIO || refusal.error == ENODEV)
             return ofRefusal({Step::Open, refusal.error});
-        return fail(Kind::NotSerial, reason,
-                    QCoreApplication::translate("Diagnosis", "The serial port refused to lower DTR."));
+        return fail(Kind::NotSerial, reason, tr("The serial port refused to lower DTR."));
     case Step::Terminal:
         return notSerial(reason);
     case Step::Lock:
         if (refusal.error == EWOULDBLOCK)
             return inUse(reason, true);
         return fail(Kind::LockFile, reason,
-                    QCoreApplication::translate("Diagnosis",
-                                                "The system would not lock the port for this "
-                                                "program."));
+                    tr("The system would not lock the port for this "
+                       "program."));
     }
     return fail(Kind::NotSerial, reason, {}); // not reached
 }
@@ -160,9 +156,7 @@ PortError Diagnosis::ofQtOpen() const
     case QSerialPort::DeviceNotFoundError:
         return notFound(reason);
     default:
-        return fail(Kind::NotSerial, reason,
-                    QCoreApplication::translate("Diagnosis",
-                                                "The serial port could not be set up for the exchange."));
+        return fail(Kind::NotSerial, reason, tr("The serial port could not be set up for the exchange."));
     }
 }
 
@@ -171,17 +165,14 @@ PortError Diagnosis::notFound(const QString &reason) const
     const PortDevice &device = m_failure.device;
     QString sentence;
     if (device.isAlias()) {
-        sentence = QCoreApplication::translate("Diagnosis", "%1 leads to %2, which does not exist now.")
-                       .arg(device.path, m_target);
+        sentence = tr("%1 leads to %2, which does not exist now.").arg(device.path, m_target);
     } else if (listed()) {
-        sentence = QCoreApplication::translate("Diagnosis",
-                                               "The system has a serial port %1, but its device "
-                                               "node does not exist here (a container or a private "
-                                               "/dev shows only some devices).")
+        sentence = tr("The system has a serial port %1, but its device "
+                      "node does not exist here (a container or a private "
+                      "/dev shows only some devices).")
                        .arg(m_target);
     } else {
-        sentence =
-            QCoreApplication::translate("Diagnosis", "%1 does not exist on this computer.").arg(m_target);
+        sentence = tr("%1 does not exist on this computer.").arg(m_target);
     }
     return fail(Kind::NotFound, reason, sentence, listing());
 }
@@ -189,9 +180,8 @@ PortError Diagnosis::notFound(const QString &reason) const
 PortError Diagnosis::noHardware(const QString &reason) const
 {
     return fail(Kind::NoHardware, reason,
-                QCoreApplication::translate("Diagnosis",
-                                            "No serial port hardware answers at %1: the system "
-                                            "has the name, but no device behind it.")
+                tr("No serial port hardware answers at %1: the system "
+                   "has the name, but no device behind it.")
                     .arg(m_target),
                 listing());
 }
@@ -203,46 +193,39 @@ PortError Diagnosis::permission(const QString &reason) const
         return fail(Kind::PermissionDenied, reason, sentence);
     };
     if (!node) {
-        return denied(QCoreApplication::translate("Diagnosis",
-                                                  "Your user may not reach %1. The administrator "
-                                                  "must change that.")
+        return denied(tr("Your user may not reach %1. The administrator "
+                         "must change that.")
                           .arg(m_target));
     }
     const bool groupMay = (node->mode & 060) == 060;
     const bool othersMay = (node->mode & 006) == 006;
     const bool ownerMay = (node->mode & 0600) == 0600;
-    const QString rule = QCoreApplication::translate(
-        "Diagnosis", "(for example a udev rule with GROUP=\"dialout\", MODE=\"0660\")");
+    const QString rule = tr("(for example a udev rule with GROUP=\"dialout\", MODE=\"0660\")");
     if (groupMay && !node->inGroup && !node->isOwner) {
         if (node->listedInGroup) {
-            return denied(QCoreApplication::translate("Diagnosis",
-                                                      "Your user is in the group \"%1\", which may "
-                                                      "use this port (%2), but this session started "
-                                                      "before you joined it. Log out and log in "
-                                                      "again.")
+            return denied(tr("Your user is in the group \"%1\", which may "
+                             "use this port (%2), but this session started "
+                             "before you joined it. Log out and log in "
+                             "again.")
                               .arg(node->group, permissions(*node)));
         }
         return denied(
-            QCoreApplication::translate("Diagnosis",
-                                        "Only members of the group \"%1\" may use this "
-                                        "port (%2). Join it (sudo adduser %3 %4), then "
-                                        "log out and log in again.")
+            tr("Only members of the group \"%1\" may use this "
+               "port (%2). Join it (sudo adduser %3 %4), then "
+               "log out and log in again.")
                 .arg(node->group, permissions(*node), shellQuoted(node->user), shellQuoted(node->group)));
     }
     if (!groupMay && !othersMay) {
-        const QString who = ownerMay
-            ? QCoreApplication::translate("Diagnosis", "only its owner, %1, may").arg(node->owner)
-            : QCoreApplication::translate("Diagnosis", "nobody but the administrator may");
-        return denied(QCoreApplication::translate("Diagnosis",
-                                                  "Neither the device's group nor other users may "
-                                                  "use it (%1): %2. The administrator must change "
-                                                  "that %3.")
+        const QString who = ownerMay ? tr("only its owner, %1, may").arg(node->owner)
+                                     : tr("nobody but the administrator may");
+        return denied(tr("Neither the device's group nor other users may "
+                         "use it (%1): %2. The administrator must change "
+                         "that %3.")
                           .arg(permissions(*node), who, rule));
     }
-    return denied(QCoreApplication::translate("Diagnosis",
-                                              "The device's permissions (%1) do not let your user "
-                                              "read and write it. The administrator must change "
-                                              "them %2.")
+    return denied(tr("The device's permissions (%1) do not let your user "
+                     "read and write it. The administrator must change "
+                     "them %2.")
                       .arg(permissions(*node), rule));
 }
 
@@ -257,25 +240,20 @@ PortError Diagnosis::inUse(const QString &reason, bool advisoryLock) const
         // It probes every new serial device for a modem, holding it for seconds.
         const SystemPort port = listed().value_or(SystemPort{m_target, {}, {}, {}, 0, 0, {}});
         return fail(Kind::InUse, reason,
-                    QCoreApplication::translate("Diagnosis",
-                                                "ModemManager (process %1), which looks for modems "
-                                                "on serial devices, has this port. It usually lets "
-                                                "go of a new device within seconds: send again "
-                                                "then. To keep it away from this device, put this "
-                                                "line into %2, then run \"sudo udevadm control "
-                                                "--reload && sudo udevadm trigger\":")
+                    tr("ModemManager (process %1), which looks for modems "
+                       "on serial devices, has this port. It usually lets "
+                       "go of a new device within seconds: send again "
+                       "then. To keep it away from this device, put this "
+                       "line into %2, then run \"sudo udevadm control "
+                       "--reload && sudo udevadm trigger\":")
                         .arg(QString::number(modemManager->pid), udevRulesFile()),
                     QStringLiteral("    ") + modemManagerRule(port));
     }
-    const QString who = holders.isEmpty()
-        ? QCoreApplication::translate("Diagnosis", "Another program")
-        : QCoreApplication::translate("Diagnosis", "Another program, %1,").arg(named(holders));
-    const QString how = advisoryLock
-        ? QCoreApplication::translate("Diagnosis", "holds the lock that terminal programs take on a port")
-        : QCoreApplication::translate("Diagnosis", "has this serial port open");
-    return fail(Kind::InUse, reason,
-                QCoreApplication::translate("Diagnosis", "%1 %2. Close the port there, then send again.")
-                    .arg(who, how));
+    const QString who =
+        holders.isEmpty() ? tr("Another program") : tr("Another program, %1,").arg(named(holders));
+    const QString how = advisoryLock ? tr("holds the lock that terminal programs take on a port")
+                                     : tr("has this serial port open");
+    return fail(Kind::InUse, reason, tr("%1 %2. Close the port there, then send again.").arg(who, how));
 }
 
 PortError Diagnosis::lockFile(const QString &reason) const
@@ -283,11 +261,10 @@ PortError Diagnosis::lockFile(const QString &reason) const
     const LockFile lock = lockFileOf(m_target);
     if (lock.path.isEmpty()) {
         return fail(Kind::LockFile, reason,
-                    QCoreApplication::translate("Diagnosis",
-                                                "No lock directory may be written (tried %1), so the "
-                                                "port cannot be locked for this program. The "
-                                                "administrator must make /run/lock writable for "
-                                                "every user (mode 1777).")
+                    tr("No lock directory may be written (tried %1), so the "
+                       "port cannot be locked for this program. The "
+                       "administrator must make /run/lock writable for "
+                       "every user (mode 1777).")
                         .arg(lock.directoriesTried.join(QLatin1String(", "))));
     }
     if (!lock.exists) {
@@ -296,50 +273,45 @@ PortError Diagnosis::lockFile(const QString &reason) const
         if (!native::openersOf(m_target).isEmpty())
             return inUse(reason, false);
         return fail(Kind::LockFile, reason,
-                    QCoreApplication::translate("Diagnosis",
-                                                "The lock file %1 could not be made, so the port "
-                                                "cannot be locked for this program. The "
-                                                "administrator must let every user create files "
-                                                "in %2.")
+                    tr("The lock file %1 could not be made, so the port "
+                       "cannot be locked for this program. The "
+                       "administrator must let every user create files "
+                       "in %2.")
                         .arg(lock.path, QFileInfo(lock.path).path()));
     }
     if (!lock.readable) {
         return fail(Kind::LockFile, reason,
-                    QCoreApplication::translate("Diagnosis",
-                                                "The lock file %1, of the user %2, keeps the port "
-                                                "locked, and your user may not read it to tell "
-                                                "which program holds the port. Ask %2 or the "
-                                                "administrator.")
+                    tr("The lock file %1, of the user %2, keeps the port "
+                       "locked, and your user may not read it to tell "
+                       "which program holds the port. Ask %2 or the "
+                       "administrator.")
                         .arg(lock.path, lock.owner));
     }
     if (!lock.understood) {
         // Another kind of lock file (another program's own format): whether its
         // holder still runs cannot be told, so nothing may be said to remove it.
         return fail(Kind::LockFile, reason,
-                    QCoreApplication::translate("Diagnosis",
-                                                "The lock file %1, of the user %2, keeps the port "
-                                                "locked, and it is not in the form this program "
-                                                "reads, so it cannot tell which program holds the "
-                                                "port or whether that program still runs. Close "
-                                                "the port in any other program that may use it, "
-                                                "then send again; if none does, ask %2 or the "
-                                                "administrator to remove the file.")
+                    tr("The lock file %1, of the user %2, keeps the port "
+                       "locked, and it is not in the form this program "
+                       "reads, so it cannot tell which program holds the "
+                       "port or whether that program still runs. Close "
+                       "the port in any other program that may use it, "
+                       "then send again; if none does, ask %2 or the "
+                       "administrator to remove the file.")
                         .arg(lock.path, lock.owner));
     }
     if (!lock.holderAlive) {
         return fail(Kind::LockFile, reason,
-                    QCoreApplication::translate("Diagnosis",
-                                                "A lock file left behind by a program that has "
-                                                "ended, %1, keeps the port locked, and your user "
-                                                "may not remove it. Nothing is using the port: "
-                                                "remove the file (sudo rm %2), then send again.")
+                    tr("A lock file left behind by a program that has "
+                       "ended, %1, keeps the port locked, and your user "
+                       "may not remove it. Nothing is using the port: "
+                       "remove the file (sudo rm %2), then send again.")
                         .arg(lock.path, shellQuoted(lock.path)));
     }
     return fail(Kind::InUse, reason,
-                QCoreApplication::translate("Diagnosis",
-                                            "Another program, %1, is using this serial port (its "
-                                            "lock file is %2). Close the port there, then send "
-                                            "again.")
+                tr("Another program, %1, is using this serial port (its "
+                   "lock file is %2). Close the port there, then send "
+                   "again.")
                     .arg(named({native::Process{lock.pid, lock.holderName}}), lock.path));
 }
 

@@ -9,8 +9,7 @@ namespace {
 
 QString bytesCount(qint64 n)
 {
-    return n == 1 ? QCoreApplication::translate("ExchangeRecord", "1 byte")
-                  : QCoreApplication::translate("ExchangeRecord", "%1 bytes").arg(n);
+    return n == 1 ? ExchangeRecord::tr("1 byte") : ExchangeRecord::tr("%1 bytes").arg(n);
 }
 
 QString milliseconds(std::chrono::microseconds time)
@@ -71,10 +70,10 @@ QString hexBytes(const QByteArray &bytes)
 QString replySummary(const ExchangeRecord &record)
 {
     if (!record.query)
-        return QCoreApplication::translate("ExchangeRecord", "Not a query: no reply is read.");
+        return ExchangeRecord::tr("Not a query: no reply is read.");
     QString summary = bytesCount(record.received.size());
     if (record.firstArrival && record.lastArrival) {
-        summary = QCoreApplication::translate("ExchangeRecord", "%1, first after %2 ms, last after %3 ms")
+        summary = ExchangeRecord::tr("%1, first after %2 ms, last after %3 ms")
                       .arg(summary, milliseconds(*record.firstArrival), milliseconds(*record.lastArrival));
     }
     return summary;
@@ -84,45 +83,38 @@ QString cutReason(const ExchangeRecord &record)
 {
     QStringList reasons;
     if (record.bufferCut()) {
-        reasons << QCoreApplication::translate(
-                       "ExchangeRecord",
+        reasons << ExchangeRecord::tr(
                        "Cut: the reply filled the receive buffer of %1 bytes, and the port still "
                        "held %2 more at the close.")
                        .arg(QString::number(PortProfile::receiveBuffer), bytesCount(record.heldAtClose));
     }
     if (record.stillArriving) {
-        reasons << QCoreApplication::translate("ExchangeRecord",
-                                               "Cut: the device was still sending when the pause ended.");
+        reasons << ExchangeRecord::tr("Cut: the device was still sending when the pause ended.");
     }
     return reasons.join(QLatin1Char(' '));
 }
 
 QString transcriptLine(const ExchangeRecord &record)
 {
-    QStringList fields{
-        record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-        // A device named directly has no port number.
-        QCoreApplication::translate("ExchangeRecord", "port %1")
-            .arg(record.portNumber > 0 ? QString::number(record.portNumber) : QStringLiteral("-")),
-        record.device.label()};
+    QStringList fields{record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                       // A device named directly has no port number.
+                       ExchangeRecord::tr("port %1").arg(
+                           record.portNumber > 0 ? QString::number(record.portNumber) : QStringLiteral("-")),
+                       record.device.label()};
     if (record.sent.isEmpty()) {
         // Refused before the open: the command may not even be bytes.
-        fields << QCoreApplication::translate("ExchangeRecord", "not sent %1")
-                      .arg(visibleCommand(record.command, ByteStyle::File));
+        fields << ExchangeRecord::tr("not sent %1").arg(visibleCommand(record.command, ByteStyle::File));
     } else {
-        fields << QCoreApplication::translate("ExchangeRecord", "sent %1")
-                      .arg(visibleBytes(record.sent, ByteStyle::File));
+        fields << ExchangeRecord::tr("sent %1").arg(visibleBytes(record.sent, ByteStyle::File));
     }
     if (record.query && !record.sent.isEmpty()) {
-        fields << QCoreApplication::translate("ExchangeRecord", "received %1")
-                      .arg(visibleBytes(record.received, ByteStyle::File))
+        fields << ExchangeRecord::tr("received %1").arg(visibleBytes(record.received, ByteStyle::File))
                << replySummary(record);
         if (record.cut())
             fields << cutReason(record);
     }
     if (!record.failure.isEmpty()) {
-        fields << QCoreApplication::translate("ExchangeRecord", "failed: %1 (%2)")
-                      .arg(record.failure, record.failureReason);
+        fields << ExchangeRecord::tr("failed: %1 (%2)").arg(record.failure, record.failureReason);
     }
     return fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
 }
@@ -130,31 +122,27 @@ QString transcriptLine(const ExchangeRecord &record)
 QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
 {
     const QString time = record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    QString entry = QCoreApplication::translate("ExchangeRecord", "%1  Serial Port %2 (%3)\n")
+    QString entry = ExchangeRecord::tr("%1  Serial Port %2 (%3)\n")
                         .arg(time, QString::number(record.portNumber), record.device.label());
     if (record.sent.isEmpty()) {
         // Refused before the open: the command may not even be bytes.
-        entry += QCoreApplication::translate("ExchangeRecord", "  Not sent: %1\n")
-                     .arg(visibleCommand(record.command, style));
+        entry += ExchangeRecord::tr("  Not sent: %1\n").arg(visibleCommand(record.command, style));
     } else {
-        entry += QCoreApplication::translate("ExchangeRecord", "  Sent:     %1  (%2)\n")
+        entry += ExchangeRecord::tr("  Sent:     %1  (%2)\n")
                      .arg(visibleBytes(record.sent, style), bytesCount(record.sent.size()));
     }
     if (record.query && !record.sent.isEmpty()) {
         QString timing = replySummary(record);
         if (record.read)
-            timing = QCoreApplication::translate("ExchangeRecord", "%1, read after %2 ms")
-                         .arg(timing, milliseconds(*record.read));
-        entry += QCoreApplication::translate("ExchangeRecord", "  Received: %1  (%2)\n")
-                     .arg(visibleBytes(record.received, style), timing);
+            timing = ExchangeRecord::tr("%1, read after %2 ms").arg(timing, milliseconds(*record.read));
+        entry +=
+            ExchangeRecord::tr("  Received: %1  (%2)\n").arg(visibleBytes(record.received, style), timing);
         if (!record.received.isEmpty())
-            entry += QCoreApplication::translate("ExchangeRecord", "  Hex:      %1\n")
-                         .arg(hexBytes(record.received));
+            entry += ExchangeRecord::tr("  Hex:      %1\n").arg(hexBytes(record.received));
         if (record.cut())
             entry += QStringLiteral("  ") + cutReason(record) + QLatin1Char('\n');
     }
     if (!record.failure.isEmpty())
-        entry += QCoreApplication::translate("ExchangeRecord", "  Failed:   %1 (%2)\n")
-                     .arg(record.failure, record.failureReason);
+        entry += ExchangeRecord::tr("  Failed:   %1 (%2)\n").arg(record.failure, record.failureReason);
     return entry;
 }

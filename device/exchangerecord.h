@@ -3,6 +3,7 @@
 #include "portnaming.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -40,6 +41,8 @@ struct ExchangeRecord
     // The reply filled the receive buffer and the device had sent more.
     bool bufferCut() const;
     bool cut() const { return bufferCut() || stillArriving; }
+
+    Q_DECLARE_TR_FUNCTIONS(ExchangeRecord)
 };
 
 // How a record shows bytes. On screen every byte looks as the reply box shows

@@ -30,7 +30,7 @@ PortError PortError::withSystemError(int error) const
 
 QString PortError::portName() const
 {
-    return QCoreApplication::translate("PortError", "Serial Port %1").arg(m_portNumber);
+    return tr("Serial Port %1").arg(m_portNumber);
 }
 
 QString PortError::report() const
@@ -40,7 +40,6 @@ QString PortError::report() const
         text += m_details + QLatin1String("\n\n");
     // A device named directly has no port number.
     if (m_portNumber < 1)
-        return text + QCoreApplication::translate("PortError", "%1: %2").arg(deviceName(), m_reason);
-    return text
-        + QCoreApplication::translate("PortError", "%1 (%2): %3").arg(portName(), deviceName(), m_reason);
+        return text + tr("%1: %2").arg(deviceName(), m_reason);
+    return text + tr("%1 (%2): %3").arg(portName(), deviceName(), m_reason);
 }

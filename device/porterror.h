@@ -2,6 +2,7 @@
 
 #include "portnaming.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <stdexcept>
@@ -13,6 +14,8 @@
 // such as the ports there are instead.
 class PortError : public std::runtime_error
 {
+    Q_DECLARE_TR_FUNCTIONS(PortError)
+
 public:
     enum class Kind {
         NotFound,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSerialPort>
+#include <QString>
 
 // The fixed line settings of every exchange: the one place that holds them.
 // Nothing changes them at run time; only the port number changes between exchanges.
@@ -11,32 +13,22 @@ struct PortProfile
     static constexpr QSerialPort::Parity parity = QSerialPort::NoParity;
     static constexpr QSerialPort::DataBits dataBits = QSerialPort::Data8;
     static constexpr QSerialPort::StopBits stopBits = QSerialPort::OneStop;
-    // Start bit, 8 data bits, stop bit: what one byte costs on the wire.
-    static constexpr int bitsPerByte = 10;
+    // Start bit, data bits, stop bit: what one byte costs on the wire.
+    static constexpr int bitsPerByte = 1 + dataBits + 1;
 
     // Bytes leave only while the device holds CTS on; RTS is left to the handshake.
     static constexpr QSerialPort::FlowControl handshaking = QSerialPort::HardwareControl;
     static constexpr bool dtrEnable = false;
-    static constexpr bool rtsEnable = false;
 
+    // A read takes the whole receive buffer.
     static constexpr qint64 receiveBuffer = 1024;
     static constexpr qint64 transmitBuffer = 512;
 
-    // A read takes the whole receive buffer, and the receive side is read only on
-    // demand (no thresholds, no notifications).
-    static constexpr int inputLength = 0;
-    static constexpr int receiveThreshold = 0;
-    static constexpr int sendThreshold = 0;
-
-    // NUL arrives like any other byte; with parity off the replacement never shows.
-    static constexpr bool discardNull = false;
-    static constexpr char parityReplacement = '?';
-
-    // No time-out is raised on the modem lines.
-    static constexpr int carrierTimeoutMs = 0;
-    static constexpr int ctsTimeoutMs = 0;
-    static constexpr int dsrTimeoutMs = 0;
-
     // Always replaced by the chosen port before an open.
     static constexpr qint16 initialPortNumber = 1;
+
+    // "9600 bit/s, 8 data bits, no parity, 1 stop bit, RTS/CTS flow control"
+    static QString lineSettings();
+
+    Q_DECLARE_TR_FUNCTIONS(PortProfile)
 };

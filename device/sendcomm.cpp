@@ -28,10 +28,12 @@ void SendComm(SerialPort &port, const qint16 &comno, QString &comm, QString &dat
     port.recorder().begin(comno, port.device(), comm, query);
     try {
         // Refused before the open: a command that cannot go out whole sends nothing.
-        const QByteArray line = port.encode(comm);
+        const std::variant<QByteArray, CommandRefusal> line = encode(comm);
+        if (const auto *refusal = std::get_if<CommandRefusal>(&line))
+            throw port.refused(*refusal);
         port.open();
         const auto closeOnFailure = qScopeGuard([&port] { port.abandon(); });
-        port.write(line);
+        port.write(std::get<QByteArray>(line));
         if (query) {
             Wait(replyPause);
             comm = port.readAll();

@@ -74,42 +74,6 @@ QString SerialPort::describePort(qint16 portNumber) const
     return ::describePort(resolveDevice(path), m_ports());
 }
 
-QByteArray SerialPort::encode(const QString &command) const
-{
-    // The device ends a command at a line break: the rest would run as a second
-    // command nobody saw.
-    const bool cr = command.contains(u'\r');
-    const bool lf = command.contains(u'\n');
-    if (cr || lf) {
-        const QString held = cr && lf ? tr("CR (0x0D) and LF (0x0A)")
-            : cr                      ? tr("CR (0x0D)")
-                                      : tr("LF (0x0A)");
-        throw failure(PortError::Kind::LineBreak, tr("the command holds %1").arg(held),
-                      tr("The command holds a line break, which would split it into two commands "
-                         "at the device. Nothing was sent."));
-    }
-    // Composed first: a letter and its accent typed or pasted apart is still one
-    // Latin-1 character ("e" and U+0301 is 0xE9).
-    const QString text = command.normalized(QString::NormalizationForm_C) + QLatin1StringView("\r\n");
-    for (const char32_t c : text.toUcs4()) {
-        if (c > 0xFF) {
-            const QString character = QString::fromUcs4(&c, 1);
-            const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-            throw failure(PortError::Kind::NotLatin1, tr("%1 is outside Latin-1 (ISO 8859-1)").arg(code),
-                          tr("The command holds the character \"%1\" (%2), which the line cannot "
-                             "carry. Nothing was sent.")
-                              .arg(character, code));
-        }
-    }
-    if (text.size() > PortProfile::transmitBuffer) {
-        throw failure(PortError::Kind::TooLong,
-                      tr("%1 bytes with CR LF, the transmit buffer holds %2")
-                          .arg(QString::number(text.size()), QString::number(PortProfile::transmitBuffer)),
-                      tr("The command is too long to send. Nothing was sent."));
-    }
-    return text.toLatin1();
-}
-
 void SerialPort::open()
 {
     m_lost.reset();
@@ -149,8 +113,7 @@ void SerialPort::open()
         && m_port.error() != QSerialPort::UnsupportedOperationError) {
         const QString reason = m_port.errorString();
         abandon();
-        throw failure(PortError::Kind::NotSerial, reason,
-                      QCoreApplication::translate("SerialPort", "The serial port refused to lower DTR."));
+        throw failure(PortError::Kind::NotSerial, reason, tr("The serial port refused to lower DTR."));
     }
     m_port.clearError();
 
@@ -158,9 +121,7 @@ void SerialPort::open()
     if (!m_port.clear(QSerialPort::Input)) {
         const QString reason = m_port.errorString();
         abandon();
-        throw failure(
-            PortError::Kind::NotSerial, reason,
-            QCoreApplication::translate("SerialPort", "The serial port could not discard old input."));
+        throw failure(PortError::Kind::NotSerial, reason, tr("The serial port could not discard old input."));
     }
 }
 
@@ -194,14 +155,11 @@ QString SerialPort::readAll()
         const QString lost = *m_lost;
         abandon();
         throw failure(PortError::Kind::Lost, lost,
-                      received.isEmpty()
-                          ? QCoreApplication::translate("SerialPort",
-                                                        "The connection to the device was lost while "
-                                                        "waiting for its reply, before it sent anything.")
-                          : QCoreApplication::translate("SerialPort",
-                                                        "The connection to the device was lost while "
-                                                        "waiting for its reply; what it sent before "
-                                                        "that is shown."))
+                      received.isEmpty() ? tr("The connection to the device was lost while "
+                                              "waiting for its reply, before it sent anything.")
+                                         : tr("The connection to the device was lost while "
+                                              "waiting for its reply; what it sent before "
+                                              "that is shown."))
             .withReceived(received);
     }
     const QByteArray received = m_port.readAll();
@@ -223,14 +181,12 @@ void SerialPort::close()
             const qint64 unsent = unsentBytes();
             abandon();
             throw failure(PortError::Kind::CtsHeld,
-                          QCoreApplication::translate("SerialPort",
-                                                      "%1 of %2 bytes still queued when the time "
-                                                      "for sending them was up")
+                          tr("%1 of %2 bytes still queued when the time "
+                             "for sending them was up")
                               .arg(QString::number(unsent), QString::number(m_written)),
-                          QCoreApplication::translate("SerialPort",
-                                                      "%1 of %2 bytes of the command were not "
-                                                      "sent: the device did not raise CTS (clear "
-                                                      "to send).")
+                          tr("%1 of %2 bytes of the command were not "
+                             "sent: the device did not raise CTS (clear "
+                             "to send).")
                               .arg(QString::number(unsent), QString::number(m_written)));
         }
         processEventsFor(std::min<std::chrono::nanoseconds>(
@@ -256,6 +212,11 @@ void SerialPort::abandon() noexcept
     m_first.reset();
 }
 
+PortError SerialPort::refused(const CommandRefusal &refusal) const
+{
+    return failure(refusal.kind, refusal.reason, refusal.sentence);
+}
+
 PortError SerialPort::failure(PortError::Kind kind, const QString &reason, const QString &sentence,
                               const QString &details) const
 {
@@ -275,8 +236,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ResourceError && !hungUp)
         return;
     // After a hang-up Qt's error text carries a stale errno; say what happened.
-    m_lost =
-        hungUp ? QCoreApplication::translate("SerialPort", "the line was hung up") : m_port.errorString();
+    m_lost = hungUp ? tr("the line was hung up") : m_port.errorString();
     // What arrived before the loss is the reply so far; the close would drop it.
     m_beforeLoss = m_port.readAll();
     // Qt repeats this error on every pass of the event loop until the port is
@@ -296,9 +256,8 @@ void SerialPort::throwIfLost()
         return;
     abandon();
     throw failure(PortError::Kind::Lost, *m_lost,
-                  QCoreApplication::translate("SerialPort",
-                                              "The connection to the device was lost during the "
-                                              "exchange."));
+                  tr("The connection to the device was lost during the "
+                     "exchange."));
 }
 
 qint64 SerialPort::unsentBytes() const

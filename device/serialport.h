@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encode.h"
 #include "exchangerecorder.h"
 #include "native.h"
 #include "porterror.h"
@@ -44,10 +45,8 @@ public:
     // What port `portNumber` stands for now, for the operator.
     QString describePort(qint16 portNumber) const;
 
-    // The line that carries `command`: its bytes, composed (NFC), then CR LF.
-    // Refuses a command that cannot be sent whole as one command: one holding a
-    // line break, a character outside Latin-1, or more than the transmit buffer.
-    QByteArray encode(const QString &command) const;
+    // A command's refusal, as this port's failure.
+    PortError refused(const CommandRefusal &refusal) const;
 
     void open();
     void write(const QByteArray &bytes);

@@ -19,12 +19,9 @@ QString Transcript::droppedNote() const
         return {};
     const QString kept = QString::number(m_bound);
     if (m_dropped == 1) {
-        return QCoreApplication::translate("Transcript",
-                                           "1 older exchange was dropped: the transcript keeps the last %1.")
-            .arg(kept);
+        return tr("1 older exchange was dropped: the transcript keeps the last %1.").arg(kept);
     }
-    return QCoreApplication::translate("Transcript",
-                                       "%1 older exchanges were dropped: the transcript keeps the last %2.")
+    return tr("%1 older exchanges were dropped: the transcript keeps the last %2.")
         .arg(QString::number(m_dropped), kept);
 }
 
@@ -41,12 +38,10 @@ QString Transcript::text(ByteStyle style) const
 QString Transcript::fileText() const
 {
     const QString header =
-        QCoreApplication::translate("Transcript",
-                                    "%1 %2 transcript, saved %3. Line: %4 bit/s, 8 data bits, no "
-                                    "parity, 1 stop bit, RTS/CTS flow control.\n"
-                                    "Bytes that are not printable Latin-1, and \"<\", are written "
-                                    "as their code in hex: <0D><0A> is CR LF, <3C> is \"<\".\n\n")
+        tr("%1 %2 transcript, saved %3. Line: %4.\n"
+           "Bytes that are not printable Latin-1, and \"<\", are written "
+           "as their code in hex: <0D><0A> is CR LF, <3C> is \"<\".\n\n")
             .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-                 QDateTime::currentDateTime().toString(Qt::ISODate), QString::number(PortProfile::baudRate));
+                 QDateTime::currentDateTime().toString(Qt::ISODate), PortProfile::lineSettings());
     return header + text(ByteStyle::File);
 }

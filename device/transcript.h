@@ -2,12 +2,16 @@
 
 #include "exchangerecord.h"
 
+#include <QCoreApplication>
+
 #include <deque>
 
 // The exchanges since the program started, in order: at most `bound` of them,
 // the oldest dropped first, and a count of those dropped.
 class Transcript
 {
+    Q_DECLARE_TR_FUNCTIONS(Transcript)
+
 public:
     static constexpr qsizetype defaultBound = 10'000;
 

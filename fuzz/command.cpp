@@ -1,7 +1,7 @@
 // A command as the entry holds it, and the bytes it sends: the entry never
 // holds a hidden character, what it holds is what it stands for, and the line
 // carries exactly what the entry shows (composed) or nothing at all.
-#include "serialport.h"
+#include "encode.h"
 #include "visibletext.h"
 
 #include <algorithm>
@@ -37,36 +37,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (visibletext::command(command) != shown)
         fail("the entry's text does not stand for itself", shown);
 
-    static const SerialPort port([](qint16) { return QStringLiteral("/dev/null"); },
-                                 [] { return QList<SystemPort>(); });
     const QString composed = command.normalized(QString::NormalizationForm_C);
-    try {
-        const QByteArray line = port.encode(command);
-        if (!line.endsWith("\r\n"))
+    const std::variant<QByteArray, CommandRefusal> encoded = encode(command);
+    if (const auto *line = std::get_if<QByteArray>(&encoded)) {
+        if (!line->endsWith("\r\n"))
             fail("no CR LF at the end", shown);
-        const QByteArray body = line.chopped(2);
+        const QByteArray body = line->chopped(2);
         if (body.contains('\r') || body.contains('\n'))
             fail("a line break inside the line", shown);
         if (visibletext::command(QString::fromLatin1(body)) != shown.normalized(QString::NormalizationForm_C))
             fail("the line differs from what the entry shows", shown);
-    } catch (const PortError &error) {
-        const bool breaks = command.contains(u'\r') || command.contains(u'\n');
-        switch (error.kind()) {
-        case PortError::Kind::LineBreak:
-            if (!breaks)
-                fail("refused for a line break it does not hold", shown);
-            break;
-        case PortError::Kind::NotLatin1:
-            if (breaks || !holdsAbove(composed, 0xFF))
-                fail("refused as not Latin-1", shown);
-            break;
-        case PortError::Kind::TooLong:
-            if (breaks || holdsAbove(composed, 0xFF) || composed.size() + 2 <= 512)
-                fail("refused as too long", shown);
-            break;
-        default:
-            fail("refused for another reason", shown);
-        }
+        return 0;
+    }
+    const bool breaks = command.contains(u'\r') || command.contains(u'\n');
+    switch (std::get<CommandRefusal>(encoded).kind) {
+    case PortError::Kind::LineBreak:
+        if (!breaks)
+            fail("refused for a line break it does not hold", shown);
+        break;
+    case PortError::Kind::NotLatin1:
+        if (breaks || !holdsAbove(composed, 0xFF))
+            fail("refused as not Latin-1", shown);
+        break;
+    case PortError::Kind::TooLong:
+        if (breaks || holdsAbove(composed, 0xFF) || composed.size() + 2 <= 512)
+            fail("refused as too long", shown);
+        break;
+    default:
+        fail("refused for another reason", shown);
     }
     return 0;
 }

@@ -52,8 +52,7 @@ QString InputLines::decoded(const QByteArray &line)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(line);
     if (utf8.hasError()) {
-        throw ReadFailure(
-            QCoreApplication::translate("InputLines", "line %1 is not UTF-8 text").arg(m_lineNumber));
+        throw ReadFailure(tr("line %1 is not UTF-8 text").arg(m_lineNumber));
     }
     return text;
 }

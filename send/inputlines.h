@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -11,6 +12,8 @@
 // loop runs, so that a signal still ends the program then.
 class InputLines
 {
+    Q_DECLARE_TR_FUNCTIONS(InputLines)
+
 public:
     explicit InputLines(int handle) : m_handle(handle) {}
 

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "exitstatus.h"
+#include "portprofile.h"
 #include "porttarget.h"
 
 #include <QCommandLineParser>
@@ -21,7 +22,7 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
             EX_USAGE,
             {},
             QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
-                + QCoreApplication::translate("CommandLine", "Try \"%1 --help\" for more.\n").arg(name)};
+                + CommandLine::tr("Try \"%1 --help\" for more.\n").arg(name)};
 }
 
 } // namespace
@@ -29,61 +30,50 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
 CommandLine readCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate(
-        "CommandLine",
-        "Sends each COMMAND to the device on a serial port, one exchange each, as the window "
-        "sample-program does: the port is opened at 9600 bit/s, 8N1, RTS/CTS, the command is "
-        "written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: "
-        "is a query: after 0.1 s its reply is written to standard output, byte for byte. A "
-        "COMMAND \"-\" reads commands from standard input, one a line. A refused command or a "
-        "failed exchange is told on standard error, and no later command is sent."));
+    parser.setApplicationDescription(
+        CommandLine::tr(
+            "Sends each COMMAND to the device on a serial port, one exchange each, as the window "
+            "sample-program does: the port is opened (%1), the command is written with CR LF, and "
+            "the port is closed again. A command beginning with ?:, I: or Q: is a query: after 0.1 s "
+            "its reply is written to standard output, byte for byte. A COMMAND \"-\" reads commands "
+            "from standard input, one a line. A refused command or a failed exchange is told on "
+            "standard error, and no later command is sent.")
+            .arg(PortProfile::lineSettings()));
     // Everything after the first COMMAND is a command, even when it begins with a dash.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption port(
-        QStringLiteral("port"),
-        QCoreApplication::translate("CommandLine",
-                                    "Serial port N: /dev/comN when that exists, else "
-                                    "/dev/ttyS(N-1). The default is 2, as the window starts."),
-        QStringLiteral("N"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  CommandLine::tr("Serial port N: /dev/comN when that exists, else "
+                                                  "/dev/ttyS(N-1). The default is 2, as the window starts."),
+                                  QStringLiteral("N"));
     const QCommandLineOption device(
         QStringLiteral("device"),
-        QCoreApplication::translate("CommandLine",
-                                    "The serial device at PATH, or the network port "
-                                    "rfc2217://HOST:PORT, instead of a port by number."),
+        CommandLine::tr("The serial device at PATH, or the network port rfc2217://HOST:PORT, instead of a "
+                        "port by number."),
         QStringLiteral("PATH"));
     const QCommandLineOption port1(QStringLiteral("port1"),
-                                   QCoreApplication::translate("CommandLine",
-                                                               "Serial port 1 is WHAT: a device path or "
-                                                               "rfc2217://HOST:PORT."),
+                                   CommandLine::tr("Serial port 1 is WHAT: a device path or rfc2217://HOST:PORT."),
                                    QStringLiteral("WHAT"));
     const QCommandLineOption port2(QStringLiteral("port2"),
-                                   QCoreApplication::translate("CommandLine",
-                                                               "Serial port 2 is WHAT: a device path or "
-                                                               "rfc2217://HOST:PORT."),
+                                   CommandLine::tr("Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT."),
                                    QStringLiteral("WHAT"));
-    const QCommandLineOption visible(
-        QStringLiteral("visible"),
-        QCoreApplication::translate("CommandLine",
-                                    "Write each reply as the window shows it, every byte "
-                                    "visible, followed by a newline."));
+    const QCommandLineOption visible(QStringLiteral("visible"),
+                                     CommandLine::tr("Write each reply as the window shows it, every byte "
+                                                     "visible, followed by a newline."));
     const QCommandLineOption transcript(
         QStringLiteral("transcript"),
-        QCoreApplication::translate("CommandLine",
-                                    "Write, instead of the replies, one line for every exchange, "
-                                    "as the window's transcript keeps it: the time, the port, the "
-                                    "device, the bytes sent and received (each byte that is not "
-                                    "printable Latin-1 as its code, <0D>) and the reply's timing, "
-                                    "apart by tabs."));
+        CommandLine::tr("Write, instead of the replies, one line for every exchange, "
+                        "as the window's transcript keeps it: the time, the port, the "
+                        "device, the bytes sent and received (each byte that is not "
+                        "printable Latin-1 as its code, <0D>) and the reply's timing, "
+                        "apart by tabs."));
     parser.addOptions({port, device, port1, port2, visible, transcript});
-    parser.addPositionalArgument(
-        QStringLiteral("COMMAND"),
-        QCoreApplication::translate("CommandLine",
-                                    "A command line, without its line end; \"-\" for the lines "
-                                    "of standard input. Begin the first with -- when it begins "
-                                    "with a dash."),
-        QStringLiteral("COMMAND..."));
+    parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 CommandLine::tr("A command line, without its line end; \"-\" for the lines "
+                                                 "of standard input. Begin the first with -- when it begins "
+                                                 "with a dash."),
+                                 QStringLiteral("COMMAND..."));
 
     if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
@@ -100,9 +90,7 @@ CommandLine readCommandLine(const QStringList &arguments)
 
     SendOptions options;
     if (parser.isSet(port) && parser.isSet(device)) {
-        return usageError(
-            parser,
-            QCoreApplication::translate("CommandLine", "--port and --device cannot be given together."));
+        return usageError(parser, CommandLine::tr("--port and --device cannot be given together."));
     }
     if (parser.isSet(port)) {
         bool number = false;
@@ -110,8 +98,7 @@ CommandLine readCommandLine(const QStringList &arguments)
         const int highest = std::numeric_limits<qint16>::max();
         if (!number || n < 1 || n > highest) {
             return usageError(parser,
-                              QCoreApplication::translate(
-                                  "CommandLine", "--port takes a port number from 1 to %1, not \"%2\".")
+                              CommandLine::tr("--port takes a port number from 1 to %1, not \"%2\".")
                                   .arg(QString::number(highest), parser.value(port)));
         }
         options.portNumber = qint16(n);
@@ -124,8 +111,7 @@ CommandLine readCommandLine(const QStringList &arguments)
         options.portNumber = 0;
         options.devicePath = *target;
     }
-    for (const auto &[option, what] :
-         {std::pair{&port1, &options.port1}, std::pair{&port2, &options.port2}}) {
+    for (const auto &[option, what] : {std::pair{&port1, &options.port1}, std::pair{&port2, &options.port2}}) {
         if (!parser.isSet(*option))
             continue;
         QString error;
@@ -135,14 +121,12 @@ CommandLine readCommandLine(const QStringList &arguments)
         *what = *target;
     }
     if (parser.isSet(visible) && parser.isSet(transcript)) {
-        return usageError(parser,
-                          QCoreApplication::translate(
-                              "CommandLine", "--visible and --transcript cannot be given together."));
+        return usageError(parser, CommandLine::tr("--visible and --transcript cannot be given together."));
     }
     options.visible = parser.isSet(visible);
     options.transcript = parser.isSet(transcript);
     options.commands = parser.positionalArguments();
     if (options.commands.isEmpty())
-        return usageError(parser, QCoreApplication::translate("CommandLine", "No COMMAND given."));
+        return usageError(parser, CommandLine::tr("No COMMAND given."));
     return {options, EX_OK, {}, {}};
 }

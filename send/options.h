@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,8 @@ struct CommandLine
     int status = 0;
     QString out;
     QString err;
+
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
 };
 
 // `arguments` as QCoreApplication::arguments() gives them, the program first.

@@ -38,6 +38,8 @@ bool writeReply(const QString &reply, bool visible)
 
 class Exchanges
 {
+    Q_DECLARE_TR_FUNCTIONS(Exchanges)
+
 public:
     Exchanges(SerialPort &port, const SendOptions &options) : m_port(port), m_options(options) {}
 
@@ -64,8 +66,7 @@ public:
             ? writeOut(transcriptLine(m_port.recorder().last()).toUtf8())
             : !isQuery(command) || writeReply(data, m_options.visible);
         if (!written) {
-            tell(QCoreApplication::translate("Run", "cannot write to standard output: %1")
-                     .arg(qt_error_string(errno)));
+            tell(tr("cannot write to standard output: %1").arg(qt_error_string(errno)));
             return EX_IOERR;
         }
         return EX_OK;
@@ -93,7 +94,7 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
                     return status;
             }
         } catch (const InputLines::ReadFailure &failure) {
-            tell(QCoreApplication::translate("Run", "cannot read standard input: %1").arg(failure.reason));
+            tell(Exchanges::tr("cannot read standard input: %1").arg(failure.reason));
             return EX_IOERR;
         }
     }

@@ -14,29 +14,13 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
-#include <dlfcn.h>
-#include <xcb/xcb.h>
-
 using namespace std::chrono_literals;
-
-namespace {
-int beeps = 0;
-}
-
-// Every beep of the program reaches the X server through here (the test exports
-// it, so the platform plugin's call lands in it first); it is counted and passed on.
-extern "C" xcb_void_cookie_t xcb_bell(xcb_connection_t *connection, int8_t percent)
-{
-    ++beeps;
-    using Bell = xcb_void_cookie_t (*)(xcb_connection_t *, int8_t);
-    static const auto real = reinterpret_cast<Bell>(dlsym(RTLD_NEXT, "xcb_bell"));
-    return real(connection, percent);
-}
 
 enum class Trigger { Button, Return, ShiftReturn, CtrlReturn, AltReturn, KeypadEnter };
 Q_DECLARE_METATYPE(Trigger)
@@ -668,7 +652,7 @@ void WindowEventsTest::refusedSendBeepsOncePerKeyPress()
     w.control<CommandEntry>("SendingCommand")->setText(QStringLiteral("Q:A"));
     QWidget *control = w.control<QWidget>(qPrintable(target));
 
-    const int before = ::beeps;
+    QSignalSpy refusals(&w.form, &SampleForm::refusedWhileExchanging);
     QTimer during; // on the stack: gone with the test, should no exchange start
     during.setSingleShot(true);
     connect(&during, &QTimer::timeout, this, [&] {
@@ -683,7 +667,7 @@ void WindowEventsTest::refusedSendBeepsOncePerKeyPress()
     const auto dialogs = dialogsClosedDuring([&] { QApplication::sendEvent(control, &first); });
 
     QVERIFY2(dialogs.empty(), qPrintable(textsOf(dialogs)));
-    QCOMPARE(::beeps - before, beeps);
+    QCOMPARE(refusals.count(), beeps);
     QCOMPARE(shown(w), QStringLiteral("Q:A ok\r\n"));
     QCOMPARE(w.port2.received(), QByteArray("Q:A\r\n"));
 }

@@ -5,7 +5,6 @@
 #include "sampleform.h"
 #include "sendcomm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -83,7 +82,7 @@ void SampleForm::send()
     // A query's pause keeps handling events; a send asked for then would
     // disturb the open port, so it is refused.
     if (m_exchanging) {
-        QApplication::beep();
+        emit refusedWhileExchanging();
         return;
     }
     // The entry shows what it holds; what goes out are the characters it stands for.

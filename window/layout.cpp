@@ -58,11 +58,7 @@ QColor labelRed(const QColor &window)
 
 } // namespace
 
-SampleForm::SampleForm(PortNaming naming)
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      MMC2(std::move(naming))
+void SampleForm::placeControls()
 {
     setObjectName(QStringLiteral("SampleForm"));
     setWindowTitle(tr("Sample Program"));
@@ -139,35 +135,6 @@ SampleForm::SampleForm(PortNaming naming)
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{SendCommand, COM1, COM2})
         button->setAccessibleName(button->text());
     Frame1->setAccessibleName(Frame1->title());
-
-    // Tab visits the entry, the button and the port choice, nothing else. The
-    // port choice is one stop, at the checked button; the arrows move inside it.
-    for (QLabel *label : {Label1, Label2, Label3, Label4})
-        label->setFocusPolicy(Qt::NoFocus);
-    Frame1->setFocusPolicy(Qt::NoFocus);
-    for (PortButton *button : {COM1, COM2}) {
-        button->setFocusPolicy(Qt::ClickFocus);
-        connect(button, &QRadioButton::toggled, button, [button](bool checked) {
-            button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
-        });
-    }
-    // A click leaves the keyboard in the entry (see SendCommand_Click); Tab still
-    // reaches the button, and Space or Return there sends.
-    SendCommand->setFocusPolicy(Qt::TabFocus);
-    setTabOrder(SendingCommand, SendCommand);
-    setTabOrder(SendCommand, COM1);
-    setTabOrder(COM1, COM2);
-    SendingCommand->setFocus();
-
-    connect(COM1, &PortButton::clicked, this, &SampleForm::COM1_Click);
-    connect(COM2, &PortButton::clicked, this, &SampleForm::COM2_Click);
-    connect(SendCommand, &QPushButton::clicked, this, &SampleForm::SendCommand_Click);
-    SendingCommand->installEventFilter(this);
-    SendCommand->installEventFilter(this);
-    setUpReplyMenu();
-    setUpPortMenus();
-
-    Load();
 }
 
 void SampleForm::showRedLabel()

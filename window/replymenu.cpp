@@ -10,8 +10,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 
-SampleForm::~SampleForm() = default;
-
 void SampleForm::setUpReplyMenu()
 {
     m_transcript = std::make_unique<TranscriptWindow>();

@@ -16,8 +16,8 @@ class PortButton;
 class ReplyBox;
 
 // The program's one window: its controls, the serial port it owns, and the
-// handlers behind them. The layout is built in layout.cpp, the handlers are in
-// handlers.cpp.
+// handlers behind them. It is built in sampleform.cpp, its controls placed in
+// layout.cpp; the handlers are in handlers.cpp.
 class SampleForm : public QWidget
 {
     Q_OBJECT
@@ -36,6 +36,10 @@ public:
     // rfc2217:// URL. The port buttons' menu changes it too (portmenu.cpp).
     void standFor(qint16 portNumber, const QString &what);
 
+signals:
+    // A send was asked for while an exchange is open, and refused; it beeps.
+    void refusedWhileExchanging();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -43,6 +47,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void placeControls();
+    void setUpFocus();
+    void connectHandlers();
     void Load();
     void COM1_Click();
     void COM2_Click();
