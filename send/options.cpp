@@ -52,12 +52,14 @@ CommandLine readCommandLine(const QStringList &arguments)
         CommandLine::tr("The serial device at PATH, or the network port rfc2217://HOST:PORT, instead of a "
                         "port by number."),
         QStringLiteral("PATH"));
-    const QCommandLineOption port1(QStringLiteral("port1"),
-                                   CommandLine::tr("Serial port 1 is WHAT: a device path or rfc2217://HOST:PORT."),
-                                   QStringLiteral("WHAT"));
-    const QCommandLineOption port2(QStringLiteral("port2"),
-                                   CommandLine::tr("Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT."),
-                                   QStringLiteral("WHAT"));
+    const QCommandLineOption port1(
+        QStringLiteral("port1"),
+        CommandLine::tr("Serial port 1 is WHAT: a device path or rfc2217://HOST:PORT."),
+        QStringLiteral("WHAT"));
+    const QCommandLineOption port2(
+        QStringLiteral("port2"),
+        CommandLine::tr("Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT."),
+        QStringLiteral("WHAT"));
     const QCommandLineOption visible(QStringLiteral("visible"),
                                      CommandLine::tr("Write each reply as the window shows it, every byte "
                                                      "visible, followed by a newline."));
@@ -111,7 +113,8 @@ CommandLine readCommandLine(const QStringList &arguments)
         options.portNumber = 0;
         options.devicePath = *target;
     }
-    for (const auto &[option, what] : {std::pair{&port1, &options.port1}, std::pair{&port2, &options.port2}}) {
+    for (const auto &[option, what] :
+         {std::pair{&port1, &options.port1}, std::pair{&port2, &options.port2}}) {
         if (!parser.isSet(*option))
             continue;
         QString error;

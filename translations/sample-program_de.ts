@@ -15,7 +15,7 @@
     </message>
     <message>
         <source>The serial device at PATH, instead of a port by number.</source>
-        <translation>Das serielle Gerät unter PATH statt einer Schnittstelle nach Nummer.</translation>
+        <translation type="vanished">Das serielle Gerät unter PATH statt einer Schnittstelle nach Nummer.</translation>
     </message>
     <message>
         <source>Write each reply as the window shows it, every byte visible, followed by a newline.</source>
@@ -35,7 +35,7 @@
     </message>
     <message>
         <source>--device needs the path of a device.</source>
-        <translation>--device braucht den Pfad eines Geräts.</translation>
+        <translation type="vanished">--device braucht den Pfad eines Geräts.</translation>
     </message>
     <message>
         <source>No COMMAND given.</source>
@@ -52,6 +52,18 @@
     <message>
         <source>Sends each COMMAND to the device on a serial port, one exchange each, as the window sample-program does: the port is opened (%1), the command is written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: is a query: after 0.1 s its reply is written to standard output, byte for byte. A COMMAND &quot;-&quot; reads commands from standard input, one a line. A refused command or a failed exchange is told on standard error, and no later command is sent.</source>
         <translation>Sendet jeden Befehl (COMMAND) an das Gerät an einer seriellen Schnittstelle, einen Austausch je Befehl, wie es das Fenster sample-program tut: Die Schnittstelle wird geöffnet (%1), der Befehl wird mit CR LF geschrieben, und die Schnittstelle wird wieder geschlossen. Ein Befehl, der mit ?:, I: oder Q: beginnt, ist eine Abfrage: Nach 0,1 s wird ihre Antwort Byte für Byte auf die Standardausgabe geschrieben. Ein COMMAND „-“ liest Befehle von der Standardeingabe, einen je Zeile. Ein abgelehnter Befehl oder ein gescheiterter Austausch wird auf der Standardfehlerausgabe gemeldet, und kein weiterer Befehl wird gesendet.</translation>
+    </message>
+    <message>
+        <source>The serial device at PATH, or the network port rfc2217://HOST:PORT, instead of a port by number.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial port 1 is WHAT: a device path or rfc2217://HOST:PORT.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -385,7 +397,7 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>no serial hardware behind the port, the device did not answer the open, or it is not a serial port</source>
-        <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle</translation>
+        <translation type="vanished">keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle</translation>
     </message>
     <message>
         <source>the line was lost, or the device held CTS off; or standard input could not be read</source>
@@ -393,7 +405,7 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>another program has the port, or a lock file is in the way</source>
-        <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg</translation>
+        <translation type="vanished">ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg</translation>
     </message>
     <message>
         <source>permission denied</source>
@@ -402,6 +414,22 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>ended by SIGTERM (SIGINT 130, SIGHUP 129), the port closed first</source>
         <translation>durch SIGTERM beendet (SIGINT 130, SIGHUP 129), die Schnittstelle zuvor geschlossen</translation>
+    </message>
+    <message>
+        <source>a network port&apos;s host name was not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no serial hardware behind the port, the device did not answer the open, or it is not a serial port; nothing listening at a network port, or its server closed the connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a network port&apos;s server does not speak RFC 2217, or did not take a line setting</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -473,10 +501,156 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
 </context>
 <context>
+    <name>PortTarget</name>
+    <message>
+        <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT (rfc2217://[IPv6]:PORT).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A port needs a device path or an rfc2217:// URL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ReplyBox</name>
     <message>
         <source>cut</source>
         <translation>abgeschnitten</translation>
+    </message>
+</context>
+<context>
+    <name>Rfc2217Port</name>
+    <message>
+        <source>Enable RFC 2217 on the server&apos;s port (in ser2net, &quot;telnet(rfc2217)&quot; in the connection&apos;s accepter).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no answer to COM-PORT-OPTION within %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server does not speak RFC 2217 (it may be a raw TCP port), so the line cannot be set. Nothing was sent. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server refused COM-PORT-OPTION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server does not speak RFC 2217, so the line cannot be set. Nothing was sent. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>9600 bit/s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8 data bits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no parity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 stop bit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>hardware flow control (RTS/CTS)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DTR off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>discarding old input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 not acknowledged within %2 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server did not acknowledge the line setting &quot;%1&quot;, so the line may not be as the device needs it. Nothing was sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 answered with %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server could not set the line setting &quot;%1&quot;. Nothing was sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not an rfc2217://HOST:PORT address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The network port&apos;s address is not of the form rfc2217://HOST:PORT.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The host name &quot;%1&quot; was not found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing is listening at %1: the serial server is not running there, or the port number is wrong.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server %1 cannot be reached.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no connection within %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server %1 did not answer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost while waiting for the reply, before the device sent anything.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost while waiting for the reply; what the device sent before that is shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CTS still off at the server when the time for sending the command was up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The command was not sent: the device did not raise CTS (clear to send) at the server, which was told to discard it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server closed the connection, saying &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server refused the port: another client is using it. Nothing was sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server closed the connection before the line was set. Nothing was sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost during the exchange.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -529,6 +703,35 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>Copy Reply as &amp;Hex</source>
         <translation>Antwort als &amp;Hex kopieren</translation>
     </message>
+    <message>
+        <source>Serial Port %1 stands for</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Its usual device, %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Network Port (RFC 2217)...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial Port %1</source>
+        <translation type="unfinished">Schnittstelle %1</translation>
+    </message>
+    <message>
+        <source>The serial server&apos;s port, as rfc2217://HOST:PORT.
+RFC 2217 is neither authenticated nor encrypted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SerialPort</name>
@@ -563,6 +766,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>The connection to the device was lost during the exchange.</source>
         <translation>Die Verbindung zum Gerät ging während des Austauschs verloren.</translation>
+    </message>
+    <message>
+        <source>A serial port on a device server, reached over the network (RFC 2217).</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -638,6 +845,14 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 </source>
         <translation>%1: keine Anzeige, auf der sich das Fenster öffnen ließe: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.
 </translation>
+    </message>
+    <message>
+        <source>Serial Port 1 is WHAT: a device path or rfc2217://HOST:PORT.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial Port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>
