@@ -4,7 +4,7 @@
 #include "fixture.h"
 #include "portbutton.h"
 #include "replybox.h"
-#include "ser2net.h"
+#include "serialserver.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -106,7 +106,9 @@ void PortMenuTest::networkPortChosenFromTheMenu()
 {
     WiredWindow w;
     w.port1.setResponder(echoOk);
-    Ser2net server(w.port1.path(), {});
+    SerialServer server(
+        w.port1.path(),
+        {QStringLiteral("telnet(rfc2217)"), QStringLiteral("115200e71,local"), QStringLiteral(MODEMLINES)});
     QVERIFY(server.listening());
     QVERIFY(showActive(w.form));
     auto *port1 = w.control<PortButton>("COM1");

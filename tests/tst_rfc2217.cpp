@@ -2,7 +2,7 @@
 // and from sample-program-send: the line the device sees, the bytes both ways,
 // and every way the server can fail.
 #include "fixture.h"
-#include "ser2net.h"
+#include "serialserver.h"
 
 #include <QProcess>
 #include <QTcpSocket>
@@ -18,14 +18,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// ser2net's own profile, with the suite's modem lines.
+SerialServer::Setup shimmed()
+{
+    SerialServer::Setup setup;
+    setup.modemLines = QStringLiteral(MODEMLINES);
+    return setup;
+}
+
 // The device behind a server, and one exchange through it on port 1.
 struct Served
 {
     SimulatedDevice device;
-    Ser2net server;
+    SerialServer server;
     SerialPort port{[this](qint16) { return server.url(); }};
 
-    explicit Served(const Ser2net::Setup &setup = {}) : server(device.path(), setup)
+    explicit Served(const SerialServer::Setup &setup = shimmed()) : server(device.path(), setup)
     {
         device.setResponder(echoOk);
     }
@@ -192,13 +200,13 @@ void Rfc2217Test::failures()
     QFETCH(QString, setup);
     QFETCH(PortError::Kind, kind);
     QFETCH(QString, sentence);
-    Ser2net::Setup how;
+    SerialServer::Setup how = shimmed();
     if (setup == QLatin1String("telnet"))
         how.accepter = QStringLiteral("telnet");
     if (setup == QLatin1String("raw"))
         how.accepter.clear();
     if (setup == QLatin1String("no modem lines"))
-        how.modemLines = false;
+        how.modemLines.clear();
     Served served(how);
     QVERIFY(served.server.listening());
     const Unanswering unanswering;
@@ -207,7 +215,7 @@ void Rfc2217Test::failures()
     if (setup == QLatin1String("no such host"))
         url = QStringLiteral("rfc2217://no-such-host.invalid:4001");
     if (setup == QLatin1String("nothing listening"))
-        url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(Ser2net::freePort());
+        url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(SerialServer::freePort());
     if (setup == QLatin1String("unanswering"))
         url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(unanswering.port);
     if (setup == QLatin1String("in use")) {
@@ -253,7 +261,7 @@ void Rfc2217Test::droppedConnectionKeepsWhatArrived()
 
 void Rfc2217Test::ctsHeldAtTheServer()
 {
-    Ser2net::Setup how;
+    SerialServer::Setup how = shimmed();
     how.ctsOff = true;
     Served served(how);
     served.device.holdBack();
@@ -308,7 +316,7 @@ void Rfc2217Test::sendProgram()
     }
     arguments.replaceInStrings(QStringLiteral("{url}"), served.server.url());
     arguments.replaceInStrings(QStringLiteral("{free}"),
-                               QStringLiteral("rfc2217://127.0.0.1:%1").arg(Ser2net::freePort()));
+                               QStringLiteral("rfc2217://127.0.0.1:%1").arg(SerialServer::freePort()));
 
     const Run done = send(arguments);
     QVERIFY2(done.status == status, done.err);
