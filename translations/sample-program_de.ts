@@ -14,10 +14,6 @@
         <translation>Serielle Schnittstelle N: /dev/comN, wenn es das gibt, sonst /dev/ttyS(N-1). Vorgabe ist 2, wie beim Start des Fensters.</translation>
     </message>
     <message>
-        <source>The serial device at PATH, instead of a port by number.</source>
-        <translation type="vanished">Das serielle Gerät unter PATH statt einer Schnittstelle nach Nummer.</translation>
-    </message>
-    <message>
         <source>Write each reply as the window shows it, every byte visible, followed by a newline.</source>
         <translation>Jede Antwort so schreiben, wie das Fenster sie zeigt, jedes Byte sichtbar, gefolgt von einem Zeilenumbruch.</translation>
     </message>
@@ -32,10 +28,6 @@
     <message>
         <source>--port takes a port number from 1 to %1, not &quot;%2&quot;.</source>
         <translation>--port erwartet eine Schnittstellennummer von 1 bis %1, nicht „%2“.</translation>
-    </message>
-    <message>
-        <source>--device needs the path of a device.</source>
-        <translation type="vanished">--device braucht den Pfad eines Geräts.</translation>
     </message>
     <message>
         <source>No COMMAND given.</source>
@@ -55,15 +47,15 @@
     </message>
     <message>
         <source>The serial device at PATH, or the network port rfc2217://HOST:PORT, instead of a port by number.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das serielle Gerät unter PATH oder die Netzwerkschnittstelle rfc2217://HOST:PORT statt einer Schnittstelle nach Nummer.</translation>
     </message>
     <message>
         <source>Serial port 1 is WHAT: a device path or rfc2217://HOST:PORT.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnittstelle 1 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
     </message>
     <message>
         <source>Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
     </message>
 </context>
 <context>
@@ -396,16 +388,8 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>keine solche Schnittstelle</translation>
     </message>
     <message>
-        <source>no serial hardware behind the port, the device did not answer the open, or it is not a serial port</source>
-        <translation type="vanished">keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle</translation>
-    </message>
-    <message>
         <source>the line was lost, or the device held CTS off; or standard input could not be read</source>
         <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar</translation>
-    </message>
-    <message>
-        <source>another program has the port, or a lock file is in the way</source>
-        <translation type="vanished">ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg</translation>
     </message>
     <message>
         <source>permission denied</source>
@@ -417,19 +401,19 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>a network port&apos;s host name was not found</source>
-        <translation type="unfinished"></translation>
+        <translation>der Hostname einer Netzwerkschnittstelle wurde nicht gefunden</translation>
     </message>
     <message>
         <source>no serial hardware behind the port, the device did not answer the open, or it is not a serial port; nothing listening at a network port, or its server closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle; an einer Netzwerkschnittstelle lauscht nichts, oder ihr Server hat die Verbindung geschlossen</translation>
     </message>
     <message>
         <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer</source>
-        <translation type="unfinished"></translation>
+        <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg; der Server einer Netzwerkschnittstelle hat nicht geantwortet</translation>
     </message>
     <message>
         <source>a network port&apos;s server does not speak RFC 2217, or did not take a line setting</source>
-        <translation type="unfinished"></translation>
+        <translation>der Server einer Netzwerkschnittstelle spricht kein RFC 2217 oder hat eine Leitungseinstellung nicht übernommen</translation>
     </message>
 </context>
 <context>
@@ -504,11 +488,11 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <name>PortTarget</name>
     <message>
         <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT (rfc2217://[IPv6]:PORT).</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist keine Netzwerkschnittstelle: Geben Sie sie als rfc2217://HOST:PORT an (rfc2217://[IPv6]:PORT).</translation>
     </message>
     <message>
         <source>A port needs a device path or an rfc2217:// URL.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Schnittstelle braucht einen Gerätepfad oder eine rfc2217://-URL.</translation>
     </message>
 </context>
 <context>
@@ -522,135 +506,135 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <name>Rfc2217Port</name>
     <message>
         <source>Enable RFC 2217 on the server&apos;s port (in ser2net, &quot;telnet(rfc2217)&quot; in the connection&apos;s accepter).</source>
-        <translation type="unfinished"></translation>
+        <translation>Schalten Sie RFC 2217 an der Schnittstelle des Servers ein (in ser2net „telnet(rfc2217)“ im Accepter der Verbindung).</translation>
     </message>
     <message>
         <source>no answer to COM-PORT-OPTION within %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Antwort auf COM-PORT-OPTION innerhalb von %1 s</translation>
     </message>
     <message>
         <source>The server does not speak RFC 2217 (it may be a raw TCP port), so the line cannot be set. Nothing was sent. %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server spricht kein RFC 2217 (vielleicht ist es ein reiner TCP-Port), daher kann die Leitung nicht eingestellt werden. Es wurde nichts gesendet. %1</translation>
     </message>
     <message>
         <source>the server refused COM-PORT-OPTION</source>
-        <translation type="unfinished"></translation>
+        <translation>der Server hat COM-PORT-OPTION abgelehnt</translation>
     </message>
     <message>
         <source>The server does not speak RFC 2217, so the line cannot be set. Nothing was sent. %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server spricht kein RFC 2217, daher kann die Leitung nicht eingestellt werden. Es wurde nichts gesendet. %1</translation>
     </message>
     <message>
         <source>9600 bit/s</source>
-        <translation type="unfinished"></translation>
+        <translation>9600 bit/s</translation>
     </message>
     <message>
         <source>8 data bits</source>
-        <translation type="unfinished"></translation>
+        <translation>8 Datenbits</translation>
     </message>
     <message>
         <source>no parity</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Parität</translation>
     </message>
     <message>
         <source>1 stop bit</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Stoppbit</translation>
     </message>
     <message>
         <source>hardware flow control (RTS/CTS)</source>
-        <translation type="unfinished"></translation>
+        <translation>Hardware-Flusssteuerung (RTS/CTS)</translation>
     </message>
     <message>
         <source>DTR off</source>
-        <translation type="unfinished"></translation>
+        <translation>DTR aus</translation>
     </message>
     <message>
         <source>discarding old input</source>
-        <translation type="unfinished"></translation>
+        <translation>Verwerfen alter Eingaben</translation>
     </message>
     <message>
         <source>%1 not acknowledged within %2 s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 nicht innerhalb von %2 s bestätigt</translation>
     </message>
     <message>
         <source>The server did not acknowledge the line setting &quot;%1&quot;, so the line may not be as the device needs it. Nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server hat die Leitungseinstellung „%1“ nicht bestätigt; die Leitung ist daher vielleicht nicht so, wie das Gerät sie braucht. Es wurde nichts gesendet.</translation>
     </message>
     <message>
         <source>%1 answered with %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 mit %2 beantwortet</translation>
     </message>
     <message>
         <source>The server could not set the line setting &quot;%1&quot;. Nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server konnte die Leitungseinstellung „%1“ nicht vornehmen. Es wurde nichts gesendet.</translation>
     </message>
     <message>
         <source>not an rfc2217://HOST:PORT address</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Adresse der Form rfc2217://HOST:PORT</translation>
     </message>
     <message>
         <source>The network port&apos;s address is not of the form rfc2217://HOST:PORT.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Adresse der Netzwerkschnittstelle hat nicht die Form rfc2217://HOST:PORT.</translation>
     </message>
     <message>
         <source>The host name &quot;%1&quot; was not found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Hostname „%1“ wurde nicht gefunden.</translation>
     </message>
     <message>
         <source>Nothing is listening at %1: the serial server is not running there, or the port number is wrong.</source>
-        <translation type="unfinished"></translation>
+        <translation>An %1 lauscht nichts: Der serielle Server läuft dort nicht, oder die Portnummer ist falsch.</translation>
     </message>
     <message>
         <source>The server %1 cannot be reached.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server %1 ist nicht erreichbar.</translation>
     </message>
     <message>
         <source>no connection within %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Verbindung innerhalb von %1 s</translation>
     </message>
     <message>
         <source>The server %1 did not answer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server %1 hat nicht geantwortet.</translation>
     </message>
     <message>
         <source>The connection to the server was lost while waiting for the reply, before the device sent anything.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Verbindung zum Server ging beim Warten auf die Antwort verloren, bevor das Gerät etwas gesendet hatte.</translation>
     </message>
     <message>
         <source>The connection to the server was lost while waiting for the reply; what the device sent before that is shown.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Verbindung zum Server ging beim Warten auf die Antwort verloren; was das Gerät bis dahin gesendet hatte, wird angezeigt.</translation>
     </message>
     <message>
         <source>CTS still off at the server when the time for sending the command was up</source>
-        <translation type="unfinished"></translation>
+        <translation>CTS am Server noch inaktiv, als die Zeit zum Senden des Befehls abgelaufen war</translation>
     </message>
     <message>
         <source>The command was not sent: the device did not raise CTS (clear to send) at the server, which was told to discard it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Befehl wurde nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) am Server nicht aktiviert, und der Server wurde angewiesen, ihn zu verwerfen.</translation>
     </message>
     <message>
         <source>the server closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>der Server hat die Verbindung geschlossen</translation>
     </message>
     <message>
         <source>the server closed the connection, saying &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>der Server hat die Verbindung mit den Worten „%1“ geschlossen</translation>
     </message>
     <message>
         <source>The server refused the port: another client is using it. Nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server hat die Schnittstelle abgelehnt: Ein anderer Client benutzt sie. Es wurde nichts gesendet.</translation>
     </message>
     <message>
         <source>The server closed the connection before the line was set. Nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server hat die Verbindung geschlossen, bevor die Leitung eingestellt war. Es wurde nichts gesendet.</translation>
     </message>
     <message>
         <source>The connection to the server was lost during the exchange.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Verbindung zum Server ging während des Austauschs verloren.</translation>
     </message>
     <message>
         <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Verbindung zum Server ging verloren, bevor der Befehl gesendet war. Es wurde nichts gesendet.</translation>
     </message>
 </context>
 <context>
@@ -705,32 +689,33 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>Serial Port %1 stands for</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnittstelle %1 steht für</translation>
     </message>
     <message>
         <source>Its usual device, %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihr übliches Gerät, %1</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2)</translation>
     </message>
     <message>
         <source>&amp;Network Port (RFC 2217)...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Netzwerkschnittstelle (RFC 2217) …</translation>
     </message>
     <message>
         <source>Serial Port %1</source>
-        <translation type="unfinished">Schnittstelle %1</translation>
+        <translation>Schnittstelle %1</translation>
     </message>
     <message>
         <source>The serial server&apos;s port, as rfc2217://HOST:PORT.
 RFC 2217 is neither authenticated nor encrypted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Schnittstelle des seriellen Servers, als rfc2217://HOST:PORT.
+RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist keine Netzwerkschnittstelle: Geben Sie sie als rfc2217://HOST:PORT an.</translation>
     </message>
 </context>
 <context>
@@ -769,7 +754,7 @@ RFC 2217 is neither authenticated nor encrypted.</source>
     </message>
     <message>
         <source>A serial port on a device server, reached over the network (RFC 2217).</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine serielle Schnittstelle an einem Geräteserver, über das Netzwerk erreicht (RFC 2217).</translation>
     </message>
 </context>
 <context>
@@ -848,11 +833,11 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
     <message>
         <source>Serial Port 1 is WHAT: a device path or rfc2217://HOST:PORT.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnittstelle 1 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
     </message>
     <message>
         <source>Serial Port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
     </message>
 </context>
 </TS>
