@@ -1,11 +1,13 @@
 #include "porttarget.h"
 #include "sampleform.h"
+#include "standardstreams.h"
 #include "terminationsignals.h"
 #include "translators.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,6 +20,21 @@ namespace {
 void print(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toUtf8().constData(), stream);
+}
+
+// --help and --version: the status to end with, told when standard output
+// cannot take the text (a full disk takes it without a word until the flush).
+int answer(const QString &text, const ClosedStreams &closed)
+{
+    print(stdout, text);
+    if (!closed.output && std::fflush(stdout) == 0)
+        return EX_OK;
+    const QString reason =
+        closed.output ? QCoreApplication::translate("main", "it is closed") : qt_error_string(errno);
+    print(stderr,
+          QCoreApplication::translate("main", "%1: cannot write to standard output: %2\n")
+              .arg(QCoreApplication::applicationName(), reason));
+    return EX_IOERR;
 }
 
 // Whether there is a display to open the window on: a session's X server or
@@ -41,7 +58,8 @@ using PortChoices = std::map<qint16, QString>;
 // Answers --help and --version, refuses what is not an option of the program
 // and a start without a display; the status to end with, or none to open the
 // window with `choices`.
-std::optional<int> answerCommandLine(QCoreApplication &app, bool display, PortChoices &choices)
+std::optional<int> answerCommandLine(QCoreApplication &app, bool display, const ClosedStreams &closed,
+                                     PortChoices &choices)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
@@ -94,14 +112,10 @@ std::optional<int> answerCommandLine(QCoreApplication &app, bool display, PortCh
     // Qt's own options too, as Qt lists them; it exits when done.
     if (parser.isSet(QStringLiteral("help-all")))
         parser.process(app);
-    if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
-        return EX_OK;
-    }
-    if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("%1 %2\n").arg(name, QCoreApplication::applicationVersion()));
-        return EX_OK;
-    }
+    if (parser.isSet(help))
+        return answer(parser.helpText(), closed);
+    if (parser.isSet(version))
+        return answer(QStringLiteral("%1 %2\n").arg(name, QCoreApplication::applicationVersion()), closed);
     if (!display) {
         print(stderr,
               QCoreApplication::translate("main",
@@ -117,6 +131,7 @@ std::optional<int> answerCommandLine(QCoreApplication &app, bool display, PortCh
 
 int main(int argc, char *argv[])
 {
+    const ClosedStreams closed = reopenClosedStreams();
     // Before QApplication, which starts threads.
     TerminationSignals stop;
     // --help and --version need no display: without one, a plain application
@@ -129,7 +144,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
     const Translators translators(*app);
     PortChoices choices;
-    if (const std::optional<int> status = answerCommandLine(*app, display, choices))
+    if (const std::optional<int> status = answerCommandLine(*app, display, closed, choices))
         return *status;
 
     // Wayland compositors match the window to sample-program.desktop (and so to

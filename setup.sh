@@ -65,14 +65,15 @@ german_locale() {
 }
 [ "${1:-}" = test ] && german_locale
 
+# The builds are CMakePresets.json's: "plain" in build/, "sanitize" in build-sanitize/.
 build() {
-  local dir=$1
+  local preset=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset"
 }
 
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing -DBUILD_BENCHMARK=$benchmark
+build plain -DBUILD_TESTING=$testing -DBUILD_BENCHMARK=$benchmark
 
 case "${1:-}" in
   demo)
@@ -82,18 +83,13 @@ case "${1:-}" in
     # Every skipped check and why, from the full output ctest keeps of each test.
     skipped() {
       local log=$1/Testing/Temporary/LastTest.log
-      echo "Skipped checks in $1: $(grep -c '^SKIP   :' "$log" || true)"
-      grep '^SKIP   :' "$log" || true
+      echo "Skipped checks in $1: $(grep -c '^SKIP *:' "$log" || true)"
+      grep '^SKIP *:' "$log" || true
     }
-    ctest --test-dir build --output-on-failure -j"$(nproc)"
+    ctest --preset plain -j"$(nproc)"
     skipped build
-    sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-      "-DCMAKE_CXX_FLAGS=${sanitize[*]}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize[*]}"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --label-exclude 'package|fuzz|style'
+    build sanitize
+    ctest --preset sanitize -j"$(nproc)"
     skipped build-sanitize
     ;;
   bench)

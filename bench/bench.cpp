@@ -229,8 +229,37 @@ void measurePause()
     print("busyloop_posted_event_latency_ms", busyPosted, "ms");
 }
 
-// From the start of the real program to its window being mapped on the X
-// server, and the program's peak resident memory once it is up.
+// From the start of `program` to its window being mapped on the X server, in
+// ms, and its peak resident memory once it is up, in MiB; empty if no window
+// appeared.
+std::optional<std::pair<double, double>> startOnce(xcb_connection_t *x, const QString &program)
+{
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, QStringList());
+    bool mapped = false;
+    while (!mapped && clock.elapsed() < 10'000) {
+        pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
+        ::poll(&fd, 1, 100);
+        while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
+            mapped = mapped || (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+            free(event);
+        }
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    // Let it settle, then read its high-water mark.
+    QThread::msleep(200);
+    const qint64 peakKiB = usage::statusKiB("VmHWM", process.processId());
+    process.terminate();
+    process.waitForFinished();
+    if (!mapped)
+        return std::nullopt;
+    return std::pair(ms, peakKiB / 1024.0);
+}
+
+// The real program's start-up and its peak resident memory once it is up, and
+// the start-up of a bare Qt window holding the same widgets, run by turns.
 void measureStartup()
 {
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
@@ -244,40 +273,25 @@ void measureStartup()
     xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
 
-    std::vector<double> startup;
-    std::vector<double> peakRss;
+    std::vector<double> startup, peakRss, bare, ratio;
     for (int i = 0; i < runs; ++i) {
-        QProcess program;
-        QElapsedTimer clock;
-        clock.start();
-        program.start(QStringLiteral(SAMPLE_PROGRAM), QStringList());
-        bool mapped = false;
-        while (!mapped && clock.elapsed() < 10'000) {
-            pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
-            ::poll(&fd, 1, 100);
-            while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
-                mapped = mapped || (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
-                free(event);
-            }
+        const auto program = startOnce(x, QStringLiteral(SAMPLE_PROGRAM));
+        const auto yardstick = startOnce(x, QStringLiteral(BARE_WINDOW));
+        if (!program || !yardstick) {
+            std::printf("startup_ms: not measured (a window never appeared)\n");
+            xcb_disconnect(x);
+            return;
         }
-        if (!mapped) {
-            std::printf("startup_ms: not measured (the window never appeared)\n");
-            break;
-        }
-        startup.push_back(clock.nsecsElapsed() / 1e6);
-        // Let it settle, then read its high-water mark.
-        QThread::msleep(200);
-        const qint64 peakKiB = usage::statusKiB("VmHWM", program.processId());
-        if (peakKiB >= 0)
-            peakRss.push_back(peakKiB / 1024.0);
-        program.terminate();
-        program.waitForFinished();
+        startup.push_back(program->first);
+        peakRss.push_back(program->second);
+        bare.push_back(yardstick->first);
+        ratio.push_back(program->first / yardstick->first);
     }
     xcb_disconnect(x);
-    if (!startup.empty())
-        print("startup_ms", startup, "ms");
-    if (!peakRss.empty())
-        print("peak_rss_mib", peakRss, "MiB");
+    print("startup_ms", startup, "ms");
+    print("bare_window_startup_ms", bare, "ms");
+    print("startup_ratio", ratio, "");
+    print("peak_rss_mib", peakRss, "MiB");
 }
 
 // One whole run of sample-program-send with `arguments`, its output dropped:

@@ -74,7 +74,10 @@ private:
     PortError permission(const QString &reason) const;
     // Held by another program: through an advisory lock, or open in exclusive mode.
     PortError inUse(const QString &reason, bool advisoryLock) const;
+    // Open in exclusive mode: a Qt program names itself in its lock file.
+    PortError heldOpen(const QString &reason) const;
     PortError lockFile(const QString &reason) const;
+    PortError usedBy(const LockFile &lock, const QString &reason) const;
 
     const FailedOpen &m_failure;
     const QList<SystemPort> &m_ports;
@@ -108,7 +111,7 @@ PortError Diagnosis::ofRefusal(const native::FirstOpen::Refusal &refusal) const
         case EPERM:
             return permission(reason);
         case EBUSY:
-            return inUse(reason, false);
+            return heldOpen(reason);
         case ENXIO:
         case ENODEV:
             return noHardware(reason);
@@ -124,6 +127,8 @@ PortError Diagnosis::ofRefusal(const native::FirstOpen::Refusal &refusal) const
         default:
             return fail(Kind::NotSerial, reason, tr("The system would not open this device."));
         }
+    case Step::Exclusive:
+        return heldOpen(reason);
     case Step::LowerDtr:
         // A /dev/ttyS* the driver registered without a UART may open and
         // then fail at its modem lines: the same errno, the same story.
@@ -256,6 +261,14 @@ PortError Diagnosis::inUse(const QString &reason, bool advisoryLock) const
     return fail(Kind::InUse, reason, tr("%1 %2. Close the port there, then send again.").arg(who, how));
 }
 
+PortError Diagnosis::heldOpen(const QString &reason) const
+{
+    const LockFile lock = lockFileOf(m_target);
+    if (lock.understood && lock.holderAlive)
+        return usedBy(lock, reason);
+    return inUse(reason, false);
+}
+
 PortError Diagnosis::lockFile(const QString &reason) const
 {
     const LockFile lock = lockFileOf(m_target);
@@ -308,6 +321,11 @@ PortError Diagnosis::lockFile(const QString &reason) const
                        "remove the file (sudo rm %2), then send again.")
                         .arg(lock.path, shellQuoted(lock.path)));
     }
+    return usedBy(lock, reason);
+}
+
+PortError Diagnosis::usedBy(const LockFile &lock, const QString &reason) const
+{
     return fail(Kind::InUse, reason,
                 tr("Another program, %1, is using this serial port (its "
                    "lock file is %2). Close the port there, then send "

@@ -55,7 +55,7 @@ LockFile lockFileOf(const QString &devicePath)
         // Another user's program is not ours to see; its name, cut to 15
         // characters by the kernel, is.
         const QString exe = running ? native::programName(lock.pid) : QString();
-        const QString runs = exe.isEmpty() ? native::processName(lock.pid) : exe;
+        const QString runs = exe.isEmpty() ? native::kernelName(lock.pid) : exe;
         const QString made = exe.isEmpty() ? program.left(15) : program;
         lock.holderAlive = running && (runs.isEmpty() || program.isEmpty() || runs == made);
         if (lock.holderAlive)

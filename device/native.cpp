@@ -22,7 +22,7 @@
 
 namespace native {
 
-QString processName(qint64 pid)
+QString kernelName(qint64 pid)
 {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (!comm.open(QIODevice::ReadOnly))
@@ -33,6 +33,28 @@ QString processName(qint64 pid)
 QString programName(qint64 pid)
 {
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+}
+
+QString processName(qint64 pid)
+{
+    QString kernel = kernelName(pid);
+    if (kernel.size() < 15)
+        return kernel;
+    // The whole name is the first word of its command line, or, for a script,
+    // the second, after its interpreter; every user may read those. Else its
+    // program file's.
+    QStringList whole;
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (commandLine.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &word : commandLine.readAll().split('\0').mid(0, 2))
+            whole << QFileInfo(QFile::decodeName(word)).fileName();
+    }
+    whole << programName(pid);
+    for (const QString &name : whole) {
+        if (name.size() > kernel.size() && name.startsWith(kernel))
+            return name;
+    }
+    return kernel;
 }
 
 namespace {
@@ -76,6 +98,19 @@ FirstOpen::FirstOpen(const QString &devicePath)
         m_refusal = Refusal{Step::Open, errno};
         return;
     }
+    // The port is this exchange's before its lines are touched: a refused
+    // exchange leaves the holder's DTR as it is.
+    if (::flock(m_handle, LOCK_EX | LOCK_NB) == -1) {
+        m_refusal = Refusal{Step::Lock, errno};
+        return;
+    }
+    // Root's open passes another program's exclusive mode by; a pseudo-terminal
+    // left exclusive by a program that ended is nobody's, and free to use.
+    int exclusive = 0;
+    if (::ioctl(m_handle, TIOCGEXCL, &exclusive) == 0 && exclusive && !openersOf(devicePath).isEmpty()) {
+        m_refusal = Refusal{Step::Exclusive, EBUSY};
+        return;
+    }
     // At once: every microsecond DTR stays up is a pulse the device may see.
     // A pseudo-terminal has no modem lines (ENOTTY), nor has a non-terminal.
     int before = 0;
@@ -85,15 +120,8 @@ FirstOpen::FirstOpen(const QString &devicePath)
         m_refusal = Refusal{Step::LowerDtr, errno};
         return;
     }
-    if (!::isatty(m_handle)) {
+    if (!::isatty(m_handle))
         m_refusal = Refusal{Step::Terminal, errno};
-        return;
-    }
-    if (::flock(m_handle, LOCK_EX | LOCK_NB) == -1) {
-        m_refusal = Refusal{Step::Lock, errno};
-        // A lock held means another program has the device open.
-        giveBackDtr();
-    }
 }
 
 void FirstOpen::giveBackDtr() const

@@ -18,14 +18,16 @@ qint64 inputQueueBytes(int handle);
 bool hungUp(int handle);
 
 // The exchange's own first descriptor of the device, opened before anything else
-// touches the line and held until destroyed. Opening a real UART raises DTR:
-// it is lowered right after the open, before the checks and the lock. Then it
-// takes the advisory lock (flock) that terminal programs take on a port they use.
+// touches the line and held until destroyed. It takes the advisory lock (flock)
+// that terminal programs take on a port they use; once the port is this
+// exchange's, it lowers DTR, which opening a real UART raises.
 class FirstOpen
 {
 public:
     // The step that refused, with the system's errno.
-    enum class Step { Open, LowerDtr, Terminal, Lock };
+    // Exclusive: another program has the device open in exclusive mode, which
+    // root's open passes by.
+    enum class Step { Open, Lock, Exclusive, LowerDtr, Terminal };
     struct Refusal
     {
         Step step;
@@ -37,7 +39,7 @@ public:
     FirstOpen(const FirstOpen &) = delete;
     FirstOpen &operator=(const FirstOpen &) = delete;
 
-    // Empty when the device is open, lowered, a terminal and locked for us.
+    // Empty when the device is open, locked for us, lowered and a terminal.
     std::optional<Refusal> refusal() const { return m_refusal; }
 
     // For an exchange refused while another program has the device open: that
@@ -56,7 +58,11 @@ struct Process
     QString name; // from /proc; empty when the system does not say
 };
 
-// The name the kernel gives a running process (at most 15 characters), or empty.
+// The name the kernel gives a running process (cut to 15 characters), or empty.
+QString kernelName(qint64 pid);
+
+// The name a running process goes by: the kernel's, made whole where the
+// kernel cut it; empty where the system does not say.
 QString processName(qint64 pid);
 
 // The file name of the program a process runs; empty where this user may not look.

@@ -87,9 +87,9 @@ void SerialPort::open()
         m_network->open();
         return;
     }
-    // The first open of a device raises DTR; the first descriptor lowers it at
-    // once and takes the flock terminal programs take, before Qt's open, which
-    // would already change the line's settings and, refused, discard what
+    // The first descriptor takes the flock terminal programs take and only then
+    // lowers DTR, which the first open of a device raises; all before Qt's open,
+    // which would already change the line's settings and, refused, discard what
     // another program has not read. Its errno says why a refused open failed.
     m_first.emplace(m_device.target);
     if (const auto refusal = m_first->refusal()) {

@@ -67,7 +67,8 @@ QString exitStatusTable()
         + line(number(EX_IOERR),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "the line was lost, or the device held "
-                                 "CTS off; or standard input could not be read"))
+                                 "CTS off; or standard input could not be read, or "
+                                 "standard output written"))
         + line(number(EX_TEMPFAIL),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "another program has the port, or a "
@@ -80,6 +81,7 @@ QString exitStatusTable()
         + line(number(EX_NOPERM), QT_TRANSLATE_NOOP("ExitStatus", "permission denied"))
         + line(number(128 + SIGTERM),
                QT_TRANSLATE_NOOP("ExitStatus",
-                                 "ended by SIGTERM (SIGINT 130, "
-                                 "SIGHUP 129), the port closed first"));
+                                 "ended by SIGTERM, or 128 and another signal's number "
+                                 "(SIGINT 130, SIGHUP 129, SIGPIPE 141), the port "
+                                 "closed first"));
 }

@@ -1,5 +1,7 @@
 #include "inputlines.h"
 
+#include "portprofile.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QStringDecoder>
@@ -10,15 +12,32 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace {
+
+// No longer line can become a command the transmit buffer holds with its CR LF:
+// composed, no Latin-1 character takes more than three bytes of UTF-8 (a letter
+// and its accent apart, or a sign such as U+212B for Å), and a CR may end it.
+constexpr qsizetype longestLine = 3 * (PortProfile::transmitBuffer - 2) + 1;
+
+} // namespace
+
 InputLines::ReadFailure::ReadFailure(const QString &reason)
     : std::runtime_error(reason.toStdString()),
       reason(reason)
+{}
+
+InputLines::TooLong::TooLong(const QString &sentence)
+    : std::runtime_error(sentence.toStdString()),
+      sentence(sentence)
 {}
 
 std::optional<QString> InputLines::next()
 {
     for (;;) {
         const qsizetype end = m_pending.indexOf('\n');
+        // Judged before the rest of it is read: a line without end would
+        // otherwise take all memory first.
+        refuseIfTooLong(end >= 0 ? end : m_pending.size());
         if (end >= 0) {
             QByteArray line = m_pending.left(end);
             m_pending.remove(0, end + 1);
@@ -55,6 +74,16 @@ QString InputLines::decoded(const QByteArray &line)
         throw ReadFailure(tr("line %1 is not UTF-8 text").arg(m_lineNumber));
     }
     return text;
+}
+
+void InputLines::refuseIfTooLong(qsizetype bytes) const
+{
+    if (bytes <= longestLine)
+        return;
+    throw TooLong(tr("The command on line %1 of standard input is too long to send: it is longer than "
+                     "%2 bytes, and the transmit buffer holds %3 with CR LF. Nothing of it was sent.")
+                      .arg(QString::number(m_lineNumber + 1), QString::number(longestLine),
+                           QString::number(PortProfile::transmitBuffer)));
 }
 
 void InputLines::waitForInput()

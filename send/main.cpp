@@ -3,17 +3,17 @@
 #include "options.h"
 #include "run.h"
 #include "serialport.h"
+#include "standardstreams.h"
 #include "terminationsignals.h"
 #include "translators.h"
 
 #include <QCoreApplication>
 
-#include <cstdio>
-
 #include <unistd.h>
 
 int main(int argc, char *argv[])
 {
+    const ClosedStreams closed = reopenClosedStreams();
     // Before QCoreApplication, which may start threads.
     TerminationSignals stop;
     QCoreApplication app(argc, argv);
@@ -22,11 +22,8 @@ int main(int argc, char *argv[])
     const Translators translators(app);
 
     const CommandLine commandLine = readCommandLine(QCoreApplication::arguments());
-    if (!commandLine.options) {
-        std::fputs(commandLine.out.toUtf8().constData(), stdout);
-        std::fputs(commandLine.err.toUtf8().constData(), stderr);
-        return commandLine.status;
-    }
+    if (!commandLine.options)
+        return answer(commandLine, closed);
     const SendOptions &options = *commandLine.options;
     SerialPort port(options.devicePath.isEmpty()
                         ? PortNaming([](qint16 n) { return serialDevicePath(n); })
@@ -41,5 +38,5 @@ int main(int argc, char *argv[])
         TerminationSignals::endWith(signal);
     });
     InputLines input(STDIN_FILENO);
-    return runExchanges(port, options, input);
+    return runExchanges(port, options, input, closed);
 }

@@ -6,8 +6,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <limits>
+#include <optional>
 
 #include <sysexits.h>
 
@@ -23,6 +25,42 @@ CommandLine usageError(const QCommandLineParser &parser, const QString &error)
             {},
             QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
                 + CommandLine::tr("Try \"%1 --help\" for more.\n").arg(name)};
+}
+
+// A word as a POSIX shell takes it literally.
+QString shellQuoted(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QLatin1String("'\\''"))
+        + QLatin1Char('\'');
+}
+
+// Qt reads "-10" as the options -1 and -0: where the first option it did not
+// know came from a word with one dash, that word was meant as a command. Says
+// so, with the command line that sends it.
+std::optional<QString> dashedCommand(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty() || unknown.first().size() != 1)
+        return std::nullopt;
+    for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
+        const QString &word = arguments.at(i);
+        if (word.startsWith(QLatin1Char('-')) && !word.startsWith(QLatin1String("--"))
+            && word.mid(1).contains(unknown.first())) {
+            QStringList fixed{QCoreApplication::applicationName()};
+            for (const QString &argument : arguments.mid(1, i - 1))
+                fixed << shellQuoted(argument);
+            fixed << QStringLiteral("--");
+            for (const QString &argument : arguments.mid(i))
+                fixed << shellQuoted(argument);
+            return CommandLine::tr("\"%1\" is not an option. A COMMAND that begins with a dash needs -- "
+                                   "before it: %2")
+                .arg(word, fixed.join(QLatin1Char(' ')));
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -78,7 +116,7 @@ CommandLine readCommandLine(const QStringList &arguments)
                                  QStringLiteral("COMMAND..."));
 
     if (!parser.parse(arguments))
-        return usageError(parser, parser.errorText());
+        return usageError(parser, dashedCommand(parser, arguments).value_or(parser.errorText()));
     // A plain application has no Qt options worth listing: --help-all is --help.
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         return {std::nullopt, EX_OK, parser.helpText() + QLatin1Char('\n') + exitStatusTable(), {}};

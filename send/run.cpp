@@ -5,12 +5,15 @@
 #include "inputlines.h"
 #include "sendcomm.h"
 #include "serialport.h"
+#include "terminationsignals.h"
 #include "visibletext.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include <sysexits.h>
 
@@ -23,17 +26,10 @@ void tell(const QString &text)
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 
-bool writeOut(const QByteArray &bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    // A script reading the replies sees each one as its exchange ends.
-    return std::fflush(stdout) == 0;
-}
-
 // The reply as it came, byte for byte, or as the window shows it, one a line.
-bool writeReply(const QString &reply, bool visible)
+QByteArray replyBytes(const QString &reply, bool visible)
 {
-    return writeOut(visible ? (visibletext::reply(reply) + QLatin1Char('\n')).toUtf8() : reply.toLatin1());
+    return visible ? (visibletext::reply(reply) + QLatin1Char('\n')).toUtf8() : reply.toLatin1();
 }
 
 class Exchanges
@@ -41,7 +37,29 @@ class Exchanges
     Q_DECLARE_TR_FUNCTIONS(Exchanges)
 
 public:
-    Exchanges(SerialPort &port, const SendOptions &options) : m_port(port), m_options(options) {}
+    Exchanges(SerialPort &port, const SendOptions &options, const ClosedStreams &closed)
+        : m_port(port),
+          m_options(options),
+          m_closed(closed)
+    {}
+
+    // Writes to standard output; the reason when it cannot.
+    static std::optional<QString> writeOut(const QByteArray &bytes, const ClosedStreams &closed)
+    {
+        if (bytes.isEmpty())
+            return std::nullopt;
+        if (closed.output)
+            return tr("it is closed");
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        // A script reading the replies sees each one as its exchange ends.
+        if (std::fflush(stdout) == 0)
+            return std::nullopt;
+        // A reader that has gone (a pipe into head) ends the program as SIGPIPE
+        // would; the port is closed by then.
+        if (errno == EPIPE)
+            TerminationSignals::endWith(SIGPIPE);
+        return qt_error_string(errno);
+    }
 
     // The status to end with now, or EX_OK to go on.
     int send(const QString &command)
@@ -55,18 +73,20 @@ public:
             SendComm(m_port, m_options.portNumber, comm, data);
         } catch (const PortError &error) {
             if (m_options.transcript)
-                writeOut(transcriptLine(m_port.recorder().last()).toUtf8());
+                writeOut(transcriptLine(m_port.recorder().last()).toUtf8(), m_closed);
             // What a query received before its line was lost is its reply.
             else if (!error.received().isEmpty())
-                writeReply(error.received(), m_options.visible);
+                writeOut(replyBytes(error.received(), m_options.visible), m_closed);
             tell(error.report());
             return exitStatus(error.kind());
         }
-        const bool written = m_options.transcript
-            ? writeOut(transcriptLine(m_port.recorder().last()).toUtf8())
-            : !isQuery(command) || writeReply(data, m_options.visible);
-        if (!written) {
-            tell(tr("cannot write to standard output: %1").arg(qt_error_string(errno)));
+        QByteArray out;
+        if (m_options.transcript)
+            out = transcriptLine(m_port.recorder().last()).toUtf8();
+        else if (isQuery(command))
+            out = replyBytes(data, m_options.visible);
+        if (const std::optional<QString> failure = writeOut(out, m_closed)) {
+            tell(tr("cannot write to standard output: %1").arg(*failure));
             return EX_IOERR;
         }
         return EX_OK;
@@ -75,13 +95,30 @@ public:
 private:
     SerialPort &m_port;
     const SendOptions &m_options;
+    const ClosedStreams &m_closed;
 };
 
 } // namespace
 
-int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input)
+int answer(const CommandLine &commandLine, const ClosedStreams &closed)
 {
-    Exchanges exchanges(port, options);
+    std::fputs(commandLine.err.toUtf8().constData(), stderr);
+    const std::optional<QString> failure = Exchanges::writeOut(commandLine.out.toUtf8(), closed);
+    if (failure) {
+        tell(Exchanges::tr("cannot write to standard output: %1").arg(*failure));
+        return EX_IOERR;
+    }
+    return commandLine.status;
+}
+
+int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input, const ClosedStreams &closed)
+{
+    // Nothing is sent of a run that cannot read all its commands.
+    if (closed.input && options.commands.contains(QLatin1String("-"))) {
+        tell(Exchanges::tr("cannot read standard input: %1").arg(Exchanges::tr("it is closed")));
+        return EX_IOERR;
+    }
+    Exchanges exchanges(port, options, closed);
     for (const QString &command : options.commands) {
         if (command != QLatin1String("-")) {
             if (const int status = exchanges.send(command))
@@ -93,6 +130,9 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
                 if (const int status = exchanges.send(*line))
                     return status;
             }
+        } catch (const InputLines::TooLong &refusal) {
+            tell(refusal.sentence);
+            return EX_DATAERR;
         } catch (const InputLines::ReadFailure &failure) {
             tell(Exchanges::tr("cannot read standard input: %1").arg(failure.reason));
             return EX_IOERR;

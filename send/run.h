@@ -1,12 +1,19 @@
 #pragma once
 
 #include "options.h"
+#include "standardstreams.h"
 
 class InputLines;
 class SerialPort;
 
+// Writes what a command line that runs no exchange asked for (--help,
+// --version, a usage error); returns the status to end with.
+int answer(const CommandLine &commandLine, const ClosedStreams &closed);
+
 // Runs the commands of `options` on `port`, one exchange each and in order,
 // taking the lines of `input` for each "-". Replies go to standard output, a
-// failure to standard error, and the first failure ends the run. Returns the
+// failure to standard error, and the first failure ends the run; so does a
+// stream the run needs that the program was started without. Returns the
 // program's exit status.
-int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input);
+int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input,
+                 const ClosedStreams &closed);

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
 
@@ -28,7 +29,11 @@ SerialServer::SerialServer(const QString &device, const Setup &setup) : m_port(f
     // What it says goes to a file: in a container it complains of mDNS.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("ser2net.out")));
-    m_process.start(QStringLiteral("ser2net"),
+    // Debian puts it in /usr/sbin, which a user's PATH may leave out.
+    QString program = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin")});
+    m_process.start(program,
                     {QStringLiteral("-d"), QStringLiteral("-n"), QStringLiteral("-c"), file.fileName()});
     m_process.waitForStarted();
 }

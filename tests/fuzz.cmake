@@ -9,6 +9,14 @@ foreach(var SOURCE BINARY CLANGXX RUNS)
     endif()
 endforeach()
 
+# clang links libFuzzer's runtime in, which is a package of its own.
+execute_process(COMMAND ${CLANGXX} --print-runtime-dir OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(GLOB fuzzer_runtime ${runtime}/libclang_rt.fuzzer-*.a)
+if(NOT fuzzer_runtime)
+    message("SKIP: not installed: clang's libFuzzer runtime (libclang-rt-14-dev), in ${runtime}")
+    return()
+endif()
+
 execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/fuzz -B ${BINARY} -G Ninja
             -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Ends the real program with SIGTERM, SIGINT and SIGHUP in the midst of an
-exchange, on X11 (Xvfb), with a simulated device on a pseudo-terminal standing
+"""Ends the real program with SIGTERM, SIGINT, SIGHUP and other signals that end
+a process (SIGQUIT, SIGPIPE, SIGUSR1) in the midst of an exchange, on X11 (Xvfb), with a simulated device on a pseudo-terminal standing
 for serial port 2: once during a query's pause, once while the line holds the
 command back. Each time the program must die of that signal (status 128 + N as
 the shell sees it) and leave no lock file, no flock and no descriptor on the
@@ -12,6 +12,7 @@ own: in a private mount namespace. Exit status 0 means it all held.
 
 import argparse
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -22,7 +23,12 @@ import tty
 
 from window_query import fail, start_x11, until
 
-SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
+SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE, signal.SIGUSR1]
+
+
+def no_core():
+    """SIGQUIT dumps core: none is left behind by the test."""
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
 def holders(path):
@@ -57,7 +63,7 @@ def one_run(program, link, sig, held):
     os.symlink(name, link)
     try:
         command = b"SET 1" if held else b"Q:A"
-        proc = subprocess.Popen([program], stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen([program], stderr=subprocess.DEVNULL, preexec_fn=no_core)
         if held:
             termios.tcflow(slave, termios.TCOOFF)
 

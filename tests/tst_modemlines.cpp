@@ -95,13 +95,13 @@ void ModemLinesTest::linesDuringAnExchange()
     QTRY_COMPARE(device.received(), command.toLatin1() + "\r\n");
 
     const QString all = events.join(QLatin1Char('\n'));
-    // The device's first open is followed at once by DTR going low on that
-    // same descriptor: before the flock, Qt's open and the settings.
+    // The device's first open is followed by its flock and then at once by DTR
+    // going low on that same descriptor: before Qt's open and the settings.
     const QRegularExpression opened(QStringLiteral("^open (\\d+) DTR=1 RTS=1$"));
     const QRegularExpressionMatch first = opened.match(events.value(0));
     QVERIFY2(first.hasMatch(), qPrintable(all));
-    QCOMPARE(events.value(1), QStringLiteral("lines %1 DTR=0 RTS=1").arg(first.captured(1)));
-    QCOMPARE(events.value(2), QStringLiteral("flock %1").arg(first.captured(1)));
+    QCOMPARE(events.value(1), QStringLiteral("flock %1").arg(first.captured(1)));
+    QCOMPARE(events.value(2), QStringLiteral("lines %1 DTR=0 RTS=1").arg(first.captured(1)));
     QVERIFY2(events.last().startsWith(QLatin1String("close ")), qPrintable(all));
     // One open for the first descriptor and one for Qt's own.
     QCOMPARE(events.filter(QRegularExpression(QStringLiteral("^open "))).size(), 2);
@@ -129,10 +129,9 @@ void ModemLinesTest::lineOfAnotherProgramIsLeftAlone_data()
 
 void ModemLinesTest::lineOfAnotherProgramIsLeftAlone()
 {
-    // Another program holding the line keeps what it has not read yet and its
-    // line settings: the refused exchange discards nothing, sets nothing and
-    // sends nothing. The first descriptor has lowered DTR before it could know,
-    // and gives it back.
+    // Another program holding the line keeps what it has not read yet, its line
+    // settings and its modem lines: the refused exchange discards nothing, sets
+    // nothing, sends nothing and never touches DTR.
     QFETCH(QString, how);
     SimulatedDevice device;
     PortHolder other(device.path(), how);
@@ -146,9 +145,8 @@ void ModemLinesTest::lineOfAnotherProgramIsLeftAlone()
     const QRegularExpression opened(QStringLiteral("^open (\\d+) DTR=1 RTS=1$"));
     const QString fd = opened.match(events.value(0)).captured(1);
     QVERIFY2(!fd.isEmpty(), qPrintable(events.join(QLatin1Char('\n'))));
-    const QStringList expected{
-        events.value(0), QStringLiteral("lines %1 DTR=0 RTS=1").arg(fd), QStringLiteral("flock %1").arg(fd),
-        QStringLiteral("lines %1 DTR=1 RTS=1").arg(fd), QStringLiteral("close %1").arg(fd)};
+    const QStringList expected{events.value(0), QStringLiteral("flock %1").arg(fd),
+                               QStringLiteral("close %1").arg(fd)};
     QCOMPARE(events, expected);
     QCOMPARE(device.received(), QByteArray());
 }

@@ -355,6 +355,15 @@ void PortFailuresTest::portHeldByAnotherProgram_data()
                                               << "holds the lock that terminal programs take";
     QTest::newRow("exclusive mode, without a lock file") << "exclusive" << true << "portclient"
                                                          << "has this serial port open";
+    // The kernel cuts a process's name to 15 characters: the whole name is told.
+    QTest::newRow("a program of a long name, by its lock file") << "qt" << false << "a-terminal-program"
+                                                                << "its lock file is /";
+    QTest::newRow("a program of a long name, by an advisory lock")
+        << "flock" << false << "a-terminal-program"
+        << "holds the lock that terminal programs take";
+    QTest::newRow("a program of a long name, in exclusive mode")
+        << "exclusive" << true << "a-terminal-program"
+        << "has this serial port open";
     QTest::newRow("ModemManager, by an advisory lock") << "flock" << false << "ModemManager"
                                                        << "which looks for modems";
     QTest::newRow("ModemManager, in exclusive mode") << "exclusive" << true << "ModemManager"

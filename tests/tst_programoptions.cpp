@@ -15,6 +15,8 @@ private slots:
     void answers();
     void answersInTheSystemsLanguage_data();
     void answersInTheSystemsLanguage();
+    void answerThatCannotBeWritten_data();
+    void answerThatCannotBeWritten();
 };
 
 void ProgramOptionsTest::answers_data()
@@ -128,6 +130,44 @@ void ProgramOptionsTest::answersInTheSystemsLanguage()
     QCOMPARE(complained, err);
     if (!said.isEmpty())
         QVERIFY2(said.contains("Öffnet ein Fenster") && said.contains("Zeigt Hilfe"), all);
+}
+
+void ProgramOptionsTest::answerThatCannotBeWritten_data()
+{
+    // redirect: what the shell does to standard output before it starts the program.
+    QTest::addColumn<QString>("redirect");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("err");
+    const QByteArray full = "sample-program: cannot write to standard output: No space left on device\n";
+    const QByteArray closed = "sample-program: cannot write to standard output: it is closed\n";
+    QTest::newRow("--help to a full disk") << ">/dev/full"
+                                           << "--help" << full;
+    QTest::newRow("--version to a full disk") << ">/dev/full"
+                                              << "--version" << full;
+    QTest::newRow("--version with standard output closed") << ">&-"
+                                                           << "--version" << closed;
+}
+
+void ProgramOptionsTest::answerThatCannotBeWritten()
+{
+    QFETCH(QString, redirect);
+    QFETCH(QString, option);
+    QFETCH(QByteArray, err);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QTemporaryDir runtime;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\" %1").arg(redirect),
+                   QStringLiteral(SAMPLE_PROGRAM), option});
+    QVERIFY(program.waitForStarted());
+    if (!program.waitForFinished(20'000))
+        program.kill();
+
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 74);
+    QCOMPARE(program.readAllStandardError(), err);
 }
 
 QTEST_GUILESS_MAIN(ProgramOptionsTest)

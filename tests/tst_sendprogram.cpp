@@ -15,6 +15,7 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,7 @@ private slots:
     void exchanges();
     void transcriptHasALineForEachExchange();
     void standardInputThatIsNotTextStopsTheRest();
+    void lineTooLongIsRefusedBeforeItEnds();
     void failures_data();
     void failures();
     void failureIsToldInTheWindowsWords_data();
@@ -99,6 +101,10 @@ private slots:
     void speaksTheSystemsLanguage();
     void signalClosesThePort_data();
     void signalClosesThePort();
+    void readerThatGoesAwayIsMetOnceThePortIsClosed();
+    void closedStreams_data();
+    void closedStreams();
+    void closedStreamsAreNeverTheLine();
 };
 
 void SendProgramTest::exchanges_data()
@@ -121,6 +127,11 @@ void SendProgramTest::exchanges_data()
         << QStringList{"Q:0", "-", "Q:5"} << QByteArray("Q:1\nSET 2\r\n\nI:4")
         << QByteArray("Q:0\r\nQ:1\r\nSET 2\r\n\r\nI:4\r\nQ:5\r\n")
         << QByteArray("Q:0 ok\r\nQ:1 ok\r\nI:4 ok\r\nQ:5 ok\r\n");
+    // 1531 bytes: the most a line that can be sent may take.
+    QTest::newRow("standard input: the longest command, each letter and its accent apart, CR LF")
+        << QStringList{"-"} << QByteArray("e\xCC\x81").repeated(510) + "\r\n"
+        << QByteArray(510, '\xE9') + "\r\n"
+        << QByteArray();
     QTest::newRow("a command beginning with a dash, after --")
         << QStringList{"--", "-5", "Q:-"} << QByteArray() << QByteArray("-5\r\nQ:-\r\n")
         << QByteArray("Q:- ok\r\n");
@@ -202,6 +213,30 @@ void SendProgramTest::standardInputThatIsNotTextStopsTheRest()
     QCOMPARE(done.out, QByteArray("Q:1 ok\r\n"));
     QCOMPARE(QString::fromUtf8(done.err),
              QStringLiteral("sample-program-send: cannot read standard input: line 2 is not UTF-8 text\n"));
+    QCOMPARE(device.received(), QByteArray("Q:1\r\n"));
+}
+
+// A line longer than any command can be is refused once that many bytes are
+// in, not when it ends: here it never does, and its writer keeps the pipe open.
+void SendProgramTest::lineTooLongIsRefusedBeforeItEnds()
+{
+    SimulatedDevice device;
+    device.setResponder(answer);
+    QProcess program;
+    program.start(QStringLiteral(SENDPROGRAM),
+                  {QStringLiteral("--device"), device.path(), QStringLiteral("-")});
+    QVERIFY(program.waitForStarted());
+    program.write("Q:1\n" + QByteArray(1 << 16, 'x'));
+
+    QVERIFY2(program.waitForFinished(10'000), "still reading the line");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 65);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray("Q:1 ok\r\n"));
+    QCOMPARE(
+        QString::fromUtf8(program.readAllStandardError()),
+        QStringLiteral("sample-program-send: The command on line 2 of standard input is too long to send: "
+                       "it is longer than 1531 bytes, and the transmit buffer holds 512 with CR LF. "
+                       "Nothing of it was sent.\n"));
     QCOMPARE(device.received(), QByteArray("Q:1\r\n"));
 }
 
@@ -384,6 +419,15 @@ void SendProgramTest::commandLine_data()
         << QStringList{"--port", "32768", "Q:1"} << 64 << QStringList() << QStringList{"not \"32768\""};
     QTest::newRow("a port that is no number")
         << QStringList{"--port", "COM2", "Q:1"} << 64 << QStringList() << QStringList{"not \"COM2\""};
+    // Qt alone would say "Unknown options: 1, 0."
+    QTest::newRow("a command beginning with a dash, without --")
+        << QStringList{"-10"} << 64 << QStringList()
+        << QStringList{"sample-program-send: \"-10\" is not an option. A COMMAND that begins with a dash "
+                       "needs -- before it: sample-program-send -- -10\n",
+                       usage};
+    QTest::newRow("a command beginning with a dash after options, without --")
+        << QStringList{"--port", "1", "-5 STEP", "Q:1"} << 64 << QStringList()
+        << QStringList{"needs -- before it: sample-program-send --port 1 -- '-5 STEP' Q:1\n"};
     QTest::newRow("both a port and a device")
         << QStringList{"--port", "1", "--device", "/dev/ttyS0", "Q:1"} << 64 << QStringList()
         << QStringList{"--port and --device cannot be given together", usage};
@@ -418,6 +462,13 @@ void SendProgramTest::signalClosesThePort_data()
     QTest::newRow("SIGINT while the line holds the command back") << SIGINT << true;
     QTest::newRow("SIGHUP while the line holds the command back") << SIGHUP << true;
     QTest::newRow("SIGTERM while waiting for the next line of standard input") << SIGTERM << false;
+    // And every other signal that ends a process, as a script or a shell may send them.
+    QTest::newRow("SIGQUIT (Ctrl+\\) while the line holds the command back") << SIGQUIT << true;
+    QTest::newRow("SIGPIPE while the line holds the command back") << SIGPIPE << true;
+    QTest::newRow("SIGUSR1 while the line holds the command back") << SIGUSR1 << true;
+    QTest::newRow("SIGALRM (timeout -s ALRM) while the line holds the command back") << SIGALRM << true;
+    QTest::newRow("a real-time signal while the line holds the command back") << SIGRTMIN + 2 << true;
+    QTest::newRow("SIGUSR2 while waiting for the next line of standard input") << SIGUSR2 << false;
 }
 
 void SendProgramTest::signalClosesThePort()
@@ -432,6 +483,11 @@ void SendProgramTest::signalClosesThePort()
     QVERIFY2(!lock.path.isEmpty() && !lock.exists, qPrintable(lock.path));
 
     QProcess program;
+    // SIGQUIT dumps core: none is left behind by the test.
+    program.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    });
     program.start(
         QStringLiteral(SENDPROGRAM),
         {QStringLiteral("--device"), device.path(), held ? QStringLiteral("SET 1") : QStringLiteral("-")});
@@ -461,6 +517,108 @@ void SendProgramTest::signalClosesThePort()
     QCOMPARE(device.received(), held ? QByteArray() : QByteArray("Q:1\r\n"));
 }
 
+// `| head -c1`: the second reply meets a closed pipe, and the program ends as
+// SIGPIPE ends it, with the port already closed and its lock file gone.
+void SendProgramTest::readerThatGoesAwayIsMetOnceThePortIsClosed()
+{
+    SimulatedDevice device;
+    device.setResponder(answer);
+
+    const Run done =
+        run({QStringLiteral("--device"), device.path(), QStringLiteral("Q:1"), QStringLiteral("Q:2")}, {},
+            {QStringLiteral("bash"), QStringLiteral("-c"),
+             QStringLiteral("\"$0\" \"$@\" | head -c1; echo \" ${PIPESTATUS[0]}\"")});
+
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == 0, done.said());
+    QCOMPARE(done.out, QByteArray("Q %1\n").replace("%1", QByteArray::number(128 + SIGPIPE)));
+    QCOMPARE(done.err, QByteArray());
+    QCOMPARE(device.received(), QByteArray("Q:1\r\nQ:2\r\n"));
+    QVERIFY(!lockFileOf(device.path()).exists);
+}
+
+void SendProgramTest::closedStreams_data()
+{
+    // redirect: what the shell does to the program's streams before it starts it.
+    QTest::addColumn<QString>("redirect");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("standard input closed, commands from it: nothing is sent")
+        << "<&-" << QStringList{"SET 1", "-"} << 74 << QByteArray()
+        << QByteArray("sample-program-send: cannot read standard input: it is closed\n");
+    QTest::newRow("standard input closed, not needed")
+        << "<&-" << QStringList{"SET 1"} << 0 << QByteArray("SET 1\r\n") << QByteArray();
+    QTest::newRow("standard output closed, a reply to write")
+        << ">&-" << QStringList{"SET 1", "Q:1", "Q:2"} << 74 << QByteArray("SET 1\r\nQ:1\r\n")
+        << QByteArray("sample-program-send: cannot write to standard output: it is closed\n");
+    QTest::newRow("standard output closed, nothing to write")
+        << ">&-" << QStringList{"SET 1", "Q:SILENT"} << 0 << QByteArray("SET 1\r\nQ:SILENT\r\n")
+        << QByteArray();
+    QTest::newRow("--version with standard output closed")
+        << ">&-" << QStringList{"--version"} << 74 << QByteArray()
+        << QByteArray("sample-program-send: cannot write to standard output: it is closed\n");
+    QTest::newRow("--help to a full disk")
+        << ">/dev/full" << QStringList{"--help"} << 74 << QByteArray()
+        << QByteArray("sample-program-send: cannot write to standard output: No space left on device\n");
+    QTest::newRow("--version to a full disk")
+        << ">/dev/full" << QStringList{"--version"} << 74 << QByteArray()
+        << QByteArray("sample-program-send: cannot write to standard output: No space left on device\n");
+    QTest::newRow("a reply to a full disk")
+        << ">/dev/full" << QStringList{"Q:1", "Q:2"} << 74 << QByteArray("Q:1\r\n")
+        << QByteArray("sample-program-send: cannot write to standard output: No space left on device\n");
+}
+
+// Started with a stream closed, the program never hands the stream's number to
+// the port or anything else, and says so where the stream was needed.
+void SendProgramTest::closedStreams()
+{
+    QFETCH(QString, redirect);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, received);
+    QFETCH(QByteArray, err);
+    SimulatedDevice device;
+    device.setResponder(answer);
+    const QStringList options = arguments.first().startsWith(QLatin1String("--"))
+        ? QStringList()
+        : QStringList{"--device", device.path()};
+
+    const Run done = run(
+        options + arguments, {},
+        {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" %1").arg(redirect)});
+
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
+    QCOMPARE(done.out, QByteArray());
+    QCOMPARE(done.err, err);
+    QTRY_COMPARE(device.received(), received);
+}
+
+// Started with all three closed, the program holds /dev/null on them while it
+// has the port open: a reply or a warning can never go onto the line.
+void SendProgramTest::closedStreamsAreNeverTheLine()
+{
+    SimulatedDevice device;
+    device.holdBack();
+    QProcess program;
+    program.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" <&- >&- 2>&-"),
+                   QStringLiteral(SENDPROGRAM), QStringLiteral("--device"), device.path(),
+                   QStringLiteral("Q:1")});
+    QVERIFY(program.waitForStarted());
+    // Ended as a script would end it, so that its port closes whatever the outcome.
+    const auto end = qScopeGuard([&program] {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        program.waitForFinished(10'000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(lockFileOf(device.path()).exists, 5000);
+    for (int stream = 0; stream <= 2; ++stream) {
+        const QString held =
+            QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(program.processId()).arg(stream));
+        QCOMPARE(held, QStringLiteral("/dev/null"));
+    }
+}
+
 void SendProgramTest::speaksTheSystemsLanguage_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -474,6 +632,10 @@ void SendProgramTest::speaksTheSystemsLanguage_data()
         << QStringList();
     QTest::newRow("a usage error") << QStringList{"--port", "1"} << 64 << QStringList()
                                    << QStringList{"sample-program-send: Kein COMMAND angegeben.\nAufruf: "};
+    QTest::newRow("a command beginning with a dash")
+        << QStringList{"-10"} << 64 << QStringList()
+        << QStringList{"sample-program-send: „-10“ ist keine Option. Ein COMMAND, der mit einem Bindestrich "
+                       "beginnt, braucht -- davor: sample-program-send -- -10\n"};
     QTest::newRow("a missing device: the sentence, and Qt's reason")
         << QStringList{"--device", "/dev/no-such-serial-port", "Q:1"} << 66 << QStringList()
         << QStringList{

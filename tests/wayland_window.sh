@@ -16,6 +16,9 @@ skip() {
 # A user namespace may not unmount what the machine mounted below /dev.
 [ "$(id -u)" -eq 0 ] || skip "a /dev of its own for the port's device name needs root"
 unshare --mount true 2>/dev/null || skip "this machine allows no private mount namespace"
+# The query goes through the accessibility tree.
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "not installed: python3-pyatspi"
+[ -x /usr/libexec/at-spi-bus-launcher ] || skip "not installed: at-spi2-core"
 unshare --mount sh "$here/own_dev.sh" \
     /usr/bin/python3 "$here/window_query.py" --platform wayland \
     --program "$work/renamed-program" --link /dev/ttyS1

@@ -104,7 +104,9 @@ def start_ser2net(device, shim, runtime):
                   f"  accepter: telnet(rfc2217),tcp,127.0.0.1,{port}\n"
                   f"  connector: serialdev,{device.name},115200n81,local\n")
     env = dict(os.environ, LD_PRELOAD=shim, MODEMLINES_PATHS=device.name)
-    server = subprocess.Popen(["ser2net", "-d", "-n", "-c", config], env=env,
+    # Debian puts it in /usr/sbin, which a user's PATH may leave out.
+    program = shutil.which("ser2net", path=os.environ.get("PATH", "") + ":/usr/sbin")
+    server = subprocess.Popen([program, "-d", "-n", "-c", config], env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def listening():

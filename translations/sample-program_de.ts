@@ -46,6 +46,10 @@
         <translation>Sendet jeden Befehl (COMMAND) an das Gerät an einer seriellen Schnittstelle, einen Austausch je Befehl, wie es das Fenster sample-program tut: Die Schnittstelle wird geöffnet (%1), der Befehl wird mit CR LF geschrieben, und die Schnittstelle wird wieder geschlossen. Ein Befehl, der mit ?:, I: oder Q: beginnt, ist eine Abfrage: Nach 0,1 s wird ihre Antwort Byte für Byte auf die Standardausgabe geschrieben. Ein COMMAND „-“ liest Befehle von der Standardeingabe, einen je Zeile. Ein abgelehnter Befehl oder ein gescheiterter Austausch wird auf der Standardfehlerausgabe gemeldet, und kein weiterer Befehl wird gesendet.</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; is not an option. A COMMAND that begins with a dash needs -- before it: %2</source>
+        <translation>„%1“ ist keine Option. Ein COMMAND, der mit einem Bindestrich beginnt, braucht -- davor: %2</translation>
+    </message>
+    <message>
         <source>The serial device at PATH, or the network port rfc2217://HOST:PORT, instead of a port by number.</source>
         <translation>Das serielle Gerät unter PATH oder die Netzwerkschnittstelle rfc2217://HOST:PORT statt einer Schnittstelle nach Nummer.</translation>
     </message>
@@ -362,6 +366,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>cannot read standard input: %1</source>
         <translation>kann die Standardeingabe nicht lesen: %1</translation>
     </message>
+    <message>
+        <source>it is closed</source>
+        <translation>sie ist geschlossen</translation>
+    </message>
 </context>
 <context>
     <name>ExitStatus</name>
@@ -388,16 +396,16 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>keine solche Schnittstelle</translation>
     </message>
     <message>
-        <source>the line was lost, or the device held CTS off; or standard input could not be read</source>
-        <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar</translation>
-    </message>
-    <message>
         <source>permission denied</source>
         <translation>Zugriff verweigert</translation>
     </message>
     <message>
-        <source>ended by SIGTERM (SIGINT 130, SIGHUP 129), the port closed first</source>
-        <translation>durch SIGTERM beendet (SIGINT 130, SIGHUP 129), die Schnittstelle zuvor geschlossen</translation>
+        <source>the line was lost, or the device held CTS off; or standard input could not be read, or standard output written</source>
+        <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar, oder die Standardausgabe nicht beschreibbar</translation>
+    </message>
+    <message>
+        <source>ended by SIGTERM, or 128 and another signal&apos;s number (SIGINT 130, SIGHUP 129, SIGPIPE 141), the port closed first</source>
+        <translation>durch SIGTERM beendet, oder 128 und die Nummer eines anderen Signals (SIGINT 130, SIGHUP 129, SIGPIPE 141), die Schnittstelle zuvor geschlossen</translation>
     </message>
     <message>
         <source>a network port&apos;s host name was not found</source>
@@ -421,6 +429,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>line %1 is not UTF-8 text</source>
         <translation>Zeile %1 ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>The command on line %1 of standard input is too long to send: it is longer than %2 bytes, and the transmit buffer holds %3 with CR LF. Nothing of it was sent.</source>
+        <translation>Der Befehl in Zeile %1 der Standardeingabe ist zu lang zum Senden: Er ist länger als %2 Bytes, und der Sendepuffer fasst %3 mit CR LF. Nichts davon wurde gesendet.</translation>
     </message>
 </context>
 <context>
@@ -829,6 +841,16 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <source>%1: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.
 </source>
         <translation>%1: keine Anzeige, auf der sich das Fenster öffnen ließe: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.
+</translation>
+    </message>
+    <message>
+        <source>it is closed</source>
+        <translation>sie ist geschlossen</translation>
+    </message>
+    <message>
+        <source>%1: cannot write to standard output: %2
+</source>
+        <translation>%1: kann nicht auf die Standardausgabe schreiben: %2
 </translation>
     </message>
     <message>
