@@ -6,9 +6,11 @@
 #include "sampleform.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -40,13 +42,17 @@ void SampleForm::PortMenu(PortButton *button, const QPoint &where)
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PortMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const auto choice = [this, menu, button, number, &now](const QString &text, const QString &what) {
+    // One of them is what the port stands for.
+    auto *choices = new QActionGroup(menu);
+    const auto choice = [this, menu, choices, button, number, &now](const QString &text,
+                                                                    const QString &what) {
         QAction *action = menu->addAction(text, this, [this, button, number, what] {
             MMC2.standFor(number, what);
             button->click();
         });
         action->setCheckable(true);
         action->setChecked(what == now);
+        choices->addAction(action);
     };
     menu->addSection(tr("Serial Port %1 stands for").arg(number));
     choice(tr("Its usual device, %1").arg(MMC2.usualPath(number)), MMC2.usualPath(number));
@@ -61,6 +67,7 @@ void SampleForm::PortMenu(PortButton *button, const QPoint &where)
                                        [this, button, number] { askForNetworkPort(button, number); });
     network->setCheckable(true);
     network->setChecked(Rfc2217Port::isNetworkPort(now));
+    choices->addAction(network);
     menu->popup(button->mapToGlobal(where));
 }
 
@@ -94,4 +101,9 @@ void SampleForm::askForNetworkPort(PortButton *button, qint16 number)
         button->click();
     });
     dialog->open();
+    // What is there is to be completed, not typed over.
+    if (auto *edit = dialog->findChild<QLineEdit *>()) {
+        edit->deselect();
+        edit->end(false);
+    }
 }
