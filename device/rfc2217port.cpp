@@ -198,7 +198,8 @@ void Rfc2217Port::connectToServer()
         waitFor([this, &refused] { return refused || m_socket.state() == QAbstractSocket::ConnectedState; },
                 QDeadlineTimer(connectBound));
     disconnect(failed);
-    const QString server = QStringLiteral("%1:%2").arg(where->host, QString::number(where->port));
+    const QString host = where->host.contains(u':') ? QStringLiteral("[%1]").arg(where->host) : where->host;
+    const QString server = QStringLiteral("%1:%2").arg(host, QString::number(where->port));
     if (refused) {
         abandon();
         if (error == QAbstractSocket::HostNotFoundError) {

@@ -181,6 +181,8 @@ void Rfc2217Test::failures_data()
                                          << "The host name \"no-such-host.invalid\" was not found.";
     QTest::newRow("nothing listening")
         << "nothing listening" << PortError::Kind::NoServer << "Nothing is listening at 127.0.0.1:";
+    QTest::newRow("nothing listening on IPv6")
+        << "nothing listening on IPv6" << PortError::Kind::NoServer << "Nothing is listening at [::1]:";
     QTest::newRow("no answer to the connection")
         << "unanswering" << PortError::Kind::NoAnswer << "did not answer.";
     QTest::newRow("another client has the port")
@@ -216,6 +218,8 @@ void Rfc2217Test::failures()
         url = QStringLiteral("rfc2217://no-such-host.invalid:4001");
     if (setup == QLatin1String("nothing listening"))
         url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(SerialServer::freePort());
+    if (setup == QLatin1String("nothing listening on IPv6"))
+        url = QStringLiteral("rfc2217://[::1]:%1").arg(SerialServer::freePort());
     if (setup == QLatin1String("unanswering"))
         url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(unanswering.port);
     if (setup == QLatin1String("in use")) {
