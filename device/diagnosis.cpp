@@ -4,6 +4,7 @@
 #include "portlisting.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -42,9 +43,10 @@ class Diagnosis
     Q_DECLARE_TR_FUNCTIONS(Diagnosis)
 
 public:
-    Diagnosis(const FailedOpen &failure, const QList<SystemPort> &ports)
+    Diagnosis(const FailedOpen &failure, const QList<SystemPort> &ports, const QList<UdevRule> &rules)
         : m_failure(failure),
           m_ports(ports),
+          m_rules(rules),
           m_target(failure.device.target)
     {}
 
@@ -57,7 +59,7 @@ private:
     {
         return PortError(kind, m_failure.portNumber, m_failure.device, reason, sentence, details);
     }
-    QString listing() const { return portListing(m_ports, m_failure.portNumber, m_target); }
+    QString listing() const { return portListing(m_ports, m_failure.portNumber, m_target, m_rules); }
     // The system's entry for the device that failed, if it lists one.
     std::optional<SystemPort> listed() const
     {
@@ -65,6 +67,8 @@ private:
                                         [this](const SystemPort &port) { return port.path == m_target; });
         return found != m_ports.end() ? std::optional<SystemPort>(*found) : std::nullopt;
     }
+    // A port whose alias a udev rule makes, and which is not there (yet).
+    std::optional<PortError> aliasMissing(Kind kind, const QString &reason) const;
     PortError notFound(const QString &reason) const;
     PortError noHardware(const QString &reason) const;
     PortError notSerial(const QString &reason) const
@@ -81,6 +85,7 @@ private:
 
     const FailedOpen &m_failure;
     const QList<SystemPort> &m_ports;
+    const QList<UdevRule> &m_rules;
     QString m_target;
 };
 
@@ -165,8 +170,29 @@ PortError Diagnosis::ofQtOpen() const
     }
 }
 
+std::optional<PortError> Diagnosis::aliasMissing(Kind kind, const QString &reason) const
+{
+    const qint16 number = m_failure.portNumber;
+    if (number < 1 || m_failure.device.isAlias())
+        return std::nullopt;
+    const QString name = QStringLiteral("com%1").arg(number);
+    const auto rule = ruleMaking(m_rules, name);
+    if (!rule)
+        return std::nullopt;
+    const QString alias = QFileInfo(m_failure.device.path).dir().filePath(name);
+    return fail(kind, reason,
+                Diagnosis::tr("The udev rule in %1 makes %2 this port, and %2 does not "
+                              "exist now: the adapter is unplugged, or it has just been "
+                              "plugged in and udev has yet to make the name. Plug it in, "
+                              "or wait a moment, then send again.")
+                    .arg(rule->file, alias),
+                listing());
+}
+
 PortError Diagnosis::notFound(const QString &reason) const
 {
+    if (auto missing = aliasMissing(Kind::NotFound, reason))
+        return *missing;
     const PortDevice &device = m_failure.device;
     QString sentence;
     if (device.isAlias()) {
@@ -184,6 +210,9 @@ PortError Diagnosis::notFound(const QString &reason) const
 
 PortError Diagnosis::noHardware(const QString &reason) const
 {
+    // The built-in port in the alias's place: what is missing is the alias.
+    if (auto missing = aliasMissing(Kind::NotFound, reason))
+        return *missing;
     return fail(Kind::NoHardware, reason,
                 tr("No serial port hardware answers at %1: the system "
                    "has the name, but no device behind it.")
@@ -335,10 +364,23 @@ PortError Diagnosis::usedBy(const LockFile &lock, const QString &reason) const
 
 } // namespace
 
-PortError diagnose(const FailedOpen &failure, const QList<SystemPort> &ports)
+PortError diagnose(const FailedOpen &failure, const QList<SystemPort> &ports, const QList<UdevRule> &rules)
 {
-    const Diagnosis diagnosis(failure, ports);
+    const Diagnosis diagnosis(failure, ports, rules);
     if (failure.refusal)
         return diagnosis.ofRefusal(*failure.refusal).withSystemError(failure.refusal->error);
     return diagnosis.ofQtOpen();
+}
+
+PortError aliasGone(qint16 portNumber, const PortDevice &stoodFor, const QString &howToChooseAnew)
+{
+    QString sentence = Diagnosis::tr("At its last exchange this port stood for %1, and "
+                                     "%2 is gone now: is the adapter unplugged? Nothing "
+                                     "was sent. Plug it back in: the port uses it again "
+                                     "as soon as %2 is back.")
+                           .arg(stoodFor.label(), stoodFor.path);
+    if (!howToChooseAnew.isEmpty())
+        sentence += QLatin1Char(' ') + howToChooseAnew;
+    return PortError(Kind::NotFound, portNumber, stoodFor, qt_error_string(ENOENT), sentence)
+        .withSystemError(ENOENT);
 }

@@ -1,6 +1,7 @@
 #include "portlisting.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -47,6 +48,38 @@ QString udevRulesFile()
     return QStringLiteral("/etc/udev/rules.d/70-serial-ports.rules");
 }
 
+QList<UdevRule> installedUdevRules()
+{
+    QList<UdevRule> rules;
+    for (const QString &directory :
+         {QStringLiteral("/etc/udev/rules.d"), QStringLiteral("/run/udev/rules.d")}) {
+        for (const QFileInfo &info :
+             QDir(directory).entryInfoList({QStringLiteral("*.rules")}, QDir::Files)) {
+            QFile file(info.filePath());
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            while (!file.atEnd()) {
+                const QString line = QString::fromUtf8(file.readLine()).trimmed();
+                if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                    rules << UdevRule{info.filePath(), line};
+            }
+        }
+    }
+    return rules;
+}
+
+std::optional<UdevRule> ruleMaking(const QList<UdevRule> &rules, const QString &name)
+{
+    static const QRegularExpression symlink(QStringLiteral("\\bSYMLINK\\s*\\+?=\\s*\"([^\"]*)\""));
+    for (const UdevRule &rule : rules) {
+        for (const QRegularExpressionMatch &match : symlink.globalMatch(rule.line)) {
+            if (match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(name))
+                return rule;
+        }
+    }
+    return std::nullopt;
+}
+
 QString udevRule(const SystemPort &port, qint16 portNumber)
 {
     return QStringLiteral("%1, SYMLINK+=\"com%2\"").arg(udevMatch(port), QString::number(portNumber));
@@ -57,7 +90,8 @@ QString modemManagerRule(const SystemPort &port)
     return udevMatch(port) + QStringLiteral(", ENV{ID_MM_DEVICE_IGNORE}=\"1\"");
 }
 
-QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QString &failedDevice)
+QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QString &failedDevice,
+                    const QList<UdevRule> &rules)
 {
     if (ports.isEmpty()) {
         return QCoreApplication::translate("PortListing",
@@ -82,6 +116,13 @@ QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QSt
                        .arg(port.path);
         } else if (port.path == failedDevice) {
             note = QCoreApplication::translate("PortListing", "(Serial Port %1 now)").arg(portNumber);
+        } else if (const auto installed = std::find_if(
+                       rules.begin(), rules.end(),
+                       [rule = udevRule(port, portNumber)](const UdevRule &r) { return r.line == rule; });
+                   installed != rules.end()) {
+            // Its rule is there, the name not yet: udev makes it a moment after the node.
+            note = QCoreApplication::translate("PortListing", "(made Serial Port %1 by its rule in %2)")
+                       .arg(QString::number(portNumber), installed->file);
         } else {
             note = udevRule(port, portNumber);
             offered = true;
@@ -115,4 +156,16 @@ QString describePort(const PortDevice &device, const QList<SystemPort> &ports)
             QCoreApplication::translate("PortListing", "A serial port; the system knows nothing more of it.");
     }
     return device.label() + QLatin1Char('\n') + what;
+}
+
+QString describeGoneAlias(const PortDevice &stoodFor, const QString &howToChooseAnew)
+{
+    QString what = QCoreApplication::translate("PortListing",
+                                               "%1 at the last exchange\n%2 is gone now: is the "
+                                               "adapter unplugged? The port uses it again as soon as "
+                                               "it is back.")
+                       .arg(stoodFor.label(), stoodFor.path);
+    if (!howToChooseAnew.isEmpty())
+        what += QLatin1Char(' ') + howToChooseAnew;
+    return what;
 }

@@ -7,13 +7,6 @@
 
 namespace {
 
-// Whether `path` names something, a link to nothing included.
-bool named(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // The USB interface a tty hangs on, from its sysfs device path
 // (.../usb1/1-1/1-1.2/1-1.2:1.0/ttyUSB0).
 QString usbInterfaceOf(const QString &portName)
@@ -29,10 +22,16 @@ QString usbInterfaceOf(const QString &portName)
 
 } // namespace
 
+bool isNamed(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 QString serialDevicePath(qint16 portNumber, const QString &directory)
 {
     QString alias = QStringLiteral("%1/com%2").arg(directory, QString::number(portNumber));
-    if (named(alias))
+    if (isNamed(alias))
         return alias;
     return QStringLiteral("%1/ttyS%2").arg(directory, QString::number(portNumber - 1));
 }

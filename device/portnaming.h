@@ -11,6 +11,9 @@
 // device is gone: that is still the device the administrator meant.
 QString serialDevicePath(qint16 portNumber, const QString &directory = QStringLiteral("/dev"));
 
+// Whether `path` names something, a link to nothing included.
+bool isNamed(const QString &path);
+
 using PortNaming = std::function<QString(qint16 portNumber)>;
 
 // A port's device: the name it goes by and, when that name is an alias, the

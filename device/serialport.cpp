@@ -19,9 +19,10 @@ constexpr auto drainLook = 10ms;
 
 } // namespace
 
-SerialPort::SerialPort(PortNaming naming, PortList ports)
+SerialPort::SerialPort(PortNaming naming, PortList ports, RuleList rules)
     : m_naming(std::move(naming)),
       m_ports(std::move(ports)),
+      m_rules(std::move(rules)),
       m_portNumber(PortProfile::initialPortNumber),
       m_device(device())
 {
@@ -48,6 +49,8 @@ void SerialPort::setPortNumber(qint16 portNumber)
 
 void SerialPort::standFor(qint16 portNumber, const QString &what)
 {
+    // Chosen explicitly: no alias of an earlier exchange holds the port any more.
+    choosePortAnew(portNumber);
     m_chosen.insert(portNumber, what);
     if (portNumber == m_portNumber)
         m_device = device();
@@ -60,18 +63,49 @@ QString SerialPort::pathOf(qint16 portNumber) const
 
 PortDevice SerialPort::device() const
 {
-    const QString path = pathOf(m_portNumber);
+    const PortDevice now = lookUp(m_portNumber);
+    return keptOver(m_portNumber, now).value_or(now);
+}
+
+PortDevice SerialPort::lookUp(qint16 portNumber) const
+{
+    const QString path = pathOf(portNumber);
     return Rfc2217Port::isNetworkPort(path) ? PortDevice{path, path} : resolveDevice(path);
 }
 
 QString SerialPort::describePort(qint16 portNumber) const
 {
-    const QString path = pathOf(portNumber);
-    if (Rfc2217Port::isNetworkPort(path)) {
-        return path + QLatin1Char('\n')
+    const PortDevice now = lookUp(portNumber);
+    if (Rfc2217Port::isNetworkPort(now.path)) {
+        return now.path + QLatin1Char('\n')
             + tr("A serial port on a device server, reached over the network (RFC 2217).");
     }
-    return ::describePort(resolveDevice(path), m_ports());
+    if (const auto gone = keptOver(portNumber, now))
+        return describeGoneAlias(*gone, howToChooseAnew(portNumber, now));
+    return ::describePort(now, m_ports());
+}
+
+std::optional<PortDevice> SerialPort::goneAlias(qint16 portNumber) const
+{
+    return keptOver(portNumber, lookUp(portNumber));
+}
+
+void SerialPort::choosePortAnew(qint16 portNumber)
+{
+    m_aliasAtLastExchange.erase(portNumber);
+}
+
+std::optional<PortDevice> SerialPort::keptOver(qint16 portNumber, const PortDevice &now) const
+{
+    const auto kept = m_aliasAtLastExchange.find(portNumber);
+    if (kept == m_aliasAtLastExchange.end() || (kept->second.path == now.path && isNamed(now.path)))
+        return std::nullopt;
+    return kept->second;
+}
+
+QString SerialPort::howToChooseAnew(qint16 portNumber, const PortDevice &now) const
+{
+    return m_howToChooseAnew ? m_howToChooseAnew(portNumber, now.path) : QString();
 }
 
 void SerialPort::open()
@@ -80,7 +114,15 @@ void SerialPort::open()
     m_beforeLoss.clear();
     // An alias is opened as the device it leads to, so that the lock file and
     // the exclusive use are the ones every other program takes on that device.
-    m_device = device();
+    // Looked up once: what is refused or opened is what the naming gave.
+    const PortDevice now = lookUp(m_portNumber);
+    if (const auto gone = keptOver(m_portNumber, now)) {
+        m_device = *gone;
+        throw aliasGone(m_portNumber, *gone, howToChooseAnew(m_portNumber, now));
+    }
+    m_device = now;
+    if (m_device.isAlias())
+        m_aliasAtLastExchange[m_portNumber] = m_device;
     m_network.reset();
     if (Rfc2217Port::isNetworkPort(m_device.path)) {
         m_network = std::make_unique<Rfc2217Port>(m_portNumber, m_device, m_recorder);
@@ -94,7 +136,7 @@ void SerialPort::open()
     m_first.emplace(m_device.target);
     if (const auto refusal = m_first->refusal()) {
         m_first.reset();
-        throw diagnose({m_portNumber, m_device, refusal, {}, {}}, m_ports());
+        throw diagnose({m_portNumber, m_device, refusal, {}, {}}, m_ports(), m_rules());
     }
     m_port.setPortName(m_device.target);
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -104,7 +146,7 @@ void SerialPort::open()
         if (!native::openersOf(m_device.target).isEmpty())
             m_first->giveBackDtr();
         m_first.reset();
-        throw diagnose(failed, m_ports());
+        throw diagnose(failed, m_ports(), m_rules());
     }
 
     // Settings that leave B0 raise DTR again (a port some program left at 0

@@ -4,6 +4,7 @@
 #include "exchangerecorder.h"
 #include "native.h"
 #include "porterror.h"
+#include "portlisting.h"
 #include "portnaming.h"
 #include "rfc2217port.h"
 
@@ -13,6 +14,8 @@
 
 #include <QHash>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -25,9 +28,10 @@ class SerialPort : public QObject
 
 public:
     // `naming` turns a port number into a device path, `ports` lists the serial
-    // ports the system has; tests point both elsewhere.
+    // ports the system has, `rules` its udev rules; tests point them elsewhere.
     explicit SerialPort(
-        PortNaming naming = [](qint16 n) { return serialDevicePath(n); }, PortList ports = systemPorts);
+        PortNaming naming = [](qint16 n) { return serialDevicePath(n); }, PortList ports = systemPorts,
+        RuleList rules = installedUdevRules);
     ~SerialPort() override;
 
     void setPortNumber(qint16 portNumber);
@@ -47,6 +51,18 @@ public:
 
     // A command's refusal, as this port's failure.
     PortError refused(const CommandRefusal &refusal) const;
+
+    // A port that went by an alias at its last exchange stands for that alias
+    // while it is gone, never for what the naming falls back to: the alias,
+    // and the device it led to then, if it is gone now.
+    std::optional<PortDevice> goneAlias(qint16 portNumber) const;
+    // The operator chose anew what `portNumber` stands for: whatever the
+    // naming gives from now on.
+    void choosePortAnew(qint16 portNumber);
+    // How the operator of this program chooses a port's device anew, told
+    // where a port's alias is gone: (port number, what the naming gives now).
+    using HowToChooseAnew = std::function<QString(qint16 portNumber, const QString &namedNow)>;
+    void setHowToChooseAnew(HowToChooseAnew how) { m_howToChooseAnew = std::move(how); }
 
     void open();
     void write(const QByteArray &bytes);
@@ -69,10 +85,19 @@ private:
     void throwIfLost();
     qint64 unsentBytes() const;
     QString pathOf(qint16 portNumber) const;
+    // What port `portNumber` names now, a network port as it is.
+    PortDevice lookUp(qint16 portNumber) const;
+    // The alias `portNumber` went by at its last exchange, where the naming
+    // gives `now` instead.
+    std::optional<PortDevice> keptOver(qint16 portNumber, const PortDevice &now) const;
+    QString howToChooseAnew(qint16 portNumber, const PortDevice &now) const;
 
     PortNaming m_naming;
     QHash<qint16, QString> m_chosen; // what the operator made a port stand for
     PortList m_ports;
+    RuleList m_rules;
+    std::map<qint16, PortDevice> m_aliasAtLastExchange;
+    HowToChooseAnew m_howToChooseAnew;
     qint16 m_portNumber;
     PortDevice m_device;
     QSerialPort m_port;

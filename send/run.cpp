@@ -118,6 +118,16 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
         tell(Exchanges::tr("cannot read standard input: %1").arg(Exchanges::tr("it is closed")));
         return EX_IOERR;
     }
+    // Within a run a port never changes its device unsaid; a new run is the
+    // operator's new choice.
+    port.setHowToChooseAnew([](qint16 portNumber, const QString &namedNow) {
+        if (portNumber < 1)
+            return Exchanges::tr("Or name another device with --device.");
+        return Exchanges::tr("Or choose another device for it: name one with "
+                             "--device, or start a new run, which takes port %1 as "
+                             "the system names it then (%2 now).")
+            .arg(QString::number(portNumber), namedNow);
+    });
     Exchanges exchanges(port, options, closed);
     for (const QString &command : options.commands) {
         if (command != QLatin1String("-")) {

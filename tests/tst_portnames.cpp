@@ -2,7 +2,9 @@
 // aliases and built-in UARTs in a scratch directory, the ports the system has
 // through a list the test gives, the port buttons' tool tips and the failure
 // dialog.
+#include "commandentry.h"
 #include "fixture.h"
+#include "portbutton.h"
 #include "sampleform.h"
 
 #include <QAccessible>
@@ -44,6 +46,7 @@ struct Scratch
         return f.open(QIODevice::WriteOnly);
     }
     bool link(const QString &name, const QString &target) const { return QFile::link(target, path(name)); }
+    bool remove(const QString &name) const { return QFile::remove(path(name)); }
     PortNaming naming() const
     {
         return [directory = dir.path()](qint16 n) { return serialDevicePath(n, directory); };
@@ -60,6 +63,11 @@ private slots:
     void portNumberNamesADevice_data();
     void portNumberNamesADevice();
     void aliasIsLockedAsItsDevice();
+    void goneAliasNeverBecomesAnotherDevice_data();
+    void goneAliasNeverBecomesAnotherDevice();
+    void windowTellsOfAGoneAliasUntilChosenAnew();
+    void aliasARuleMakesIsToldMissing_data();
+    void aliasARuleMakesIsToldMissing();
     void missingPortListsThePorts_data();
     void missingPortListsThePorts();
     void whatAPortStandsFor_data();
@@ -155,6 +163,147 @@ void PortNamesTest::aliasIsLockedAsItsDevice()
     const auto error = failureOf(port, 2, QStringLiteral("Q:free"));
     QVERIFY2(!error, whatOf(error));
     QTRY_COMPARE(device.received(), QByteArray("Q:free\r\n"));
+}
+
+void PortNamesTest::goneAliasNeverBecomesAnotherDevice_data()
+{
+    // After one exchange on port 2 through com2 -> ttyUSB0 -> the adapter's
+    // line, with the built-in ttyS1 leading to a second device: `removed` and
+    // then `made` again (name=what each leads to; "line" the adapter, "uart"
+    // the built-in device); then the exchange on port 2, refused, or reaching
+    // `reaches`.
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<bool>("anew");
+    QTest::addColumn<QString>("reaches"); // empty: refused
+    QTest::addColumn<QString>("says");
+    const QStringList unplugged{"com2", "ttyUSB0"};
+    const QString gone = "At its last exchange this port stood for %D/com2 \u2192 %L, and %D/com2 is "
+                         "gone now: is the adapter unplugged? Nothing was sent. Plug it back in: the "
+                         "port uses it again as soon as %D/com2 is back.";
+    QTest::newRow("unplugged: refused") << unplugged << QStringList() << false << "" << gone;
+    QTest::newRow("the node back, the alias not yet (udev's gap): refused")
+        << unplugged << QStringList{"ttyUSB0=line"} << false << "" << gone;
+    QTest::newRow("the alias to nothing, udev not done yet: refused")
+        << QStringList{"ttyUSB0"} << QStringList() << false << ""
+        << "%D/com2 leads to %D/ttyUSB0, which does not exist now.";
+    QTest::newRow("plugged back: used again")
+        << unplugged << QStringList{"ttyUSB0=line", "com2=ttyUSB0"} << false << "line"
+        << "";
+    QTest::newRow("plugged back under another node: the alias still leads there")
+        << unplugged << QStringList{"ttyUSB1=line", "com2=ttyUSB1"} << false << "line"
+        << "";
+    QTest::newRow("chosen anew: the built-in port") << unplugged << QStringList() << true << "uart"
+                                                    << "";
+    QTest::newRow("chosen anew with the alias there: still the alias")
+        << QStringList() << QStringList() << true << "line"
+        << "";
+}
+
+void PortNamesTest::goneAliasNeverBecomesAnotherDevice()
+{
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, made);
+    QFETCH(bool, anew);
+    QFETCH(QString, reaches);
+    QFETCH(QString, says);
+    SimulatedDevice adapter;
+    adapter.setResponder(echoOk);
+    SimulatedDevice uart;
+    uart.setResponder(echoOk);
+    Scratch scratch;
+    const auto target = [&](const QString &what) {
+        return what == QLatin1String("line") ? adapter.path()
+            : what == QLatin1String("uart")  ? uart.path()
+                                             : scratch.path(what);
+    };
+    QVERIFY(scratch.link(QStringLiteral("ttyUSB0"), adapter.path()));
+    QVERIFY(scratch.link(QStringLiteral("com2"), scratch.path(QStringLiteral("ttyUSB0"))));
+    QVERIFY(scratch.link(QStringLiteral("ttyS1"), uart.path()));
+    SerialPort port(scratch.naming(), [] { return QList<SystemPort>(); });
+    QCOMPARE(exchange(port, 2, QStringLiteral("Q:1")), QStringLiteral("Q:1 ok\r\n"));
+
+    for (const QString &name : removed)
+        QVERIFY(scratch.remove(name));
+    for (const QString &link : made)
+        QVERIFY(scratch.link(link.section(u'=', 0, 0), target(link.section(u'=', 1))));
+    if (anew)
+        port.choosePortAnew(2);
+    const int before = openDescriptors();
+    const auto error = failureOf(port, 2, QStringLiteral("Q:2"));
+
+    if (reaches.isEmpty()) {
+        QVERIFY2(error && error->kind() == Kind::NotFound, whatOf(error));
+        QCOMPARE(error->sentence(),
+                 QString(says)
+                     .replace(QLatin1String("%D"), scratch.dir.path())
+                     .replace(QLatin1String("%L"), adapter.path()));
+        QCOMPARE(openDescriptors(), before);
+        // And again: a refusal does not use the memory up.
+        const auto again = failureOf(port, 2, QStringLiteral("Q:3"));
+        QVERIFY2(again && again->kind() == Kind::NotFound, whatOf(again));
+    } else {
+        QVERIFY2(!error, whatOf(error));
+    }
+    const QByteArray second("Q:2\r\n");
+    QTRY_COMPARE(adapter.received(),
+                 QByteArray("Q:1\r\n") + (reaches == QLatin1String("line") ? second : ""));
+    QCOMPARE(uart.received(), reaches == QLatin1String("uart") ? second : QByteArray());
+}
+
+void PortNamesTest::aliasARuleMakesIsToldMissing_data()
+{
+    // Port 2 has no com2 and no ttyS1, and the adapter's node ttyUSB0 is there:
+    // as after an unplug, or in the moment between udev making the node and
+    // the alias. `rules` are the system's rule lines.
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<bool>("missing"); // told as the alias missing
+    QTest::addColumn<QString>("note"); // the adapter's line in the listing
+    const QString byNumber = "SUBSYSTEM==\"tty\", ENV{ID_VENDOR_ID}==\"0403\", ENV{ID_MODEL_ID}==\"6001\", "
+                             "ENV{ID_SERIAL_SHORT}==\"A50285BI\", SYMLINK+=\"com2\"";
+    const QString made = "    (made Serial Port 2 by its rule in /etc/udev/rules.d/70-serial-ports.rules)";
+    QTest::newRow("the rule the dialog offers, installed") << QStringList{byNumber} << true << made;
+    QTest::newRow("a rule of its own, among other names")
+        << QStringList{"KERNEL==\"ttyUSB*\", SYMLINK += \"serial/motor com2\""} << true
+        << QStringLiteral("    ") + byNumber;
+    QTest::newRow("a rule for the other port only")
+        << QStringList{QString(byNumber).replace(QLatin1String("com2"), QLatin1String("com1"))} << false
+        << QStringLiteral("    ") + byNumber;
+    QTest::newRow("a rule for a longer name") << QStringList{"KERNEL==\"ttyUSB0\", SYMLINK+=\"com22\""}
+                                              << false << QStringLiteral("    ") + byNumber;
+    QTest::newRow("no rule") << QStringList() << false << QStringLiteral("    ") + byNumber;
+}
+
+void PortNamesTest::aliasARuleMakesIsToldMissing()
+{
+    QFETCH(QStringList, rules);
+    QFETCH(bool, missing);
+    QFETCH(QString, note);
+    Scratch scratch;
+    QVERIFY(scratch.file(QStringLiteral("ttyUSB0")));
+    SystemPort adapter = ftdi;
+    adapter.path = scratch.path(QStringLiteral("ttyUSB0"));
+    QList<UdevRule> installed;
+    for (const QString &line : rules)
+        installed << UdevRule{udevRulesFile(), line};
+    SerialPort port(
+        scratch.naming(), [adapter] { return QList<SystemPort>{adapter}; },
+        [installed] { return installed; });
+
+    const auto error = failureOf(port, 2, QStringLiteral("MOVE 10"));
+
+    QVERIFY2(error && error->kind() == Kind::NotFound, whatOf(error));
+    const QString alias = scratch.path(QStringLiteral("com2"));
+    QCOMPARE(error->sentence(),
+             missing
+                 ? QStringLiteral("The udev rule in /etc/udev/rules.d/70-serial-ports.rules makes %1 this "
+                                  "port, and %1 does not exist now: the adapter is unplugged, or it has "
+                                  "just been plugged in and udev has yet to make the name. Plug it in, or "
+                                  "wait a moment, then send again.")
+                       .arg(alias)
+                 : QStringLiteral("%1 does not exist on this computer.")
+                       .arg(scratch.path(QStringLiteral("ttyS1"))));
+    QVERIFY2(error->details().split(QLatin1Char('\n')).contains(note), qPrintable(error->details()));
 }
 
 void PortNamesTest::missingPortListsThePorts_data()
@@ -363,6 +512,54 @@ void PortNamesTest::failureCanBeCopiedFromItsDialog()
              qPrintable(text));
     for (const SystemPort &port : ports)
         QVERIFY2(text.contains(QLatin1Char('\n') + port.path), qPrintable(text));
+}
+
+void PortNamesTest::windowTellsOfAGoneAliasUntilChosenAnew()
+{
+    SimulatedDevice adapter;
+    adapter.setResponder(echoOk);
+    SimulatedDevice uart;
+    uart.setResponder(echoOk);
+    Scratch scratch;
+    QVERIFY(scratch.link(QStringLiteral("com2"), adapter.path()));
+    QVERIFY(scratch.link(QStringLiteral("ttyS1"), uart.path()));
+    SampleForm form(scratch.naming());
+    form.show();
+    auto *entry = form.findChild<CommandEntry *>(QStringLiteral("SendingCommand"));
+    auto *send = form.findChild<QPushButton *>(QStringLiteral("SendCommand"));
+    auto *com1 = form.findChild<PortButton *>(QStringLiteral("COM1"));
+    auto *com2 = form.findChild<PortButton *>(QStringLiteral("COM2"));
+    QVERIFY(entry && send && com1 && com2);
+    entry->setText(QStringLiteral("MOVE 10"));
+    QVERIFY(dialogsClosedDuring([send] { send->click(); }).empty());
+    QTRY_COMPARE(adapter.received(), QByteArray("MOVE 10\r\n"));
+
+    QVERIFY(scratch.remove(QStringLiteral("com2")));
+    const QString alias =
+        QStringLiteral("%1 \u2192 %2").arg(scratch.path(QStringLiteral("com2")), adapter.path());
+    const QString anew = QStringLiteral("Or choose another device for it: click \"Serial Port 2\" once more "
+                                        "while it is chosen, and it stands for %1.")
+                             .arg(scratch.path(QStringLiteral("ttyS1")));
+    QCOMPARE(com2->description(),
+             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged? The port "
+                            "uses it again as soon as it is back. %3")
+                 .arg(alias, scratch.path(QStringLiteral("com2")), anew));
+    // Going to the other port and back is no new choice.
+    com1->click();
+    com2->click();
+    const auto dialogs = dialogsClosedDuring([send] { send->click(); });
+    QVERIFY2(dialogs.size() == 1, qPrintable(textsOf(dialogs)));
+    const QString text = dialogs.front().text;
+    QVERIFY2(text.startsWith(QStringLiteral("At its last exchange this port stood for %1,").arg(alias)),
+             qPrintable(text));
+    QVERIFY2(text.contains(anew), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("Serial Port 2 (%1): No such file or directory").arg(alias)),
+             qPrintable(text));
+
+    com2->click();
+    QVERIFY(dialogsClosedDuring([send] { send->click(); }).empty());
+    QTRY_COMPARE(uart.received(), QByteArray("MOVE 10\r\n"));
+    QCOMPARE(adapter.received(), QByteArray("MOVE 10\r\n"));
 }
 
 QTEST_MAIN(PortNamesTest)

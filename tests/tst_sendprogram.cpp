@@ -93,6 +93,7 @@ private slots:
     void failures();
     void failureIsToldInTheWindowsWords_data();
     void failureIsToldInTheWindowsWords();
+    void goneAliasEndsTheRun();
     void asAnotherUser_data();
     void asAnotherUser();
     void commandLine_data();
@@ -337,6 +338,37 @@ void SendProgramTest::failureIsToldInTheWindowsWords()
                                           : QStringList{"--device", device, "Q:1"});
 
     QCOMPARE(QString::fromUtf8(done.err), QStringLiteral("sample-program-send: %1\n").arg(error->report()));
+}
+
+// An alias that led to the device at the last exchange and is gone at the next
+// (the adapter pulled mid-run) ends the run with no such port.
+void SendProgramTest::goneAliasEndsTheRun()
+{
+    SimulatedDevice device;
+    device.setResponder(answer);
+    QTemporaryDir dir;
+    const QString alias = dir.filePath(QStringLiteral("com1"));
+    QVERIFY(QFile::link(device.path(), alias));
+    QProcess program;
+    program.start(QStringLiteral(SENDPROGRAM), {QStringLiteral("--device"), alias, QStringLiteral("-")});
+    QVERIFY(program.waitForStarted());
+    program.write("MOVE 10\n");
+    QTRY_COMPARE(device.received(), QByteArray("MOVE 10\r\n"));
+    QVERIFY(QFile::remove(alias));
+    program.write("MOVE 20\n");
+    program.closeWriteChannel();
+    QVERIFY(program.waitForFinished(20'000));
+
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 66);
+    const QString stood = QStringLiteral("%1 \u2192 %2").arg(alias, device.path());
+    QCOMPARE(err,
+             QStringLiteral("sample-program-send: At its last exchange this port stood for %1, and %2 is "
+                            "gone now: is the adapter unplugged? Nothing was sent. Plug it back in: the "
+                            "port uses it again as soon as %2 is back. Or name another device with "
+                            "--device.\n\n%1: No such file or directory\n")
+                 .arg(stood, alias));
+    QCOMPARE(device.received(), QByteArray("MOVE 10\r\n"));
 }
 
 void SendProgramTest::asAnotherUser_data()

@@ -268,6 +268,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>The lock file %1, of the user %2, keeps the port locked, and it is not in the form this program reads, so it cannot tell which program holds the port or whether that program still runs. Close the port in any other program that may use it, then send again; if none does, ask %2 or the administrator to remove the file.</source>
         <translation>Die Sperrdatei %1 des Benutzers %2 hält die Schnittstelle gesperrt. Sie hat nicht die Form, die dieses Programm liest; es kann daher nicht sagen, welches Programm die Schnittstelle hält und ob es noch läuft. Schließen Sie die Schnittstelle in jedem anderen Programm, das sie benutzen könnte, und senden Sie dann erneut. Benutzt sie keines, bitten Sie %2 oder den Administrator, die Datei zu entfernen.</translation>
     </message>
+    <message>
+        <source>The udev rule in %1 makes %2 this port, and %2 does not exist now: the adapter is unplugged, or it has just been plugged in and udev has yet to make the name. Plug it in, or wait a moment, then send again.</source>
+        <translation>Die udev-Regel in %1 macht %2 zu dieser Schnittstelle, und %2 existiert zurzeit nicht: Der Adapter ist abgezogen, oder er wurde gerade eingesteckt und udev hat den Namen noch nicht angelegt. Stecken Sie ihn ein oder warten Sie einen Moment, und senden Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>At its last exchange this port stood for %1, and %2 is gone now: is the adapter unplugged? Nothing was sent. Plug it back in: the port uses it again as soon as %2 is back.</source>
+        <translation>Beim letzten Austausch stand diese Schnittstelle für %1, und %2 ist jetzt verschwunden: Ist der Adapter abgezogen? Es wurde nichts gesendet. Stecken Sie ihn wieder ein: Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
+    </message>
 </context>
 <context>
     <name>ExchangeRecord</name>
@@ -369,6 +377,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>it is closed</source>
         <translation>sie ist geschlossen</translation>
+    </message>
+    <message>
+        <source>Or name another device with --device.</source>
+        <translation>Oder nennen Sie mit --device ein anderes Gerät.</translation>
+    </message>
+    <message>
+        <source>Or choose another device for it: name one with --device, or start a new run, which takes port %1 as the system names it then (%2 now).</source>
+        <translation>Oder wählen Sie ein anderes Gerät dafür: Nennen Sie eines mit --device, oder starten Sie einen neuen Lauf, der Schnittstelle %1 so nimmt, wie das System sie dann benennt (jetzt %2).</translation>
     </message>
 </context>
 <context>
@@ -487,6 +503,16 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>A serial port; the system knows nothing more of it.</source>
         <translation>Eine serielle Schnittstelle; mehr weiß das System nicht über sie.</translation>
+    </message>
+    <message>
+        <source>(made Serial Port %1 by its rule in %2)</source>
+        <translation>(durch ihre Regel in %2 zu Schnittstelle %1 gemacht)</translation>
+    </message>
+    <message>
+        <source>%1 at the last exchange
+%2 is gone now: is the adapter unplugged? The port uses it again as soon as it is back.</source>
+        <translation>%1 beim letzten Austausch
+%2 ist jetzt verschwunden: Ist der Adapter abgezogen? Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
     </message>
 </context>
 <context>
@@ -698,6 +724,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>Copy Reply as &amp;Hex</source>
         <translation>Antwort als &amp;Hex kopieren</translation>
+    </message>
+    <message>
+        <source>Or choose another device for it: click &quot;%1&quot; once more while it is chosen, and it stands for %2.</source>
+        <translation>Oder wählen Sie ein anderes Gerät dafür: Klicken Sie noch einmal auf „%1“, während sie gewählt ist, dann steht sie für %2.</translation>
     </message>
     <message>
         <source>Serial Port %1 stands for</source>

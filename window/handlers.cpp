@@ -19,12 +19,21 @@ void SampleForm::Load()
 
 void SampleForm::COM1_Click()
 {
-    portno = 1;
+    choosePort(1);
 }
 
 void SampleForm::COM2_Click()
 {
-    portno = 2;
+    choosePort(2);
+}
+
+void SampleForm::choosePort(qint16 portNumber)
+{
+    // A click on the port already chosen chooses its device anew: the
+    // operator's way past an alias that is gone.
+    if (portno == portNumber)
+        MMC2.choosePortAnew(portNumber);
+    portno = portNumber;
 }
 
 void SampleForm::SendCommand_Click()

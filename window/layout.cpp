@@ -108,6 +108,11 @@ void SampleForm::placeControls()
         const auto number = qint16(PortChoice->id(button));
         button->describeWith([this, number] { return MMC2.describePort(number); });
     }
+    MMC2.setHowToChooseAnew([this](qint16 number, const QString &namedNow) {
+        return tr("Or choose another device for it: click \"%1\" once more while it is chosen, and "
+                  "it stands for %2.")
+            .arg(PortChoice->button(number)->text(), namedNow);
+    });
 
     Label3 = place(new QLabel(tr("OSTRANEL"), this), "Label3", twipsRect(120, 3120, 4455, 1095));
     Label3->setAlignment(Qt::AlignCenter);

@@ -53,6 +53,7 @@ private:
     void Load();
     void COM1_Click();
     void COM2_Click();
+    void choosePort(qint16 portNumber);
     void SendCommand_Click();
     void SendingCommand_KeyDown(const QKeyEvent &key);
     static bool isEnter(const QKeyEvent &key);
