@@ -4,8 +4,10 @@
 #include "fixture.h"
 #include "serialserver.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -96,6 +98,7 @@ private slots:
     void bytesBothWays();
     void failures_data();
     void failures();
+    void networkPortChosenPastAGoneAlias();
     void droppedConnectionKeepsWhatArrived();
     void ctsHeldAtTheServer();
     void sendProgram_data();
@@ -238,6 +241,27 @@ void Rfc2217Test::failures()
     QVERIFY(!served.port.isOpen());
     QTest::qWait(50);
     QVERIFY2(!served.device.received().contains("MOVE"), served.device.received());
+}
+
+void Rfc2217Test::networkPortChosenPastAGoneAlias()
+{
+    // Port 1 went by an alias, which is gone now: the port stays bound to it
+    // until the operator chooses a device for it.
+    Served served;
+    QVERIFY(served.server.listening());
+    SimulatedDevice adapter;
+    adapter.setResponder(echoOk);
+    const QTemporaryDir dir;
+    const QString alias = dir.filePath(QStringLiteral("com1"));
+    QVERIFY(QFile::link(adapter.path(), alias));
+    SerialPort port([alias](qint16) { return alias; });
+    QCOMPARE(exchange(port, 1, QStringLiteral("Q:1")), QStringLiteral("Q:1 ok\r\n"));
+    QVERIFY(QFile::remove(alias));
+    QVERIFY(failureOf(port, 1, QStringLiteral("Q:2")));
+
+    port.standFor(1, served.server.url());
+    QCOMPARE(exchange(port, 1, QStringLiteral("Q:3")), QStringLiteral("Q:3 ok\r\n"));
+    QCOMPARE(served.device.received(), QByteArray("Q:3\r\n"));
 }
 
 void Rfc2217Test::droppedConnectionKeepsWhatArrived()
