@@ -6,6 +6,7 @@
 #include "wait.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -126,7 +127,10 @@ void SerialPort::open()
     m_network.reset();
     if (Rfc2217Port::isNetworkPort(m_device.path)) {
         m_network = std::make_unique<Rfc2217Port>(m_portNumber, m_device, m_recorder);
+        // Gone with its socket: a refused connection still holds a descriptor.
+        auto closeOnFailure = qScopeGuard([this] { m_network.reset(); });
         m_network->open();
+        closeOnFailure.dismiss();
         return;
     }
     // The first descriptor takes the flock terminal programs take and only then

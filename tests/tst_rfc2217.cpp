@@ -180,8 +180,6 @@ void Rfc2217Test::failures_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<PortError::Kind>("kind");
     QTest::addColumn<QString>("sentence");
-    QTest::newRow("host name not found") << "no such host" << PortError::Kind::HostNotFound
-                                         << "The host name \"no-such-host.invalid\" was not found.";
     QTest::newRow("nothing listening")
         << "nothing listening" << PortError::Kind::NoServer << "Nothing is listening at 127.0.0.1:";
     QTest::newRow("nothing listening on IPv6")
@@ -198,6 +196,8 @@ void Rfc2217Test::failures_data()
     QTest::newRow("DTR off not acknowledged")
         << "no modem lines" << PortError::Kind::NotAcknowledged
         << "The server did not acknowledge the line setting \"DTR off\"";
+    QTest::newRow("host name not found") << "no such host" << PortError::Kind::HostNotFound
+                                         << "The host name \"no-such-host.invalid\" was not found.";
 }
 
 void Rfc2217Test::failures()
@@ -231,6 +231,7 @@ void Rfc2217Test::failures()
         QVERIFY(holder.waitForReadyRead(2000)); // the server has taken it
     }
     served.port.standFor(1, url);
+    const int before = openDescriptors();
 
     const std::optional<PortError> error = failureOf(served.port, 1, QStringLiteral("MOVE 1"));
     QVERIFY(error);
@@ -239,6 +240,10 @@ void Rfc2217Test::failures()
     // The port and what it stands for, as every dialog names them.
     QVERIFY2(error->report().contains(QStringLiteral("Serial Port 1 (%1): ").arg(url)), error->what());
     QVERIFY(!served.port.isOpen());
+    // Qt's resolver threads keep descriptors of their own once they have looked
+    // a name up: that row is the last, and not counted.
+    if (setup != QLatin1String("no such host"))
+        QCOMPARE(openDescriptors(), before);
     QTest::qWait(50);
     QVERIFY2(!served.device.received().contains("MOVE"), served.device.received());
 }
@@ -270,10 +275,10 @@ void Rfc2217Test::droppedConnectionKeepsWhatArrived()
     QVERIFY(served.server.listening());
     served.device.setResponder(
         [](const QByteArray &) { return SimulatedDevice::Reply("part").thenTail(" rest\r\n", 500ms); });
-    // ser2net ends once the first part has reached the client's side.
+    // ser2net ends once the first part has reached the port.
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&served] {
-        if (!served.device.sentSince({}).empty())
+        if (served.port.recorder().last().firstArrival)
             served.server.stop();
     });
     stopper.start(5);
