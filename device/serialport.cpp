@@ -52,9 +52,8 @@ void SerialPort::standFor(qint16 portNumber, const QString &what)
 {
     // Chosen explicitly: no alias of an earlier exchange holds the port any more.
     choosePortAnew(portNumber);
+    // Taken at the next open: an exchange under way keeps its device.
     m_chosen.insert(portNumber, what);
-    if (portNumber == m_portNumber)
-        m_device = device();
 }
 
 QString SerialPort::pathOf(qint16 portNumber) const
