@@ -2,6 +2,8 @@
 
 #include "portprofile.h"
 
+#include <QLocale>
+
 std::variant<QByteArray, CommandRefusal> encode(const QString &command)
 {
     // The device ends a command at a line break: the rest would run as a second
@@ -36,7 +38,7 @@ std::variant<QByteArray, CommandRefusal> encode(const QString &command)
         return CommandRefusal{
             PortError::Kind::TooLong,
             CommandRefusal::tr("%1 bytes with CR LF, the transmit buffer holds %2")
-                .arg(QString::number(text.size()), QString::number(PortProfile::transmitBuffer)),
+                .arg(QLocale().toString(text.size()), QLocale().toString(PortProfile::transmitBuffer)),
             CommandRefusal::tr("The command is too long to send. Nothing was sent.")};
     }
     return text.toLatin1();

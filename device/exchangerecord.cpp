@@ -7,14 +7,14 @@
 
 namespace {
 
-QString bytesCount(qint64 n)
+QString bytesCount(qint64 n, const QLocale &locale)
 {
-    return n == 1 ? ExchangeRecord::tr("1 byte") : ExchangeRecord::tr("%1 bytes").arg(n);
+    return n == 1 ? ExchangeRecord::tr("1 byte") : ExchangeRecord::tr("%1 bytes").arg(locale.toString(n));
 }
 
-QString milliseconds(std::chrono::microseconds time)
+QString milliseconds(std::chrono::microseconds time, const QLocale &locale)
 {
-    return QString::number(double(time.count()) / 1000.0, 'f', 1);
+    return locale.toString(double(time.count()) / 1000.0, 'f', 1);
 }
 
 // Printable Latin-1 stands for itself in a file; '<' opens a code.
@@ -67,31 +67,53 @@ QString hexBytes(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
-QString replySummary(const ExchangeRecord &record)
+QLocale localeOf(ByteStyle style)
+{
+    return style == ByteStyle::Screen ? QLocale() : QLocale::c();
+}
+
+QString replySummary(const ExchangeRecord &record, const QLocale &locale)
 {
     if (!record.query)
         return ExchangeRecord::tr("Not a query: no reply is read.");
-    QString summary = bytesCount(record.received.size());
+    QString summary = bytesCount(record.received.size(), locale);
     if (record.firstArrival && record.lastArrival) {
         summary = ExchangeRecord::tr("%1, first after %2 ms, last after %3 ms")
-                      .arg(summary, milliseconds(*record.firstArrival), milliseconds(*record.lastArrival));
+                      .arg(summary, milliseconds(*record.firstArrival, locale),
+                           milliseconds(*record.lastArrival, locale));
     }
     return summary;
 }
 
-QString cutReason(const ExchangeRecord &record)
+QString cutReason(const ExchangeRecord &record, const QLocale &locale)
 {
     QStringList reasons;
     if (record.bufferCut()) {
         reasons << ExchangeRecord::tr(
                        "Cut: the reply filled the receive buffer of %1 bytes, and the port still "
                        "held %2 more at the close.")
-                       .arg(QString::number(PortProfile::receiveBuffer), bytesCount(record.heldAtClose));
+                       .arg(locale.toString(PortProfile::receiveBuffer),
+                            bytesCount(record.heldAtClose, locale));
     }
     if (record.stillArriving) {
         reasons << ExchangeRecord::tr("Cut: the device was still sending when the pause ended.");
     }
     return reasons.join(QLatin1Char(' '));
+}
+
+QString outcomeSummary(const ExchangeRecord &record)
+{
+    if (record.failure.isEmpty()) {
+        const QString cut = cutReason(record);
+        return cut.isEmpty() ? replySummary(record) : replySummary(record) + QLatin1Char('\n') + cut;
+    }
+    // Refused, or the port never opened: no byte went to the device.
+    if (!record.written())
+        return ExchangeRecord::tr("No exchange: %1").arg(record.failure);
+    QString told = ExchangeRecord::tr("Failed: %1").arg(record.failure);
+    if (record.query && !record.received.isEmpty())
+        told += QLatin1Char('\n') + replySummary(record);
+    return told;
 }
 
 QString transcriptLine(const ExchangeRecord &record)
@@ -101,17 +123,19 @@ QString transcriptLine(const ExchangeRecord &record)
                        ExchangeRecord::tr("port %1").arg(
                            record.portNumber > 0 ? QString::number(record.portNumber) : QStringLiteral("-")),
                        record.device.label()};
-    if (record.sent.isEmpty()) {
+    if (!record.written()) {
         // Refused before the open: the command may not even be bytes.
         fields << ExchangeRecord::tr("not sent %1").arg(visibleCommand(record.command, ByteStyle::File));
-    } else {
-        fields << ExchangeRecord::tr("sent %1").arg(visibleBytes(record.sent, ByteStyle::File));
     }
-    if (record.query && !record.sent.isEmpty()) {
+    if (!record.sent.isEmpty())
+        fields << ExchangeRecord::tr("sent %1").arg(visibleBytes(record.sent, ByteStyle::File));
+    if (!record.notSent.isEmpty())
+        fields << ExchangeRecord::tr("not sent %1").arg(visibleBytes(record.notSent, ByteStyle::File));
+    if (record.query && record.written()) {
         fields << ExchangeRecord::tr("received %1").arg(visibleBytes(record.received, ByteStyle::File))
-               << replySummary(record);
+               << replySummary(record, QLocale::c());
         if (record.cut())
-            fields << cutReason(record);
+            fields << cutReason(record, QLocale::c());
     }
     if (!record.failure.isEmpty()) {
         fields << ExchangeRecord::tr("failed: %1 (%2)").arg(record.failure, record.failureReason);
@@ -121,26 +145,33 @@ QString transcriptLine(const ExchangeRecord &record)
 
 QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
 {
+    const QLocale locale = localeOf(style);
     const QString time = record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     QString entry = ExchangeRecord::tr("%1  Serial Port %2 (%3)\n")
                         .arg(time, QString::number(record.portNumber), record.device.label());
-    if (record.sent.isEmpty()) {
+    if (!record.written()) {
         // Refused before the open: the command may not even be bytes.
         entry += ExchangeRecord::tr("  Not sent: %1\n").arg(visibleCommand(record.command, style));
-    } else {
-        entry += ExchangeRecord::tr("  Sent:     %1  (%2)\n")
-                     .arg(visibleBytes(record.sent, style), bytesCount(record.sent.size()));
     }
-    if (record.query && !record.sent.isEmpty()) {
-        QString timing = replySummary(record);
+    if (!record.sent.isEmpty()) {
+        entry += ExchangeRecord::tr("  Sent:     %1  (%2)\n")
+                     .arg(visibleBytes(record.sent, style), bytesCount(record.sent.size(), locale));
+    }
+    if (!record.notSent.isEmpty()) {
+        entry += ExchangeRecord::tr("  Not sent: %1  (%2)\n")
+                     .arg(visibleBytes(record.notSent, style), bytesCount(record.notSent.size(), locale));
+    }
+    if (record.query && record.written()) {
+        QString timing = replySummary(record, locale);
         if (record.read)
-            timing = ExchangeRecord::tr("%1, read after %2 ms").arg(timing, milliseconds(*record.read));
+            timing =
+                ExchangeRecord::tr("%1, read after %2 ms").arg(timing, milliseconds(*record.read, locale));
         entry +=
             ExchangeRecord::tr("  Received: %1  (%2)\n").arg(visibleBytes(record.received, style), timing);
         if (!record.received.isEmpty())
             entry += ExchangeRecord::tr("  Hex:      %1\n").arg(hexBytes(record.received));
         if (record.cut())
-            entry += QStringLiteral("  ") + cutReason(record) + QLatin1Char('\n');
+            entry += QStringLiteral("  ") + cutReason(record, locale) + QLatin1Char('\n');
     }
     if (!record.failure.isEmpty())
         entry += ExchangeRecord::tr("  Failed:   %1 (%2)\n").arg(record.failure, record.failureReason);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <chrono>
@@ -18,7 +19,10 @@ struct ExchangeRecord
     qint16 portNumber = 0;
     PortDevice device;
     QString command; // as given, without CR LF
-    QByteArray sent; // handed to the line, CR LF included; empty when refused
+    QByteArray sent; // left for the device, CR LF included; empty when refused
+    // The rest of the command's bytes, written to the port but held back (CTS
+    // stayed off) until the exchange gave up on them.
+    QByteArray notSent;
     bool query = false;
 
     // A query's reply, exactly, and when it came, counted from the write.
@@ -38,6 +42,9 @@ struct ExchangeRecord
     QString failure;
     QString failureReason;
 
+    // The command's bytes went to the port; false when it was refused or the
+    // port did not open.
+    bool written() const { return !sent.isEmpty() || !notSent.isEmpty(); }
     // The reply filled the receive buffer and the device had sent more.
     bool bufferCut() const;
     bool cut() const { return bufferCut() || stillArriving; }
@@ -56,12 +63,20 @@ QString visibleBytes(const QByteArray &bytes, ByteStyle style);
 // "31 32 2E 35 0D 0A"
 QString hexBytes(const QByteArray &bytes);
 
+// How a style writes numbers: on screen as the operator's locale does; in a
+// file or a script's line alike on every machine, as its times and codes are.
+QLocale localeOf(ByteStyle style);
+
 // "14 bytes, first after 12.0 ms, last after 48.0 ms", for the reply box's
 // tool tip; for a command, that no reply is read.
-QString replySummary(const ExchangeRecord &record);
+QString replySummary(const ExchangeRecord &record, const QLocale &locale = QLocale());
 
 // Why the reply was cut, one sentence; empty when it was not.
-QString cutReason(const ExchangeRecord &record);
+QString cutReason(const ExchangeRecord &record, const QLocale &locale = QLocale());
+
+// What the reply box tells of the exchange beyond the reply: its size, timing
+// and any cut; or that there was no exchange, or how it failed, and why.
+QString outcomeSummary(const ExchangeRecord &record);
 
 // The record as the transcript shows it: a few lines, each ending in a line feed.
 QString transcriptEntry(const ExchangeRecord &record, ByteStyle style);

@@ -3,6 +3,8 @@
 #include "porterror.h"
 #include "portprofile.h"
 
+#include <algorithm>
+
 namespace {
 
 // A line still busy when the reply is read has carried a byte this recently.
@@ -36,8 +38,15 @@ void ExchangeRecorder::finish(const PortError *failure)
 
 void ExchangeRecorder::wrote(const QByteArray &bytes)
 {
-    m_record.sent = bytes;
+    m_record.sent = QByteArray(bytes.constData(), bytes.size());
     m_sinceWrite.start();
+}
+
+void ExchangeRecorder::heldBack(qint64 count)
+{
+    const qsizetype left = m_record.sent.size() - qsizetype(std::min<qint64>(count, m_record.sent.size()));
+    m_record.notSent = m_record.sent.mid(left);
+    m_record.sent.truncate(left);
 }
 
 void ExchangeRecorder::arrived()
@@ -55,7 +64,9 @@ void ExchangeRecorder::read(const QByteArray &bytes)
 {
     const auto now = sinceWrite();
     m_record.read = now;
-    m_record.received = bytes;
+    // A copy of its own, no larger than the reply: the port's read leaves room
+    // for far more, which every record kept would hold on to.
+    m_record.received = QByteArray(bytes.constData(), bytes.size());
     m_record.stillArriving = m_record.lastArrival && now - *m_record.lastArrival <= busyLine;
 }
 

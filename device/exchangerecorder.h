@@ -19,6 +19,8 @@ public:
     void finish(const PortError *failure = nullptr);
 
     void wrote(const QByteArray &bytes);
+    // The last `count` bytes written never left: the exchange gave up on them.
+    void heldBack(qint64 count);
     // The port took in bytes: one clock reading per read of the line.
     void arrived();
     void read(const QByteArray &bytes);

@@ -100,6 +100,8 @@ QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QSt
                                            "unplugged.");
     }
     QStringList lines{QCoreApplication::translate("PortListing", "Serial ports on this computer now:")};
+    // A rule that makes the port already: a second one would compete with it.
+    const bool ruled = ruleMaking(rules, QStringLiteral("com%1").arg(portNumber)).has_value();
     bool offered = false;
     for (const SystemPort &port : ports) {
         const QString known = knownOf(port);
@@ -123,6 +125,8 @@ QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QSt
             // Its rule is there, the name not yet: udev makes it a moment after the node.
             note = QCoreApplication::translate("PortListing", "(made Serial Port %1 by its rule in %2)")
                        .arg(QString::number(portNumber), installed->file);
+        } else if (ruled) {
+            continue;
         } else {
             note = udevRule(port, portNumber);
             offered = true;
@@ -162,10 +166,11 @@ QString describeGoneAlias(const PortDevice &stoodFor, const QString &howToChoose
 {
     QString what = QCoreApplication::translate("PortListing",
                                                "%1 at the last exchange\n%2 is gone now: is the "
-                                               "adapter unplugged? The port uses it again as soon as "
+                                               "adapter unplugged?\nThe port uses it again as soon as "
                                                "it is back.")
                        .arg(stoodFor.label(), stoodFor.path);
+    // A tool tip does not wrap its lines: one sentence a line.
     if (!howToChooseAnew.isEmpty())
-        what += QLatin1Char(' ') + howToChooseAnew;
+        what += QLatin1Char('\n') + howToChooseAnew;
     return what;
 }

@@ -35,8 +35,8 @@ QString udevRule(const SystemPort &port, qint16 portNumber);
 QString modemManagerRule(const SystemPort &port);
 
 // For a port that failed on `failedDevice`: the serial ports there are, each
-// with the rule line that would make it this port (or where `rules` has that
-// line already), or that there are none.
+// with the rule line that would make it this port (none where `rules` make the
+// port already, and the rule's file where it is that line), or that there are none.
 QString portListing(const QList<SystemPort> &ports, qint16 portNumber, const QString &failedDevice,
                     const QList<UdevRule> &rules);
 

@@ -6,6 +6,7 @@
 #include "wait.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QScopeGuard>
 
 #include <chrono>
@@ -225,14 +226,15 @@ void SerialPort::close()
         if (m_drainDeadline.hasExpired()) {
             const qint64 unsent = unsentBytes();
             abandon();
+            m_recorder.heldBack(unsent);
             throw failure(PortError::Kind::CtsHeld,
                           tr("%1 of %2 bytes still queued when the time "
                              "for sending them was up")
-                              .arg(QString::number(unsent), QString::number(m_written)),
+                              .arg(QLocale().toString(unsent), QLocale().toString(m_written)),
                           tr("%1 of %2 bytes of the command were not "
                              "sent: the device did not raise CTS (clear "
                              "to send).")
-                              .arg(QString::number(unsent), QString::number(m_written)));
+                              .arg(QLocale().toString(unsent), QLocale().toString(m_written)));
         }
         processEventsFor(std::min<std::chrono::nanoseconds>(
             std::chrono::nanoseconds(m_drainDeadline.remainingTimeNSecs()), drainLook));

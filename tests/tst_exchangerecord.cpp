@@ -3,6 +3,8 @@
 #include "fixture.h"
 #include "transcript.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,6 +52,9 @@ private slots:
     void failedExchangeSaysHow();
     void cutReply_data();
     void cutReply();
+    void numbersFollowTheOperatorsLocale_data();
+    void numbersFollowTheOperatorsLocale();
+    void boundKeepsTheNewest_data();
     void boundKeepsTheNewest();
 };
 
@@ -79,6 +84,10 @@ void ExchangeRecordTest::queryIsTimedFromTheWrite()
     QVERIFY(!record.cut());
     QVERIFY(record.failure.isEmpty());
     QCOMPARE(port.recorder().last().received, record.received);
+    // Kept by the thousand: each no larger than its bytes, whatever the read allotted.
+    QVERIFY2(record.received.capacity() < 2 * record.received.size(),
+             qPrintable(QString::number(record.received.capacity())));
+    QVERIFY(record.sent.capacity() < 2 * record.sent.size());
 }
 
 void ExchangeRecordTest::commandHasNoReply()
@@ -102,16 +111,26 @@ void ExchangeRecordTest::failedExchangeSaysHow_data()
     QTest::addColumn<Reply>("reply");
     QTest::addColumn<bool>("held");
     QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("notSent");
     QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QStringList>("entry");  // lines of the transcript's entry
+    QTest::addColumn<QStringList>("fields"); // fields of the script's line
     QTest::newRow("refused: outside Latin-1")
-        << QStringLiteral("Q:\u20AC") << Reply() << false << QByteArray() << QByteArray();
+        << QStringLiteral("Q:\u20AC") << Reply() << false << QByteArray() << QByteArray() << QByteArray()
+        << QStringList{"  Not sent: Q:\u20AC"} << QStringList{"not sent Q:<U+20AC>"};
     QTest::newRow("refused: too long")
-        << QString(600, QLatin1Char('m')) << Reply() << false << QByteArray() << QByteArray();
+        << QString(600, QLatin1Char('m')) << Reply() << false << QByteArray() << QByteArray() << QByteArray()
+        << QStringList{"  Not sent: mmm"} << QStringList{"not sent mmm"};
     QTest::newRow("line lost after part of the reply")
         << QStringLiteral("Q:1") << Reply("part").after(10ms).thenVanish(20ms) << false
-        << QByteArray("Q:1\r\n") << QByteArray("part");
+        << QByteArray("Q:1\r\n") << QByteArray() << QByteArray("part")
+        << QStringList{"  Sent:     Q:1\u27E80D\u27E9\u27E80A\u27E9  (5 bytes)", "  Received: part  (4 bytes"}
+        << QStringList{"sent Q:1<0D><0A>", "received part"};
+    // Nothing left the port: written to it, but not sent.
     QTest::newRow("line held: CTS off")
-        << QStringLiteral("SET 1") << Reply() << true << QByteArray("SET 1\r\n") << QByteArray();
+        << QStringLiteral("SET 1") << Reply() << true << QByteArray() << QByteArray("SET 1\r\n")
+        << QByteArray() << QStringList{"  Not sent: SET 1\u27E80D\u27E9\u27E80A\u27E9  (7 bytes)"}
+        << QStringList{"not sent SET 1<0D><0A>"};
 }
 
 void ExchangeRecordTest::failedExchangeSaysHow()
@@ -120,7 +139,10 @@ void ExchangeRecordTest::failedExchangeSaysHow()
     QFETCH(Reply, reply);
     QFETCH(bool, held);
     QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, notSent);
     QFETCH(QByteArray, received);
+    QFETCH(QStringList, entry);
+    QFETCH(QStringList, fields);
     SimulatedDevice device;
     device.setResponder([reply](const QByteArray &) { return reply; });
     if (held)
@@ -133,13 +155,25 @@ void ExchangeRecordTest::failedExchangeSaysHow()
     QVERIFY(error);
     QCOMPARE(record.command, command);
     QCOMPARE(record.sent, sent);
+    QCOMPARE(record.notSent, notSent);
     QCOMPARE(record.received, received);
     QCOMPARE(record.failure, error->sentence());
     QCOMPARE(record.failureReason, error->reason());
     if (!received.isEmpty())
         QVERIFY(record.firstArrival && record.lastArrival);
-    const QString entry = transcriptEntry(record, ByteStyle::Screen);
-    QVERIFY2(entry.contains(error->sentence()), qPrintable(entry));
+    const QString text = transcriptEntry(record, ByteStyle::Screen);
+    QVERIFY2(text.contains(error->sentence()), qPrintable(text));
+    // Only what left is told as sent.
+    QCOMPARE(text.contains(QStringLiteral("  Sent:")), !sent.isEmpty());
+    for (const QString &line : entry)
+        QVERIFY2(text.contains(QLatin1Char('\n') + line), qPrintable(text));
+    const QStringList script = transcriptLine(record).chopped(1).split(QLatin1Char('\t'));
+    QCOMPARE(script.filter(QRegularExpression(QStringLiteral("^sent "))).isEmpty(), sent.isEmpty());
+    for (const QString &field : fields) {
+        QVERIFY2(
+            std::any_of(script.begin(), script.end(), [&](const QString &f) { return f.startsWith(field); }),
+            qPrintable(script.join(QLatin1Char('|'))));
+    }
 }
 
 void ExchangeRecordTest::cutReply_data()
@@ -193,32 +227,99 @@ void ExchangeRecordTest::cutReply()
     QCOMPARE(cutReason(record).isEmpty(), !(bufferCut || stillArriving));
 }
 
+void ExchangeRecordTest::numbersFollowTheOperatorsLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("bytes");  // the reply's count on screen
+    QTest::addColumn<QString>("timing"); // how a time looks on screen
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "1.024 bytes"
+                            << "after \\d+,\\d ms";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "1,024 bytes"
+                             << "after \\d+\\.\\d ms";
+}
+
+// On screen as the operator writes numbers; in a file and a script's line as
+// on every machine.
+void ExchangeRecordTest::numbersFollowTheOperatorsLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, bytes);
+    QFETCH(QString, timing);
+    SimulatedDevice device;
+    device.setResponder([](const QByteArray &) { return Reply(::bytes(5000)); });
+    SerialPort port(lineOf(device));
+    const ExchangeRecord record = recordOf(port, QStringLiteral("Q:DUMP"));
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+
+    const QString screen = transcriptEntry(record, ByteStyle::Screen);
+    const QString file = transcriptEntry(record, ByteStyle::File) + transcriptLine(record);
+
+    QVERIFY2(screen.contains(QStringLiteral("(%1, first ").arg(bytes)), qPrintable(screen));
+    QVERIFY2(screen.contains(QRegularExpression(timing)), qPrintable(screen));
+    QVERIFY2(screen.contains(QStringLiteral("held %1 bytes more").arg(locale.toString(3976))),
+             qPrintable(screen));
+    QVERIFY2(outcomeSummary(record).startsWith(bytes), qPrintable(outcomeSummary(record)));
+    QVERIFY2(file.contains(QStringLiteral("(1024 bytes, first ")), qPrintable(file));
+    QVERIFY2(file.contains(QRegularExpression(QStringLiteral("after \\d+\\.\\d ms"))), qPrintable(file));
+    QVERIFY2(!file.contains(QRegularExpression(QStringLiteral("after \\d+,\\d ms"))), qPrintable(file));
+    QVERIFY2(file.contains(QStringLiteral("held 3976 bytes more")), qPrintable(file));
+}
+
+void ExchangeRecordTest::boundKeepsTheNewest_data()
+{
+    QTest::addColumn<int>("replySize");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<bool>("byBytes"); // the byte bound, not the count, drops them
+    QTest::newRow("as many short exchanges as it keeps") << 2 << int(Transcript::defaultCountBound) << false;
+    QTest::newRow("three short exchanges more: the count drops three")
+        << 2 << int(Transcript::defaultCountBound) + 3 << false;
+    QTest::newRow("5000 of 1024-byte replies: their bytes drop the oldest") << 1024 << 5000 << true;
+}
+
 void ExchangeRecordTest::boundKeepsTheNewest()
 {
+    QFETCH(int, replySize);
+    QFETCH(int, added);
+    QFETCH(bool, byBytes);
     Transcript transcript;
-    const auto numbered = [](int n) {
+    const auto numbered = [replySize](int n) {
         ExchangeRecord record;
-        record.command = QStringLiteral("SET %1").arg(n);
+        record.command = QStringLiteral("Q:%1").arg(n);
         record.sent = record.command.toLatin1() + "\r\n";
+        record.query = true;
+        record.received = bytes(replySize);
         return record;
     };
-    for (int n = 1; n <= Transcript::defaultBound; ++n)
-        transcript.add(numbered(n));
-    QCOMPARE(transcript.dropped(), 0);
-    QVERIFY(transcript.droppedNote().isEmpty());
-    QVERIFY(!transcript.text(ByteStyle::Screen).contains(QStringLiteral("dropped")));
-
-    for (int n = Transcript::defaultBound + 1; n <= Transcript::defaultBound + 3; ++n)
+    for (int n = 1; n <= added; ++n)
         transcript.add(numbered(n));
 
-    QCOMPARE(qsizetype(transcript.records().size()), Transcript::defaultBound);
-    QCOMPARE(transcript.records().front().command, QStringLiteral("SET 4"));
-    QCOMPARE(transcript.records().back().command, QStringLiteral("SET %1").arg(Transcript::defaultBound + 3));
-    QCOMPARE(transcript.dropped(), 3);
+    const auto kept = qsizetype(transcript.records().size());
+    QCOMPARE(kept + transcript.dropped(), added);
+    QVERIFY(transcript.bytes() <= Transcript::defaultByteBound);
+    QVERIFY(kept <= Transcript::defaultCountBound);
+    // Dropped no more than the bounds ask: one more would not have fitted.
+    if (transcript.dropped() > 0) {
+        QCOMPARE(kept == Transcript::defaultCountBound, !byBytes);
+        if (byBytes)
+            QVERIFY(transcript.bytes() + Transcript::footprint(numbered(added))
+                    > Transcript::defaultByteBound);
+    }
+    QCOMPARE(transcript.records().front().command, QStringLiteral("Q:%1").arg(transcript.dropped() + 1));
+    QCOMPARE(transcript.records().back().command, QStringLiteral("Q:%1").arg(added));
     const QString text = transcript.text(ByteStyle::Screen);
-    QVERIFY2(text.startsWith(QStringLiteral("3 older exchanges were dropped")), qPrintable(text.left(200)));
-    QVERIFY(!text.contains(QStringLiteral("SET 3\u27E80D\u27E9")));
-    QVERIFY(text.contains(QStringLiteral("SET 4\u27E80D\u27E9")));
+    if (transcript.dropped() == 0) {
+        QVERIFY(transcript.droppedNote().isEmpty());
+        QVERIFY(!text.contains(QStringLiteral("dropped")));
+        return;
+    }
+    const QString note =
+        QStringLiteral("%1 older exchanges were dropped: the transcript keeps the last %2, "
+                       "and no more than 4 MiB of them.\n\n")
+            .arg(QLocale().toString(transcript.dropped()), QLocale().toString(Transcript::defaultCountBound));
+    QVERIFY2(text.startsWith(note), qPrintable(text.left(200)));
+    QVERIFY(!text.contains(QStringLiteral("Q:%1\u27E80D\u27E9").arg(transcript.dropped())));
+    QVERIFY(text.contains(QStringLiteral("Q:%1\u27E80D\u27E9").arg(transcript.dropped() + 1)));
 }
 
 QTEST_GUILESS_MAIN(ExchangeRecordTest)

@@ -258,14 +258,13 @@ void PortNamesTest::aliasARuleMakesIsToldMissing_data()
     // the alias. `rules` are the system's rule lines.
     QTest::addColumn<QStringList>("rules");
     QTest::addColumn<bool>("missing"); // told as the alias missing
-    QTest::addColumn<QString>("note"); // the adapter's line in the listing
+    QTest::addColumn<QString>("note"); // the adapter's line in the listing, if any
     const QString byNumber = "SUBSYSTEM==\"tty\", ENV{ID_VENDOR_ID}==\"0403\", ENV{ID_MODEL_ID}==\"6001\", "
                              "ENV{ID_SERIAL_SHORT}==\"A50285BI\", SYMLINK+=\"com2\"";
     const QString made = "    (made Serial Port 2 by its rule in /etc/udev/rules.d/70-serial-ports.rules)";
     QTest::newRow("the rule the dialog offers, installed") << QStringList{byNumber} << true << made;
     QTest::newRow("a rule of its own, among other names")
-        << QStringList{"KERNEL==\"ttyUSB*\", SYMLINK += \"serial/motor com2\""} << true
-        << QStringLiteral("    ") + byNumber;
+        << QStringList{"KERNEL==\"ttyUSB*\", SYMLINK += \"serial/motor com2\""} << true << QString();
     QTest::newRow("a rule for the other port only")
         << QStringList{QString(byNumber).replace(QLatin1String("com2"), QLatin1String("com1"))} << false
         << QStringLiteral("    ") + byNumber;
@@ -303,7 +302,12 @@ void PortNamesTest::aliasARuleMakesIsToldMissing()
                        .arg(alias)
                  : QStringLiteral("%1 does not exist on this computer.")
                        .arg(scratch.path(QStringLiteral("ttyS1"))));
-    QVERIFY2(error->details().split(QLatin1Char('\n')).contains(note), qPrintable(error->details()));
+    const QStringList details = error->details().split(QLatin1Char('\n'));
+    if (!note.isEmpty())
+        QVERIFY2(details.contains(note), qPrintable(error->details()));
+    // No second rule for a port a rule makes already.
+    QCOMPARE(details.filter(QStringLiteral("SYMLINK+=")).size(), missing ? 0 : 1);
+    QCOMPARE(error->details().contains(QStringLiteral("To make one of them")), !missing);
 }
 
 void PortNamesTest::missingPortListsThePorts_data()
@@ -452,18 +456,25 @@ void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
         QApplication::sendEvent(button, &help);
         return button->toolTip();
     };
-    const auto described = [](QRadioButton *button) {
+    // Said on every visit, briefly; the rest when asked.
+    const auto accessibleText = [](QRadioButton *button, QAccessible::Text text) {
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
-        return accessible ? accessible->text(QAccessible::Description) : QStringLiteral("(no interface)");
+        return accessible ? accessible->text(text) : QStringLiteral("(no interface)");
     };
+    const auto described = [&](QRadioButton *button) {
+        return accessibleText(button, QAccessible::Description);
+    };
+    const auto helped = [&](QRadioButton *button) { return accessibleText(button, QAccessible::Help); };
 
     const auto nothingAt = [&scratch](const char *name) {
         const QString path = scratch.path(QLatin1String(name));
         return QStringLiteral("%1\nNothing is there now: %1 does not exist.").arg(path);
     };
     // A screen reader's first look, before any focus or tool tip.
-    QCOMPARE(described(com1), nothingAt("ttyS0"));
-    QCOMPARE(described(com2), nothingAt("ttyS1"));
+    QCOMPARE(described(com1), scratch.path(QStringLiteral("ttyS0")));
+    QCOMPARE(described(com2), scratch.path(QStringLiteral("ttyS1")));
+    QCOMPARE(helped(com1), nothingAt("ttyS0"));
+    QCOMPARE(helped(com2), nothingAt("ttyS1"));
     QCOMPARE(ask(com1), nothingAt("ttyS0"));
     QCOMPARE(ask(com2), nothingAt("ttyS1"));
 
@@ -473,7 +484,8 @@ void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
     const QString adapter =
         QStringLiteral("%1 \u2192 %2\nThe system lists no serial port there now.")
             .arg(scratch.path(QStringLiteral("com2")), scratch.path(QStringLiteral("ttyUSB0")));
-    QCOMPARE(described(com2), adapter);
+    QCOMPARE(described(com2), adapter.section(QLatin1Char('\n'), 0, 0));
+    QCOMPARE(helped(com2), adapter);
     QCOMPARE(ask(com2), adapter);
 
     // Still a radio button to assistive tools: its name, its state, its press.
@@ -541,8 +553,8 @@ void PortNamesTest::windowTellsOfAGoneAliasUntilChosenAnew()
                                         "while it is chosen, and it stands for %1.")
                              .arg(scratch.path(QStringLiteral("ttyS1")));
     QCOMPARE(com2->description(),
-             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged? The port "
-                            "uses it again as soon as it is back. %3")
+             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged?\nThe port "
+                            "uses it again as soon as it is back.\n%3")
                  .arg(alias, scratch.path(QStringLiteral("com2")), anew));
     // Going to the other port and back is no new choice.
     com1->click();

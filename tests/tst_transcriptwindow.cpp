@@ -6,6 +6,7 @@
 #include "replybox.h"
 #include "transcriptwindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -150,6 +152,7 @@ private slots:
     void menuOnlyAtTheReplyBox();
     void ctrlTShowsTheNewest();
     void followsEveryExchange();
+    void opensWideEnoughForALine();
     void savedFileGivesBackEveryByte_data();
     void savedFileGivesBackEveryByte();
     void saveAsAsksBeforeReplacing();
@@ -157,9 +160,15 @@ private slots:
     void unwritablePath();
     void replyBoxTellsTimingAndCut_data();
     void replyBoxTellsTimingAndCut();
+    void replyBoxTellsAFailure_data();
+    void replyBoxTellsAFailure();
     void cutMarkReadableOnDark();
+    void boundDropsTheOldestInTheView_data();
     void boundDropsTheOldestInTheView();
     void closingTheWindowEndsTheProgram();
+    void keysCloseIt_data();
+    void keysCloseIt();
+    void windowsArePresentedAsFrames();
 };
 
 void TranscriptWindowTest::initTestCase()
@@ -200,7 +209,7 @@ void TranscriptWindowTest::replyMenu()
 
     const QStringList texts = chooseFromMenu(w.form, replyBoxCentre(w), choice);
 
-    QCOMPARE(texts, (QStringList{"Copy Reply", "Copy Reply as Hex", "Show Transcript"}));
+    QCOMPARE(texts, (QStringList{"Copy Reply", "Copy Reply as Hex", "Show Transcript", "Watch Query..."}));
     if (!clipboard.isEmpty())
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QCOMPARE(transcriptOf(w)->isVisible(), transcriptShown);
@@ -223,7 +232,7 @@ void TranscriptWindowTest::menuOnlyAtTheReplyBox()
     QVERIFY(chooseFromMenu(w.form, label, QString()).isEmpty());
     // Before any reply there is nothing to copy.
     const QStringList texts = chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
-    QCOMPARE(texts.size(), 3);
+    QCOMPARE(texts.size(), 4);
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
@@ -312,6 +321,55 @@ void TranscriptWindowTest::followsEveryExchange()
     QTest::keyClick(viewOf(w), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
     QVERIFY(text.contains(QStringLiteral("Hex:      51 3A 46 4F 55 52 20 6F 6B 0D 0A\n")));
+}
+
+// A short query's lines whole, within the screen; a long reply wraps, its
+// timing in sight, with nothing to scroll sideways.
+void TranscriptWindowTest::opensWideEnoughForALine()
+{
+    WiredWindow w;
+    w.port2.setResponder([](const QByteArray &line) {
+        return line.startsWith("Q:LONG") ? Reply(QByteArray(1024, 'z')) : Reply("12.5\r\n").after(10ms);
+    });
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:TEMP")).empty());
+    QVERIFY(send(w, QStringLiteral("Q:LONG")).empty());
+    transcriptOf(w)->showNewest();
+    QVERIFY(QTest::qWaitForWindowExposed(transcriptOf(w)));
+
+    const QRect screen = transcriptOf(w)->screen()->availableGeometry();
+    QVERIFY2(screen.contains(transcriptOf(w)->geometry()),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(transcriptOf(w)->width())
+                            .arg(transcriptOf(w)->height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    const bool narrowScreen = transcriptOf(w)->width() == screen.width();
+    QPlainTextEdit *view = viewOf(w);
+    const QTextDocument *document = view->document();
+    const int room = view->viewport()->width();
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    for (const QString &line : {QStringLiteral("  Received: 12.5"), QStringLiteral("  Received: zzz"),
+                                QStringLiteral("  Hex:      7A 7A")}) {
+        const QTextBlock block = document->find(line).block();
+        QVERIFY2(block.isValid(), qPrintable(line));
+        // Laid out as it is drawn, in sight.
+        QTextCursor at(block);
+        view->setTextCursor(at);
+        view->ensureCursorVisible();
+        QTextLayout *layout = block.layout();
+        QTRY_VERIFY(layout->lineCount() > 0);
+        for (int l = 0; l < layout->lineCount(); ++l)
+            QVERIFY2(layout->lineAt(l).naturalTextWidth() <= room, qPrintable(block.text()));
+        if (line.contains(QStringLiteral("12.5")) && !narrowScreen)
+            QVERIFY2(layout->lineCount() == 1, qPrintable(block.text()));
+        if (line.contains(QStringLiteral("zzz"))) {
+            QVERIFY(layout->lineCount() > 1);
+            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+            QVERIFY2(block.text().mid(last.textStart()).endsWith(QStringLiteral(" ms)")),
+                     qPrintable(block.text().right(120)));
+        }
+    }
 }
 
 void TranscriptWindowTest::savedFileGivesBackEveryByte_data()
@@ -447,7 +505,9 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut_data()
                                  << false;
     QTest::newRow("beyond the receive buffer")
         << "Q:1" << Reply(QByteArray(5000, 'x'))
-        << "filled the receive buffer of 1024 bytes, and the port still held 3976 bytes more" << true;
+        << QStringLiteral("filled the receive buffer of %1 bytes, and the port still held %2 bytes more")
+               .arg(QLocale().toString(1024), QLocale().toString(3976))
+        << true;
     QTest::newRow("still sending when the pause ended")
         << "Q:1" << Reply(QByteArray(300, 'y')).after(50ms).pacedAt9600()
         << "still sending when the pause ended" << true;
@@ -498,6 +558,54 @@ void TranscriptWindowTest::replyBoxTellsTimingAndCut()
     QVERIFY2(box->toolTip().startsWith(QStringLiteral("4 bytes, first after")), qPrintable(box->toolTip()));
 }
 
+void TranscriptWindowTest::replyBoxTellsAFailure_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("refused: outside Latin-1")
+        << QStringLiteral("Q:\u20AC") << Reply() << false
+        << QStringList{"No exchange: ", "which the line cannot carry"} << QString();
+    QTest::newRow("held back by CTS")
+        << QStringLiteral("SET 1") << Reply() << true
+        << QStringList{"Failed: 7 of 7 bytes of the command were not sent"} << QString();
+    QTest::newRow("line lost after part of the reply")
+        << QStringLiteral("Q:1") << Reply("part").after(10ms).thenVanish(20ms) << false
+        << QStringList{"Failed: The connection to the device was lost", "\n4 bytes, first after "}
+        << QStringLiteral("part");
+}
+
+void TranscriptWindowTest::replyBoxTellsAFailure()
+{
+    QFETCH(QString, command);
+    QFETCH(Reply, reply);
+    QFETCH(bool, held);
+    QFETCH(QStringList, told);
+    QFETCH(QString, shown);
+    WiredWindow w;
+    w.port2.setResponder(
+        [reply](const QByteArray &line) { return line == "Q:first" ? Reply(QByteArray(5000, 'x')) : reply; });
+    QVERIFY(showActive(w.form));
+    auto *box = w.control<ReplyBox>("RecievingData");
+    // A cut reply first, so that nothing of it may stay.
+    QVERIFY(send(w, QStringLiteral("Q:first")).empty());
+    QVERIFY(box->hasCutMark());
+    QTRY_VERIFY(w.port2.idle());
+    if (held)
+        w.port2.holdBack();
+
+    QCOMPARE(send(w, command).size(), size_t(1));
+
+    for (const QString &part : told)
+        QVERIFY2(box->toolTip().contains(part), qPrintable(box->toolTip()));
+    QVERIFY2(!box->toolTip().contains(QStringLiteral("0 bytes")), qPrintable(box->toolTip()));
+    QCOMPARE(box->accessibleDescription(), box->toolTip());
+    QCOMPARE(box->text(), shown);
+    QVERIFY(!box->hasCutMark());
+}
+
 void TranscriptWindowTest::cutMarkReadableOnDark()
 {
     const DarkPalette dark;
@@ -513,26 +621,60 @@ void TranscriptWindowTest::cutMarkReadableOnDark()
              qPrintable(QStringLiteral("%1 on %2").arg(ink.name(), behind.name())));
 }
 
+void TranscriptWindowTest::boundDropsTheOldestInTheView_data()
+{
+    QTest::addColumn<int>("replySize");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("the transcript drops two: the view shows every one kept")
+        << 0 << int(Transcript::defaultCountBound) + 2
+        << QStringLiteral("2 older exchanges were dropped: the transcript keeps the last %1, and no more "
+                          "than 4 MiB of them.\n\n")
+               .arg(QLocale().toString(Transcript::defaultCountBound));
+    QTest::newRow("more than the view holds: it shows the newest") << 1024 << 3000 << "Shown here: the last ";
+}
+
 void TranscriptWindowTest::boundDropsTheOldestInTheView()
 {
+    QFETCH(int, replySize);
+    QFETCH(int, added);
+    QFETCH(QString, note);
     TranscriptWindow window;
-    const int count = int(Transcript::defaultBound) + 2;
-    for (int n = 1; n <= count; ++n) {
+    for (int n = 1; n <= added; ++n) {
         ExchangeRecord record;
         record.portNumber = 1;
         // Entries of unequal length, so that dropping the wrong amount shows.
-        record.command =
-            QStringLiteral("SET %1 %2").arg(QString::number(n), QString(n % 3, QLatin1Char('+')));
+        record.command = QStringLiteral("Q:%1 %2").arg(QString::number(n), QString(n % 3, QLatin1Char('+')));
         record.sent = record.command.toLatin1() + "\r\n";
+        record.query = true;
+        record.received = QByteArray(replySize + n % 5, char('a' + n % 26));
         window.add(record);
     }
     const QString text = window.findChild<QPlainTextEdit *>()->toPlainText();
-    QCOMPARE(text, window.transcript().text(ByteStyle::Screen));
-    QVERIFY2(text.startsWith(
-                 QStringLiteral("2 older exchanges were dropped: the transcript keeps the last 10000.\n\n")),
-             qPrintable(text.left(300)));
-    QVERIFY(!text.contains(QStringLiteral("SET 2 ++\u27E80D\u27E9")));
-    QVERIFY(text.contains(QStringLiteral("Sent:     SET 3 \u27E80D\u27E9")));
+    QVERIFY2(text.startsWith(note), qPrintable(text.left(300)));
+    const auto &records = window.transcript().records();
+    if (note.startsWith(QStringLiteral("Shown here"))) {
+        // The newest entries that fit the bound, all of them, below the note.
+        QString entries;
+        qsizetype shown = 0;
+        for (auto r = records.rbegin(); r != records.rend(); ++r) {
+            const QString entry = transcriptEntry(*r, ByteStyle::Screen) + QLatin1Char('\n');
+            if (entries.size() + entry.size() > TranscriptWindow::viewBound)
+                break;
+            entries.prepend(entry);
+            ++shown;
+        }
+        QVERIFY(shown > 0 && shown < qsizetype(records.size()));
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As "
+                                "take them all.")
+                     .arg(QLocale().toString(shown), QLocale().toString(qsizetype(records.size()))));
+        QCOMPARE(text.mid(text.indexOf(QLatin1String("\n\n")) + 2), entries);
+    } else {
+        QCOMPARE(text, window.transcript().text(ByteStyle::Screen));
+    }
+    QVERIFY(!text.contains(QStringLiteral("Q:%1 ").arg(window.transcript().dropped())));
+    QVERIFY(text.endsWith(transcriptEntry(records.back(), ByteStyle::Screen) + QLatin1Char('\n')));
 }
 
 void TranscriptWindowTest::closingTheWindowEndsTheProgram()
@@ -552,6 +694,49 @@ void TranscriptWindowTest::closingTheWindowEndsTheProgram()
 
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(ending.size(), 1);
+}
+
+void TranscriptWindowTest::keysCloseIt_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+}
+
+void TranscriptWindowTest::keysCloseIt()
+{
+    QFETCH(QKeySequence, keys);
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    TranscriptWindow *transcript = transcriptOf(w);
+    transcript->showNewest();
+    QVERIFY(QTest::qWaitForWindowActive(transcript));
+    // Wherever the focus is in it.
+    for (QWidget *focused :
+         {static_cast<QWidget *>(viewOf(w)),
+          static_cast<QWidget *>(transcript->findChild<QPushButton *>(QStringLiteral("SaveAs")))}) {
+        transcript->showNewest();
+        QVERIFY(QTest::qWaitForWindowActive(transcript));
+        focused->setFocus();
+        QTest::keySequence(transcript, keys);
+        QTRY_VERIFY(!transcript->isVisible());
+        QVERIFY(w.form.isVisible());
+    }
+}
+
+void TranscriptWindowTest::windowsArePresentedAsFrames()
+{
+    WiredWindow w;
+    transcriptOf(w)->showNewest();
+    // A window is announced by its title and its role; a client area's role says nothing.
+    for (QWidget *window : {static_cast<QWidget *>(&w.form), static_cast<QWidget *>(transcriptOf(w))}) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), window->windowTitle());
+    }
+    // Its controls keep their own roles.
+    QCOMPARE(QAccessible::queryAccessibleInterface(viewOf(w))->role(), QAccessible::EditableText);
 }
 
 QTEST_MAIN(TranscriptWindowTest)

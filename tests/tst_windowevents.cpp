@@ -6,6 +6,7 @@
 #include "lockfile.h"
 #include "replybox.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMimeData>
@@ -92,6 +93,8 @@ private slots:
     void replyReplacesTheLastOne();
     void emptyEntrySendsLineEndAlone();
     void nonQueryIsShownAsTyped();
+    void outcomeIsSaidWithNothingShown_data();
+    void outcomeIsSaidWithNothingShown();
     void failedPortShowsDialogAndNextSendWorks();
     void sendDuringAWaitIsRefused();
     void closingDuringAnExchange_data();
@@ -214,6 +217,76 @@ void WindowEventsTest::nonQueryIsShownAsTyped()
     w.control<QPushButton>("SendCommand")->click();
     QCOMPARE(shown(w), QStringLiteral("MOVE 10"));
     QTRY_COMPARE(w.port2.received(), QByteArray("MOVE 10\r\n"));
+}
+
+namespace {
+
+// The notifications that appear in `window`, by their names: each becomes
+// visible for an instant, which is what the accessibility bridge passes on.
+class NotificationsShown : public QObject
+{
+public:
+    explicit NotificationsShown(QWidget &window)
+    {
+        for (QWidget *child : window.findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(watched);
+            if (accessible && accessible->role() == QAccessible::Notification)
+                names << accessible->text(QAccessible::Name);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void WindowEventsTest::outcomeIsSaidWithNothingShown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("query: its reply") << "Q:POS"
+                                      << "Q:POS ok";
+    QTest::newRow("query without a reply") << "Q:QUIET"
+                                           << "No reply: the device sent nothing.";
+    QTest::newRow("command: that it went out") << "MOVE 10"
+                                               << "Sent: MOVE 10";
+    QTest::newRow("refused: its dialog speaks instead") << "A\u20AC" << QString();
+}
+
+void WindowEventsTest::outcomeIsSaidWithNothingShown()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, said);
+    WiredWindow w;
+    w.port2.setResponder(
+        [](const QByteArray &line) { return line == "Q:QUIET" ? SimulatedDevice::Reply() : echoOk(line); });
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    QCOMPARE(QApplication::focusWidget(), entry);
+    const QPixmap before = w.form.grab();
+    NotificationsShown notifications(w.form);
+    entry->setText(command);
+    const auto dialogs = dialogsClosedDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
+
+    QCOMPARE(notifications.names, said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(dialogs.size(), said.isEmpty() ? size_t(1) : size_t(0));
+    QCOMPARE(entry->text(), command);
+    if (said.isEmpty())
+        return;
+    // Heard, not seen: the focus stays in the entry, and the window looks as it
+    // would with a screen reader's help or without.
+    QCOMPARE(QApplication::focusWidget(), entry);
+    entry->setText(QString());
+    w.control<ReplyBox>("RecievingData")->setText(QString());
+    QCOMPARE(w.form.grab().toImage(), before.toImage());
 }
 
 void WindowEventsTest::failedPortShowsDialogAndNextSendWorks()

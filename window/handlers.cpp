@@ -1,15 +1,20 @@
 // What the window does when the operator acts.
+#include "announcer.h"
 #include "commandentry.h"
 #include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "sendcomm.h"
+#include "spokenoutcome.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+
+#include <optional>
 
 void SampleForm::Load()
 {
@@ -89,28 +94,49 @@ bool SampleForm::eventFilter(QObject *watched, QEvent *event)
 void SampleForm::send()
 {
     // A query's pause keeps handling events; a send asked for then would
-    // disturb the open port, so it is refused.
+    // disturb the open port, so it is refused; during a watch's repeat it
+    // waits for the repeat to end.
     if (m_exchanging) {
-        emit refusedWhileExchanging();
+        if (m_repeating)
+            m_sendWaiting = true;
+        else
+            emit refusedWhileExchanging();
         return;
     }
     // The entry shows what it holds; what goes out are the characters it stands for.
     const QString shown = SendingCommand->text();
     QString comm = SendingCommand->command();
     QString data;
+    std::optional<PortError> failure;
     try {
         const QScopedValueRollback exchanging(m_exchanging, true);
+        // A watch's repeat due meanwhile waits for this send.
+        m_beat.setBusy(true);
+        const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
         SendComm(MMC2, portno, comm, data);
     } catch (const PortError &error) {
-        // A command split by a line break is to be mended, not recalled.
-        if (error.kind() != PortError::Kind::LineBreak)
-            SendingCommand->remember(shown);
-        RecievingData->setText(error.received());
-        showFailure(error);
-        return;
+        failure = error;
+        data = error.received();
     }
-    SendingCommand->remember(shown);
-    RecievingData->setText(data);
+    // A command split by a line break is to be mended, not recalled.
+    if (!failure || failure->kind() != PortError::Kind::LineBreak)
+        SendingCommand->remember(shown);
+    showOutcome(MMC2.recorder().last(), data);
+    if (failure)
+        showFailure(*failure);
+}
+
+// All the window tells of an exchange once it has ended: `shown` as SendComm
+// handed it back, or what a failed query had received; the rest from its record.
+void SampleForm::showOutcome(const ExchangeRecord &record, const QString &shown)
+{
+    RecievingData->setText(shown);
+    const QString told = outcomeSummary(record);
+    RecievingData->setToolTip(told);
+    RecievingData->setAccessibleDescription(told);
+    RecievingData->setCutMark(record.cut());
+    // Heard as well as seen, with the focus left where it is.
+    m_announcer->announce(spokenOutcome(record));
 }
 
 void SampleForm::showFailure(const PortError &error)
@@ -133,5 +159,8 @@ void SampleForm::closeEvent(QCloseEvent *event)
 {
     // A running exchange finishes and closes its port before the program ends.
     m_closed = true;
+    stopWatch();
+    if (m_watch)
+        m_watch->window()->close();
     event->accept();
 }

@@ -1,5 +1,4 @@
-// The reply box's menu, the transcript it opens, and what the box tells of
-// the last reply beyond its text.
+// The reply box's menu and the transcript it opens.
 #include "replybox.h"
 #include "sampleform.h"
 #include "transcriptwindow.h"
@@ -14,7 +13,6 @@ void SampleForm::setUpReplyMenu()
 {
     m_transcript = std::make_unique<TranscriptWindow>();
     connect(&MMC2.recorder(), &ExchangeRecorder::exchanged, m_transcript.get(), &TranscriptWindow::add);
-    connect(&MMC2.recorder(), &ExchangeRecorder::exchanged, this, &SampleForm::describeReply);
 
     auto *show = new QAction(tr("Show &Transcript"), this);
     show->setObjectName(QStringLiteral("ShowTranscript"));
@@ -44,15 +42,6 @@ void SampleForm::RecievingData_ContextMenu(const QPoint &where)
     hex->setEnabled(!reply.isEmpty());
     menu.addSeparator();
     menu.addAction(findChild<QAction *>(QStringLiteral("ShowTranscript")));
+    menu.addAction(findChild<QAction *>(QStringLiteral("WatchQuery")));
     menu.exec(mapToGlobal(where));
-}
-
-void SampleForm::describeReply(const ExchangeRecord &record)
-{
-    QString description = replySummary(record);
-    if (record.cut())
-        description += QLatin1Char('\n') + cutReason(record);
-    RecievingData->setToolTip(description);
-    RecievingData->setAccessibleDescription(description);
-    RecievingData->setCutMark(record.cut());
 }

@@ -54,5 +54,6 @@ void SampleForm::connectHandlers()
     SendCommand->installEventFilter(this);
     connect(this, &SampleForm::refusedWhileExchanging, this, &QApplication::beep);
     setUpReplyMenu();
+    setUpWatch();
     setUpPortMenus();
 }

@@ -1,7 +1,9 @@
 #include "transcriptwindow.h"
 
 #include "codetint.h"
+#include "frameaccessible.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -9,10 +11,12 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -22,6 +26,7 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
       m_view(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("Transcript"));
+    presentWindowsAsFrames();
     setWindowTitle(tr("Transcript - Sample Program"));
     // Closing the program's window ends the program, even with this one open.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -33,8 +38,9 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // The text only grows and is never edited: no undo history to keep.
     m_view->setUndoRedoEnabled(false);
-    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A long reply wraps, so that its timing after it is in sight.
+    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     new CodeTint(m_view->document(), m_view->palette());
 
     auto *copy = new QPushButton(tr("&Copy All"), this);
@@ -43,6 +49,11 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     save->setObjectName(QStringLiteral("SaveAs"));
     connect(copy, &QPushButton::clicked, this, &TranscriptWindow::copyAll);
     connect(save, &QPushButton::clicked, this, &TranscriptWindow::saveAs);
+    // Closed from the keyboard as a dialog is, though it is a window.
+    auto *close = new QAction(this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -51,39 +62,77 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
+}
 
+void TranscriptWindow::setUpFixedFont()
+{
+    m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Wide enough for a short reply's line and its timing, within the screen.
     const QFontMetrics metrics(m_view->font());
-    resize(metrics.horizontalAdvance(QLatin1Char('x')) * 90, metrics.lineSpacing() * 30);
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome = margins.left() + margins.right() + 2 * m_view->frameWidth()
+        + int(2 * m_view->document()->documentMargin()) + m_view->verticalScrollBar()->sizeHint().width();
+    const QSize wanted(metrics.horizontalAdvance(QString(lineColumns, QLatin1Char('x'))) + chrome,
+                       metrics.lineSpacing() * 30);
+    resize(wanted.boundedTo(screen()->availableGeometry().size()));
 }
 
 void TranscriptWindow::add(const ExchangeRecord &record)
 {
-    const qint64 droppedBefore = m_transcript.dropped();
     m_transcript.add(record);
+    const QString entry = transcriptEntry(record, ByteStyle::Screen) + QLatin1Char('\n');
+    m_entryLengths.push_back(entry.size());
+    m_entriesLength += entry.size();
+    // The oldest entries leave the view as the transcript drops them, or to
+    // keep the view in its bound; the newest always shows.
+    const auto kept = qsizetype(m_transcript.records().size());
+    qsizetype leaving = 0;
+    while (m_entryLengths.size() > 1
+           && (qsizetype(m_entryLengths.size()) > kept || m_entriesLength > viewBound)) {
+        leaving += m_entryLengths.front();
+        m_entriesLength -= m_entryLengths.front();
+        m_entryLengths.pop_front();
+    }
 
     QScrollBar *scroll = m_view->verticalScrollBar();
     const bool atNewest = scroll->value() == scroll->maximum();
+    // Two edits, not one block of them: the tint looks again at what an edit
+    // spans, which for one block would be the whole text.
     QTextCursor cursor(m_view->document());
-    cursor.beginEditBlock();
-    if (m_transcript.dropped() != droppedBefore) {
-        // The old note and the oldest entry make way for the new note.
-        cursor.setPosition(int(m_noteLength + m_entryLengths.front()), QTextCursor::KeepAnchor);
-        m_entryLengths.pop_front();
-        const QString note = m_transcript.droppedNote() + QLatin1String("\n\n");
+    const QString note = topNote();
+    if (leaving > 0 || note != m_note) {
+        cursor.setPosition(int(m_note.size() + leaving), QTextCursor::KeepAnchor);
         cursor.insertText(note);
-        m_noteLength = note.size();
+        m_note = note;
     }
-    const QString entry = transcriptEntry(record, ByteStyle::Screen) + QLatin1Char('\n');
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(entry);
-    m_entryLengths.push_back(entry.size());
-    cursor.endEditBlock();
     if (atNewest)
         scroll->setValue(scroll->maximum());
 }
 
+QString TranscriptWindow::topNote() const
+{
+    QStringList lines;
+    if (m_transcript.dropped() > 0)
+        lines << m_transcript.droppedNote();
+    const auto kept = qsizetype(m_transcript.records().size());
+    const auto shown = qsizetype(m_entryLengths.size());
+    if (shown < kept) {
+        lines << tr("Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.")
+                     .arg(QLocale().toString(shown), QLocale().toString(kept));
+    }
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1String("\n\n");
+}
+
 void TranscriptWindow::showNewest()
 {
+    // Loaded when first shown, not at the program's start: many a session
+    // never opens the transcript.
+    if (!m_fontSet) {
+        setUpFixedFont();
+        m_fontSet = true;
+    }
     show();
     raise();
     activateWindow();
@@ -112,9 +161,10 @@ bool TranscriptWindow::saveTo(const QString &path)
 {
     // Written whole or not at all: an old file is replaced only by a complete one.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(m_transcript.fileText().toUtf8()) != -1
-        && file.commit()) {
-        return true;
+    if (file.open(QIODevice::WriteOnly)) {
+        m_transcript.writeTo(file);
+        if (file.commit())
+            return true;
     }
     QMessageBox box(QMessageBox::Warning, windowTitle(),
                     tr("The transcript could not be saved to %1: %2. It is still kept here; "

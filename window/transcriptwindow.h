@@ -22,16 +22,29 @@ public:
     void showNewest();
 
     const Transcript &transcript() const { return m_transcript; }
+    // The most of the transcript's text the view holds, in characters: the
+    // newest entries that fit, below a note saying so. Copy All and Save As
+    // take every exchange kept.
+    static constexpr qsizetype viewBound = qsizetype(2) << 20; // 2 Mi characters
+    // The columns it opens with: a short query's received line and its timing.
+    static constexpr int lineColumns = 100;
     // Writes the transcript's file to `path`; a failure is told in a dialog.
     bool saveTo(const QString &path);
 
 private:
+    // The view's font, fixed-width, and the window's size in it.
+    void setUpFixedFont();
     void copyAll();
     void saveAs();
+    // What the view says above its entries: how many the transcript dropped,
+    // and how many it keeps beyond the view's; empty when neither.
+    QString topNote() const;
 
     Transcript m_transcript;
     QPlainTextEdit *m_view;
-    // Where each part of the view's text ends, to drop the oldest in place.
-    qsizetype m_noteLength = 0;
+    // The view's text in parts, to drop the oldest entries in place.
+    QString m_note;
     std::deque<qsizetype> m_entryLengths;
+    qsizetype m_entriesLength = 0;
+    bool m_fontSet = false;
 };

@@ -11,34 +11,19 @@ monitor.
 - guest.py asks for each step over a virtio serial port and is told what the
   device received and which modem-line samples were taken meanwhile.
 
-The guest's disk (Debian 12 with the package's dependencies and the test's
-tools), kernel and initrd are cached in $SAMPLE_PROGRAM_VM_CACHE
-(/var/cache/sample-program-vm by default), keyed on what goes into them; each
-run writes to an overlay of its own.
+The guest's disk and boot are vm.py's, shared with the USB adapter test.
 
 Usage: host.py DEB STAGE. Exit status 0: every check held; 77: skipped.
 """
 
-import fcntl
-import hashlib
-import json
 import os
-import re
 import shutil
-import socket
-import subprocess
 import sys
 import threading
 import time
-import tty
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-CACHE = os.environ.get("SAMPLE_PROGRAM_VM_CACHE", "/var/cache/sample-program-vm")
-# What the guest needs beyond the package's own dependencies.
-GUEST_TOOLS = ["linux-image-amd64", "kmod", "xvfb", "xdotool", "python3-pyatspi",
-               "at-spi2-core", "dbus-daemon", "passwd"]
-USER_HOOK = 'chroot "$1" useradd --create-home --groups dialout tester'
-INIT_HOOK = 'install -m 755 "{init}" "$1/sbin/guest-init"'
+import vm
+from vm import Device, raw_tty, say
 
 # The UARTs' modem control registers, and their bits.
 MCR = {1: 0x3FC, 2: 0x2FC}
@@ -48,151 +33,6 @@ QUERIES = ("?:", "I:", "Q:")
 # The device on each port: what it answers to each query. They differ, so that
 # a reply shows which line it came from.
 REPLIES = {1: {b"Q:TEMP": b"23.4 C\r\n"}, 2: {b"?:POS": b"POS 1200\r\n"}}
-
-START = time.monotonic()
-
-
-def say(message):
-    print(f"[{time.monotonic() - START:6.1f} s] {message}", flush=True)
-
-
-def skip(why):
-    print(f"SKIP: {why}", flush=True)
-    sys.exit(77)
-
-
-def apt_sources():
-    for path in ("/etc/apt/sources.list.d/debian.sources", "/etc/apt/sources.list"):
-        if os.access(path, os.R_OK):
-            return path
-    skip("no Debian sources in /etc/apt/sources.list.d/debian.sources or /etc/apt/sources.list")
-
-
-def depends_of(deb):
-    """The package names the .deb depends on: the first of each alternative."""
-    field = subprocess.run(["dpkg-deb", "--field", deb, "Depends"], check=True,
-                           capture_output=True, text=True).stdout
-    return [re.split(r"[\s(]", item.split("|")[0].strip())[0]
-            for item in field.split(",") if item.strip()]
-
-
-def guest_files(deb):
-    """The cached disk image, kernel and initrd of a guest for this package."""
-    sources = apt_sources()
-    packages = sorted(set(GUEST_TOOLS + depends_of(deb)))
-    with open(os.path.join(HERE, "guest-init.sh"), "rb") as init, open(sources, "rb") as lists:
-        what = json.dumps([packages, USER_HOOK, INIT_HOOK]).encode() + init.read() + lists.read()
-    key = hashlib.sha256(what).hexdigest()[:16]
-    folder = os.path.join(CACHE, f"guest-{key}")
-    files = [os.path.join(folder, name) for name in ("disk.raw", "vmlinuz", "initrd.img")]
-    os.makedirs(CACHE, exist_ok=True)
-    with open(os.path.join(CACHE, "lock"), "w") as lock:
-        # Two runs at once take turns; the second finds the first one's image.
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if not os.path.exists(folder):
-            build_guest(packages, sources, folder)
-    return files
-
-
-def build_guest(packages, sources, folder):
-    for old in os.listdir(CACHE):  # images of other package lists, a half-built one
-        if old.startswith(("guest-", "partial")):
-            shutil.rmtree(os.path.join(CACHE, old))
-    partial = os.path.join(CACHE, "partial")
-    root = os.path.join(partial, "root")
-    os.makedirs(partial)
-    say(f"building the guest image (cached in {folder})")
-    init = os.path.join(HERE, "guest-init.sh")
-    subprocess.run(["mmdebstrap", "--quiet", "--variant=apt", "--include=" + ",".join(packages),
-                    "--customize-hook=" + USER_HOOK,
-                    "--customize-hook=" + INIT_HOOK.format(init=init),
-                    "bookworm", root, sources], check=True)
-    boot = os.path.join(root, "boot")
-    kernels = sorted(name for name in os.listdir(boot) if name.startswith("vmlinuz-"))
-    version = kernels[-1][len("vmlinuz-"):]
-    shutil.copy(os.path.join(boot, f"vmlinuz-{version}"), os.path.join(partial, "vmlinuz"))
-    shutil.copy(os.path.join(boot, f"initrd.img-{version}"), os.path.join(partial, "initrd.img"))
-    used = int(subprocess.run(["du", "-sb", root], check=True, capture_output=True,
-                              text=True).stdout.split()[0])
-    size_mib = used * 13 // 10 // 2**20 + 256  # room for the package and dpkg's own files
-    subprocess.run(["mke2fs", "-q", "-t", "ext4", "-L", "guest", "-d", root,
-                    os.path.join(partial, "disk.raw"), f"{size_mib}M"], check=True)
-    shutil.rmtree(root)
-    os.rename(partial, folder)
-    say("guest image built")
-
-
-class Qmp:
-    """One connection to QEMU's machine protocol."""
-
-    def __init__(self, path):
-        self.sock = socket.socket(socket.AF_UNIX)
-        deadline = time.monotonic() + 30
-        while True:  # QEMU makes its monitor sockets a moment after it starts
-            try:
-                self.sock.connect(path)
-                break
-            except (FileNotFoundError, ConnectionRefusedError):
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.05)
-        self.lines = self.sock.makefile("rb")
-        json.loads(self.lines.readline())  # the greeting
-        self.call("qmp_capabilities")
-
-    def call(self, command, **arguments):
-        self.sock.sendall(json.dumps({"execute": command, "arguments": arguments}).encode() + b"\n")
-        while True:
-            answer = json.loads(self.lines.readline())
-            if "return" in answer:
-                return answer["return"]
-            if "error" in answer:
-                raise RuntimeError(f"{command}: {answer['error']['desc']}")
-            # an event: not an answer
-
-    def register(self, address):
-        text = self.call("human-monitor-command", **{"command-line": f"i /b {address:#x}"})
-        return int(text.rsplit("=", 1)[1], 16)
-
-
-class Device:
-    """The far end of one line: records what arrives, answers the queries it knows."""
-
-    def __init__(self, fd, replies):
-        self.fd = fd
-        self.replies = replies
-        self.lock = threading.Lock()
-        self.received = b""
-        self.first_byte_at = None
-        threading.Thread(target=self.run, daemon=True).start()
-
-    def run(self):
-        while True:
-            try:
-                chunk = os.read(self.fd, 4096)
-            except OSError:
-                return
-            if not chunk:
-                return
-            with self.lock:
-                if not self.received:
-                    self.first_byte_at = time.monotonic()
-                self.received += chunk
-                if self.received.endswith(b"\r\n") and self.received[:-2] in self.replies:
-                    os.write(self.fd, self.replies[self.received[:-2]])
-
-    def take(self):
-        with self.lock:
-            taken = self.received, self.first_byte_at
-            self.received, self.first_byte_at = b"", None
-            return taken
-
-
-def raw_tty(path_or_fd):
-    fd = os.open(path_or_fd, os.O_RDWR | os.O_NOCTTY) if isinstance(path_or_fd, str) else path_or_fd
-    tty.setraw(fd)
-    return fd
-
 
 class Sampler:
     """Reads both modem control registers, over and over, with the time of each reading."""
@@ -317,157 +157,36 @@ class Exchanges:
         return {}
 
 
-def serve(control, exchanges):
-    """Answers guest.py's requests until it says it is done; gives its verdict."""
-    lines = control.makefile("rwb")
-    for line in lines:
-        request = json.loads(line)
-        op = request.pop("op")
-        if op == "done":
-            return request
-        if op == "hello":
-            say("the guest is up")
-            answer = {}
-        else:
-            answer = getattr(exchanges, op)(**request)
-        lines.write(json.dumps(answer).encode() + b"\n")
-        lines.flush()
-    return None
-
-
-def kvm_usable():
-    with open("/proc/cpuinfo") as cpus:
-        flags = re.search(r"^flags\s*:(.*)$", cpus.read(), re.M)
-    if not flags or not ({"vmx", "svm"} & set(flags.group(1).split())):
-        return False
-    try:
-        os.close(os.open("/dev/kvm", os.O_RDWR))
-        return True
-    except OSError:
-        return False
-
-
-def run_guest(files, stage, accel, boot_deadline):
-    """Boots the guest once and serves it; the verdict, or None if it did not boot in time."""
-    disk, kernel, initrd = files
-    overlay = os.path.join(stage, "overlay.qcow2")
-    if os.path.exists(overlay):
-        os.remove(overlay)
-    subprocess.run(["qemu-img", "create", "-q", "-f", "qcow2", "-F", "raw", "-b", disk, overlay],
-                   check=True)
-    path = lambda name: os.path.join(stage, name)
-    for name in ("p1.sock", "control.sock", "qmp.sock", "sample.sock", "io/status"):
-        if os.path.lexists(path(name)):
-            os.remove(path(name))
-    listeners = {}
-    for name in ("p1", "control"):
-        listeners[name] = socket.socket(socket.AF_UNIX)
-        listeners[name].bind(path(f"{name}.sock"))
-        listeners[name].listen(1)
-    cpu = ["-accel", "kvm", "-cpu", "host"] if accel == "kvm" else \
-          ["-accel", "tcg,thread=multi", "-cpu", "max"]
-    # No display and the guest's console on a virtio port: nothing but the
-    # program writes to COM1.
-    command = ["qemu-system-x86_64", *cpu, "-m", "1536", "-smp", "2",
-               "-nodefaults", "-no-user-config", "-display", "none",
-               "-kernel", kernel, "-initrd", initrd,
-               "-append", "root=/dev/vda rw console=tty0 quiet init=/sbin/guest-init",
-               "-drive", f"file={overlay},if=virtio,format=qcow2,cache=unsafe",
-               "-virtfs", f"local,path={path('io')},mount_tag=io,security_model=none",
-               "-device", "virtio-serial-pci",
-               "-chardev", "stdio,id=con,signal=off", "-device", "virtconsole,chardev=con",
-               "-chardev", f"socket,id=control,path={path('control.sock')}",
-               "-device", "virtserialport,chardev=control,name=control",
-               "-chardev", f"socket,id=p1,path={path('p1.sock')}", "-serial", "chardev:p1",
-               "-chardev", "pty,id=p2", "-serial", "chardev:p2",
-               "-qmp", f"unix:{path('qmp.sock')},server=on,wait=off",
-               "-qmp", f"unix:{path('sample.sock')},server=on,wait=off"]
-    say(f"booting the guest ({accel})")
-    qemu = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
-
-    def relay():
-        for line in qemu.stdout:
-            print("guest: " + line.decode("utf-8", "replace").rstrip("\r\n"), flush=True)
-
-    threading.Thread(target=relay, daemon=True).start()
-    try:
-        connections = {}
-        for name, listener in listeners.items():
-            listener.settimeout(30)
-            connections[name], _ = listener.accept()
-        qmp = Qmp(path("qmp.sock"))
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: host.py DEB STAGE")
+    deb, stage = (os.path.abspath(a) for a in sys.argv[1:])
+    vm.require_qemu()
+    files = vm.guest_files(deb)
+    vm.stage_share(deb, stage, os.path.join(vm.HERE, "guest.py"))
+    machine = ["-chardev", f"socket,id=p1,path={os.path.join(stage, 'p1.sock')}",
+               "-serial", "chardev:p1", "-chardev", "pty,id=p2", "-serial", "chardev:p2",
+               "-qmp", f"unix:{os.path.join(stage, 'sample.sock')},server=on,wait=off"]
+    with vm.booted(files, stage, machine, listen=["p1"]) as guest:
+        qmp = guest.qmp()
         pty = next(c["filename"] for c in qmp.call("query-chardev") if c["label"] == "p2")
-        devices = {1: Device(connections["p1"].fileno(), REPLIES[1]),
+        devices = {1: Device(guest.connections["p1"].fileno(), REPLIES[1]),
                    2: Device(raw_tty(pty.split(":", 1)[1]), REPLIES[2])}
-        sampler = Sampler(Qmp(path("sample.sock")))
+        sampler = Sampler(guest.qmp("sample"))
         exchanges = Exchanges(sampler, devices, qmp)
-        control = connections["control"]
-        control.settimeout(boot_deadline)
-        try:
-            hello = control.recv(1, socket.MSG_PEEK)
-        except (socket.timeout, ConnectionError):
-            hello = b""
-        if not hello:
-            say(f"the guest did not come up within {boot_deadline} s")
-            return None
-        control.settimeout(600)
-        verdict = serve(control, exchanges)
+        verdict = guest.serve(exchanges)
         sampler.stop()
         rate = len(sampler.samples) / max(1e-9, sampler.samples[-1][1] - sampler.samples[0][0])
         say(f"modem control registers read {rate:.0f} times a second")
-        qemu.wait(60)
         if verdict is None:
             exchanges.check(False, "the guest ended without its verdict")
             verdict = {}
         for failure in verdict.get("failures", []):
             exchanges.check(False, f"guest: {failure}")
-        with open(path("io/status")) as status:
-            exchanges.check(status.read().strip() == "0", "the guest's test did not end with 0")
-        return exchanges.failures
-    finally:
-        if qemu.poll() is None:
-            qemu.kill()
-            qemu.wait()
-
-
-def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: host.py DEB STAGE")
-    deb, stage = (os.path.abspath(a) for a in sys.argv[1:])
-    if os.getuid() != 0:
-        skip("building the guest's disk needs root")
-    for tool in ("qemu-system-x86_64", "qemu-img", "mmdebstrap", "mke2fs"):
-        if not shutil.which(tool):
-            skip(f"{tool} is not installed")
-    probe = subprocess.run(["qemu-system-x86_64", "-accel", "tcg", "-machine", "none",
-                            "-display", "none", "-nodefaults", "-S", "-qmp", "stdio"],
-                           input=b'{"execute":"qmp_capabilities"}{"execute":"quit"}',
-                           capture_output=True, timeout=60)
-    if probe.returncode != 0:
-        skip(f"QEMU cannot run here: {probe.stderr.decode(errors='replace').strip()}")
-
-    files = guest_files(deb)
-    shutil.rmtree(stage, ignore_errors=True)
-    os.makedirs(os.path.join(stage, "io"))
-    shutil.copy(deb, os.path.join(stage, "io", "sample-program.deb"))
-    for name in ("guest.py", os.path.join("..", "window_query.py")):
-        shutil.copy(os.path.join(HERE, name), os.path.join(stage, "io"))
-
-    # KVM only where the processor offers it and the guest really boots under it.
-    # An emulated boot takes about 20 s; now and then one stalls early, with no
-    # sign on any console: it gets a second try.
-    tries = (["kvm"] if kvm_usable() else []) + ["tcg", "tcg"]
-    for accel in tries:
-        failures = run_guest(files, stage, accel, 60 if accel == "kvm" else 120)
-        if failures is not None:
-            break
-    else:
-        print(f"FAIL: the guest did not boot ({', '.join(tries)})", flush=True)
-        sys.exit(1)
+        exchanges.check(guest.status() == "0", "the guest's test did not end with 0")
     say("done")
-    if failures:
-        print(f"FAIL: {len(failures)} checks failed", flush=True)
+    if exchanges.failures:
+        print(f"FAIL: {len(exchanges.failures)} checks failed", flush=True)
         sys.exit(1)
     shutil.rmtree(stage, ignore_errors=True)
 
