@@ -165,36 +165,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
   ?:          diese Liste, kurz
 </translation>
     </message>
-    <message>
-        <source>Sample Program demo: both serial ports are simulated devices.
-Serial Port 1 (%1), a thermometer:
-  I:          its name
-  Q:TEMP      the temperature
-  Q:SET       the setpoint
-  SET n       set the setpoint (no reply is read)
-  ?:          this list, short
-Serial Port 2 (%2), a motor drive:
-  I:          its name
-  Q:POS       the position
-  MOVE n      move by n steps (no reply is read)
-  HOME        back to position 0 (no reply is read)
-  ?:          this list, short
-</source>
-        <translation>Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
-Schnittstelle 1 (%1), ein Thermometer:
-  I:          sein Name
-  Q:TEMP      die Temperatur
-  Q:SET       der Sollwert
-  SET n       Sollwert setzen (keine Antwort wird gelesen)
-  ?:          diese Liste, kurz
-Schnittstelle 2 (%2), ein Motorantrieb:
-  I:          sein Name
-  Q:POS       die Position
-  MOVE n      um n Schritte bewegen (keine Antwort wird gelesen)
-  HOME        zurück auf Position 0 (keine Antwort wird gelesen)
-  ?:          diese Liste, kurz
-</translation>
-    </message>
 </context>
 <context>
     <name>Diagnosis</name>
@@ -325,6 +295,18 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>The lock file %1, of the user %2, keeps the port locked, and it is not in the form this program reads, so it cannot tell which program holds the port or whether that program still runs. Close the port in any other program that may use it, then send again; if none does, ask %2 or the administrator to remove the file.</source>
         <translation>Die Sperrdatei %1 des Benutzers %2 hält die Schnittstelle gesperrt. Sie hat nicht die Form, die dieses Programm liest; es kann daher nicht sagen, welches Programm die Schnittstelle hält und ob es noch läuft. Schließen Sie die Schnittstelle in jedem anderen Programm, das sie benutzen könnte, und senden Sie dann erneut. Benutzt sie keines, bitten Sie %2 oder den Administrator, die Datei zu entfernen.</translation>
+    </message>
+    <message>
+        <source>restart the program at its other end, which provides it</source>
+        <translation>starten Sie das Programm an seinem anderen Ende, das es bereitstellt, neu</translation>
+    </message>
+    <message>
+        <source>restart the program at its other end, %1, which provides it</source>
+        <translation>starten Sie das Programm an seinem anderen Ende, %1, das es bereitstellt, neu</translation>
+    </message>
+    <message>
+        <source>No program this user may look into has %1 open, yet the system refuses to open it: the pseudo-terminal is in exclusive mode, most likely left so by a program that had it open and was killed. It stays so for as long as its other end is open: %2, then send again.</source>
+        <translation>Kein Programm, in das dieser Benutzer Einblick hat, hat %1 geöffnet, und doch verweigert das System das Öffnen: Das Pseudo-Terminal ist im exklusiven Modus, wahrscheinlich so hinterlassen von einem Programm, das es geöffnet hatte und gewaltsam beendet wurde. Es bleibt so, solange sein anderes Ende geöffnet ist: %2, dann senden Sie erneut.</translation>
     </message>
     <message>
         <source>The udev rule in %1 makes %2 this port, and %2 does not exist now: the adapter is unplugged, or it has just been plugged in and udev has yet to make the name. Plug it in, or wait a moment, then send again.</source>
