@@ -28,7 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TEXTS = {
     "en": {
         "env": {},
-        "title": "Sample Program (demo)",
+        "title": "Sample Program (simulated devices)",
         "transcript": "Transcript - Sample Program",
         "frame": "frame",
         "notification": "notification",
@@ -41,7 +41,7 @@ TEXTS = {
     },
     "de": {
         "env": {"LANG": "de_DE.UTF-8", "LANGUAGE": "de"},
-        "title": "Sample Program (Demo)",
+        "title": "Sample Program (simulierte Geräte)",
         "transcript": "Protokoll - Sample Program",
         "frame": "Rahmen",
         "notification": "Benachrichtigung",

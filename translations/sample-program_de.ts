@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CommandEntry</name>
+    <message>
+        <source>Not taken: a command can have at most %1 characters.</source>
+        <translation>Nicht übernommen: Ein Befehl kann höchstens %1 Zeichen haben.</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Try &quot;%1 --help&quot; for more.
@@ -132,8 +139,42 @@
 <context>
     <name>Demo</name>
     <message>
+        <source>%1 (simulated devices)</source>
+        <translation>%1 (simulierte Geräte)</translation>
+    </message>
+    <message>
+        <source>Sample Program demo: both serial ports are simulated devices.
+Serial Port 1 (%1), a thermometer:
+  I:          its name
+  Q:TEMP      the temperature
+  Q:SET       the setpoint
+  SET n       set the setpoint (no reply is read)
+  ?:          this list, short
+Serial Port 2 (%2), a motor drive:
+  I:          its name
+  Q:POS       the position
+  MOVE n      move by n steps (no reply is read)
+  HOME        back to position 0 (no reply is read)
+  ?:          this list, short
+</source>
+        <translation type="vanished">Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
+Schnittstelle 1 (%1), ein Thermometer:
+  I:          sein Name
+  Q:TEMP      die Temperatur
+  Q:SET       der Sollwert
+  SET n       Sollwert setzen (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+Schnittstelle 2 (%2), ein Motorantrieb:
+  I:          sein Name
+  Q:POS       die Position
+  MOVE n      um n Schritte bewegen (keine Antwort wird gelesen)
+  HOME        zurück auf Position 0 (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+</translation>
+    </message>
+    <message>
         <source>%1 (demo)</source>
-        <translation>%1 (Demo)</translation>
+        <translation type="vanished">%1 (Demo)</translation>
     </message>
     <message>
         <source>Sample Program demo: both serial ports are simulated devices.
@@ -146,24 +187,11 @@ Serial Port 1 (%1), a thermometer that settles:
 Serial Port 2 (%2), a motor drive:
   I:          its name
   Q:POS       the position
-  MOVE n      move by n steps (no reply is read)
+  MOVE n      move by n steps, within a 32-bit position (no reply is read)
   HOME        back to position 0 (no reply is read)
   ?:          this list, short
 </source>
-        <translation>Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
-Schnittstelle 1 (%1), ein Thermometer, das sich einpendelt:
-  I:          sein Name
-  Q:TEMP      die Temperatur (beobachten: Strg+W)
-  Q:SET       der Sollwert
-  SET n       Sollwert setzen (keine Antwort wird gelesen)
-  ?:          diese Liste, kurz
-Schnittstelle 2 (%2), ein Motorantrieb:
-  I:          sein Name
-  Q:POS       die Position
-  MOVE n      um n Schritte bewegen (keine Antwort wird gelesen)
-  HOME        zurück auf Position 0 (keine Antwort wird gelesen)
-  ?:          diese Liste, kurz
-</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -958,6 +986,26 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Das Protokoll konnte nicht unter %1 gespeichert werden: %2. Es bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
     </message>
     <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>eine benannte Pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
+    </message>
+    <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
         <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ nehmen sie alle.</translation>
     </message>
@@ -1147,6 +1195,12 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <source>%1: cannot write to standard output: %2
 </source>
         <translation>%1: kann nicht auf die Standardausgabe schreiben: %2
+</translation>
+    </message>
+    <message>
+        <source>%1: the display %2 cannot be reached: no X server answers there, or it refused this program.
+</source>
+        <translation>%1: Die Anzeige %2 ist nicht erreichbar: Dort antwortet kein X-Server, oder er hat dieses Programm abgewiesen.
 </translation>
     </message>
     <message>
