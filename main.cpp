@@ -1,3 +1,4 @@
+#include "porttarget.h"
 #include "sampleform.h"
 #include "standardstreams.h"
 #include "terminationsignals.h"
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -70,11 +72,14 @@ DisplayCheck findDisplay(int argc, char *argv[])
     return check;
 }
 
+// What --port1 and --port2 made ports 1 and 2 stand for, by port number.
+using PortChoices = std::map<qint16, QString>;
+
 // Answers --help and --version, refuses what is not an option of the program
 // and a start without a display; the status to end with, or none to open the
-// window.
+// window with `choices`.
 std::optional<int> answerCommandLine(QCoreApplication &app, const DisplayCheck &display,
-                                     const ClosedStreams &closed)
+                                     const ClosedStreams &closed, PortChoices &choices)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
@@ -83,14 +88,40 @@ std::optional<int> answerCommandLine(QCoreApplication &app, const DisplayCheck &
         "read its answers. sample-program-send does the same from a script."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const std::map<qint16, QCommandLineOption> portOptions{
+        {1,
+         QCommandLineOption(QStringLiteral("port1"),
+                            QCoreApplication::translate("main",
+                                                        "Serial Port 1 is WHAT: a device path or "
+                                                        "rfc2217://HOST:PORT."),
+                            QStringLiteral("WHAT"))},
+        {2,
+         QCommandLineOption(QStringLiteral("port2"),
+                            QCoreApplication::translate("main",
+                                                        "Serial Port 2 is WHAT: a device path or "
+                                                        "rfc2217://HOST:PORT."),
+                            QStringLiteral("WHAT"))},
+    };
+    for (const auto &[number, option] : portOptions)
+        parser.addOption(option);
     const QString name = QCoreApplication::applicationName();
 
     const bool parsed = parser.parse(QCoreApplication::arguments());
-    if (!parsed || !parser.positionalArguments().isEmpty()) {
-        const QString error = parsed
-            ? QCoreApplication::translate("main", "No arguments are taken, only options: \"%1\".")
-                  .arg(parser.positionalArguments().first())
-            : parser.errorText();
+    QString error = parsed ? QString() : parser.errorText();
+    if (parsed && !parser.positionalArguments().isEmpty()) {
+        error = QCoreApplication::translate("main", "No arguments are taken, only options: \"%1\".")
+                    .arg(parser.positionalArguments().first());
+    }
+    for (const auto &[number, option] : portOptions) {
+        if (!error.isEmpty() || !parser.isSet(option))
+            continue;
+        QString refused;
+        if (const std::optional<QString> target = portTarget(parser.value(option), refused))
+            choices[number] = *target;
+        else
+            error = QStringLiteral("--%1: %2").arg(option.names().constFirst(), refused);
+    }
+    if (!error.isEmpty()) {
         // The usage line alone: the options are one --help away.
         const QString usage = parser.helpText().section(QLatin1Char('\n'), 0, 0);
         print(stderr,
@@ -142,13 +173,16 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
     const Translators translators(*app);
-    if (const std::optional<int> status = answerCommandLine(*app, display, closed))
+    PortChoices choices;
+    if (const std::optional<int> status = answerCommandLine(*app, display, closed, choices))
         return *status;
 
     // Wayland compositors match the window to sample-program.desktop (and so to
     // its icon) by this name, whatever the executable is called.
     QGuiApplication::setDesktopFileName(QStringLiteral("sample-program"));
     SampleForm form;
+    for (const auto &[number, what] : choices)
+        form.standFor(number, what);
     // A logout or Ctrl+C during an exchange must not leave the port's lock behind.
     stop.onSignal(&form, [&form](int signal) {
         form.abandonExchange();

@@ -4,6 +4,7 @@
 #include "beat.h"
 #include "sampleform.h"
 #include "sendcomm.h"
+#include "serialserver.h"
 #include "simulateddevice.h"
 #include "thermometer.h"
 #include "usage.h"
@@ -374,6 +375,63 @@ void measureSendProgram()
     print("send_peak_rss_mib", peak, "MiB");
 }
 
+// The same through Debian's ser2net on loopback over RFC 2217: whole exchanges
+// (connect, line settings, write, pause, read, close), and sample-program-send
+// processes.
+void measureNetwork()
+{
+    SimulatedDevice device;
+    device.setResponder([](const QByteArray &line) {
+        return isQuery(QString::fromLatin1(line)) ? SimulatedDevice::Reply("OK\r\n").pacedAt9600()
+                                                  : SimulatedDevice::Reply();
+    });
+    SerialServer::Setup setup;
+    setup.modemLines = QStringLiteral(MODEMLINES);
+    const SerialServer server(device.path(), setup);
+    if (!server.listening()) {
+        std::printf("network_query_wall_ms: not measured (ser2net did not start)\n");
+        return;
+    }
+    SerialPort port([url = server.url()](qint16) { return url; });
+    std::vector<double> queryWall;
+    std::vector<double> commandWall;
+    for (int i = 0; i < runs; ++i) {
+        for (const QString &command : {QStringLiteral("Q:POS"), QStringLiteral("MOVE 1")}) {
+            QString comm = command;
+            QString data;
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                SendComm(port, 1, comm, data);
+            } catch (const PortError &error) {
+                std::printf("network_query_wall_ms: not measured (%s)\n", error.what());
+                return;
+            }
+            (isQuery(command) ? queryWall : commandWall).push_back(seconds(clock) * 1e3);
+        }
+    }
+    print("network_query_wall_ms", queryWall, "ms");
+    std::vector<double> ratio = queryWall;
+    for (double &ms : ratio)
+        ms /= double(pause) * 1e3;
+    print("network_query_wall_ratio", ratio, "");
+    print("network_command_wall_ms", commandWall, "ms");
+
+    for (const QString &command : {QStringLiteral("Q:POS"), QStringLiteral("MOVE 1")}) {
+        std::vector<double> wall;
+        const char *name = isQuery(command) ? "send_network_query_wall_ms" : "send_network_command_wall_ms";
+        for (int i = 0; i < runs; ++i) {
+            const auto once = sendOnce({QStringLiteral("--device"), server.url(), command});
+            if (!once) {
+                std::printf("%s: not measured (sample-program-send failed)\n", name);
+                return;
+            }
+            wall.push_back(once->first);
+        }
+        print(name, wall, "ms");
+    }
+}
+
 // The window with its transcript open, through 10,000 queries of 1024-byte
 // replies, as the operator sends them: Enter to the reply shown, early and
 // late, and the resident memory the transcript adds. Runs in a process of its
@@ -521,6 +579,7 @@ int main(int argc, char *argv[])
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     measureExchanges();
     measureSendProgram();
+    measureNetwork();
     measureHeldLine();
     measureDtr();
     measurePause();

@@ -30,6 +30,13 @@ public:
         TooLong,
         NotLatin1,
         LineBreak,
+        // A network port's server:
+        HostNotFound,
+        NoServer, // nothing listening, or not reachable
+        NoAnswer, // no connection within the bound
+        Refused,  // closed the connection before the line was set
+        NotRfc2217,
+        NotAcknowledged, // a line setting
     };
 
     PortError(Kind kind, qint16 portNumber, const PortDevice &device, const QString &reason,

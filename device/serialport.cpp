@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -48,15 +49,38 @@ void SerialPort::setPortNumber(qint16 portNumber)
     m_device = device();
 }
 
+void SerialPort::standFor(qint16 portNumber, const QString &what)
+{
+    // Chosen explicitly: no alias of an earlier exchange holds the port any more.
+    choosePortAnew(portNumber);
+    // Taken at the next open: an exchange under way keeps its device.
+    m_chosen.insert(portNumber, what);
+}
+
+QString SerialPort::pathOf(qint16 portNumber) const
+{
+    return m_chosen.contains(portNumber) ? m_chosen.value(portNumber) : m_naming(portNumber);
+}
+
 PortDevice SerialPort::device() const
 {
-    const PortDevice now = resolveDevice(m_naming(m_portNumber));
+    const PortDevice now = lookUp(m_portNumber);
     return keptOver(m_portNumber, now).value_or(now);
+}
+
+PortDevice SerialPort::lookUp(qint16 portNumber) const
+{
+    const QString path = pathOf(portNumber);
+    return Rfc2217Port::isNetworkPort(path) ? PortDevice{path, path} : resolveDevice(path);
 }
 
 QString SerialPort::describePort(qint16 portNumber) const
 {
-    const PortDevice now = resolveDevice(m_naming(portNumber));
+    const PortDevice now = lookUp(portNumber);
+    if (Rfc2217Port::isNetworkPort(now.path)) {
+        return now.path + QLatin1Char('\n')
+            + tr("A serial port on a device server, reached over the network (RFC 2217).");
+    }
     if (const auto gone = keptOver(portNumber, now))
         return describeGoneAlias(*gone, howToChooseAnew(portNumber, now));
     return ::describePort(now, m_ports());
@@ -87,7 +111,7 @@ void SerialPort::open()
     // An alias is opened as the device it leads to, so that the lock file and
     // the exclusive use are the ones every other program takes on that device.
     // Looked up once: what is refused or opened is what the naming gave.
-    const PortDevice now = resolveDevice(m_naming(m_portNumber));
+    const PortDevice now = lookUp(m_portNumber);
     if (const auto gone = keptOver(m_portNumber, now)) {
         m_device = *gone;
         throw aliasGone(m_portNumber, *gone, howToChooseAnew(m_portNumber, now));
@@ -95,6 +119,15 @@ void SerialPort::open()
     m_device = now;
     if (m_device.isAlias())
         m_aliasAtLastExchange[m_portNumber] = m_device;
+    m_network.reset();
+    if (Rfc2217Port::isNetworkPort(m_device.path)) {
+        m_network = std::make_unique<Rfc2217Port>(m_portNumber, m_device, m_recorder);
+        // Gone with its socket: a refused connection still holds a descriptor.
+        auto closeOnFailure = qScopeGuard([this] { m_network.reset(); });
+        m_network->open();
+        closeOnFailure.dismiss();
+        return;
+    }
     // The first descriptor takes the flock terminal programs take and only then
     // lowers DTR, which the first open of a device raises; all before Qt's open,
     // which would already change the line's settings and, refused, discard what
@@ -135,6 +168,10 @@ void SerialPort::open()
 
 void SerialPort::write(const QByteArray &bytes)
 {
+    if (m_network) {
+        m_network->write(bytes);
+        return;
+    }
     throwIfLost();
     m_port.write(bytes);
     // Hand the bytes to the driver now: Qt's own buffer is thrown away by a close.
@@ -149,6 +186,8 @@ void SerialPort::write(const QByteArray &bytes)
 
 QString SerialPort::readAll()
 {
+    if (m_network)
+        return m_network->readAll();
     // Take in what reached the driver since the event loop last looked.
     if (!m_lost)
         m_port.waitForReadyRead(0);
@@ -171,6 +210,10 @@ QString SerialPort::readAll()
 
 void SerialPort::close()
 {
+    if (m_network) {
+        m_network->close();
+        return;
+    }
     throwIfLost();
     if (!m_port.isOpen())
         return;
@@ -201,6 +244,8 @@ void SerialPort::close()
 
 void SerialPort::abandon() noexcept
 {
+    if (m_network)
+        m_network->abandon();
     if (m_port.isOpen()) {
         // Discarding the output first keeps the close from waiting on a held line.
         m_port.clear(QSerialPort::AllDirections);

@@ -6,13 +6,17 @@
 #include "porterror.h"
 #include "portlisting.h"
 #include "portnaming.h"
+#include "rfc2217port.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QSerialPort>
 
+#include <QHash>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 // The serial port of one window: set up once with the fixed line profile, opened
@@ -31,6 +35,14 @@ public:
     ~SerialPort() override;
 
     void setPortNumber(qint16 portNumber);
+    // Port `portNumber` stands for `what` from now on: a device path or an
+    // rfc2217:// URL, as the operator chose it.
+    void standFor(qint16 portNumber, const QString &what);
+    // What port `portNumber` stands for now, and what it would by its number.
+    QString standsFor(qint16 portNumber) const { return pathOf(portNumber); }
+    QString usualPath(qint16 portNumber) const { return m_naming(portNumber); }
+    // The serial ports the system has now.
+    QList<SystemPort> portsNow() const { return m_ports(); }
     qint16 portNumber() const { return m_portNumber; }
     // The chosen port's device, looked up now.
     PortDevice device() const;
@@ -59,7 +71,7 @@ public:
     // Closes at once, dropping whatever is still queued either way. Never throws.
     void abandon() noexcept;
 
-    bool isOpen() const { return m_port.isOpen(); }
+    bool isOpen() const { return m_network ? m_network->isOpen() : m_port.isOpen(); }
 
     // What the exchange under way, or the last one, did on the line.
     ExchangeRecorder &recorder() { return m_recorder; }
@@ -70,12 +82,16 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void throwIfLost();
     qint64 unsentBytes() const;
+    QString pathOf(qint16 portNumber) const;
+    // What port `portNumber` names now, a network port as it is.
+    PortDevice lookUp(qint16 portNumber) const;
     // The alias `portNumber` went by at its last exchange, where the naming
     // gives `now` instead.
     std::optional<PortDevice> keptOver(qint16 portNumber, const PortDevice &now) const;
     QString howToChooseAnew(qint16 portNumber, const PortDevice &now) const;
 
     PortNaming m_naming;
+    QHash<qint16, QString> m_chosen; // what the operator made a port stand for
     PortList m_ports;
     RuleList m_rules;
     std::map<qint16, PortDevice> m_aliasAtLastExchange;
@@ -89,4 +105,5 @@ private:
     qint64 m_written = 0;
     QDeadlineTimer m_drainDeadline;
     ExchangeRecorder m_recorder;
+    std::unique_ptr<Rfc2217Port> m_network; // the exchange's, when the port is on a server
 };

@@ -16,6 +16,16 @@ int exitStatus(PortError::Kind kind)
         return EX_DATAERR;
     case PortError::Kind::NotFound:
         return EX_NOINPUT;
+    case PortError::Kind::HostNotFound:
+        return EX_NOHOST;
+    case PortError::Kind::NoServer:
+    case PortError::Kind::Refused:
+        return EX_UNAVAILABLE;
+    case PortError::Kind::NoAnswer:
+        return EX_TEMPFAIL;
+    case PortError::Kind::NotRfc2217:
+    case PortError::Kind::NotAcknowledged:
+        return EX_PROTOCOL;
     case PortError::Kind::NoHardware:
     case PortError::Kind::NotAnswering:
     case PortError::Kind::NotSerial:
@@ -47,11 +57,13 @@ QString exitStatusTable()
                                  "a command was refused: a line break, a "
                                  "character outside Latin-1, or too long"))
         + line(number(EX_NOINPUT), QT_TRANSLATE_NOOP("ExitStatus", "no such port"))
+        + line(number(EX_NOHOST), QT_TRANSLATE_NOOP("ExitStatus", "a network port's host name was not found"))
         + line(number(EX_UNAVAILABLE),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "no serial hardware behind the port, the device "
                                  "did not answer the open, or it is not a serial "
-                                 "port"))
+                                 "port; nothing listening at a network port, or "
+                                 "its server closed the connection"))
         + line(number(EX_IOERR),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "the line was lost, or the device held "
@@ -60,7 +72,12 @@ QString exitStatusTable()
         + line(number(EX_TEMPFAIL),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "another program has the port, or a "
-                                 "lock file is in the way"))
+                                 "lock file is in the way; a network port's "
+                                 "server did not answer"))
+        + line(number(EX_PROTOCOL),
+               QT_TRANSLATE_NOOP("ExitStatus",
+                                 "a network port's server does not speak RFC "
+                                 "2217, or did not take a line setting"))
         + line(number(EX_NOPERM), QT_TRANSLATE_NOOP("ExitStatus", "permission denied"))
         + line(number(128 + SIGTERM),
                QT_TRANSLATE_NOOP("ExitStatus",

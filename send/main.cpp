@@ -28,6 +28,10 @@ int main(int argc, char *argv[])
     SerialPort port(options.devicePath.isEmpty()
                         ? PortNaming([](qint16 n) { return serialDevicePath(n); })
                         : PortNaming([path = options.devicePath](qint16) { return path; }));
+    if (!options.port1.isEmpty())
+        port.standFor(1, options.port1);
+    if (!options.port2.isEmpty())
+        port.standFor(2, options.port2);
     // Ctrl+C or a kill during an exchange must not leave the port's lock behind.
     stop.onSignal(&port, [&port](int signal) {
         port.abandon();

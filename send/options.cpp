@@ -2,10 +2,10 @@
 
 #include "exitstatus.h"
 #include "portprofile.h"
+#include "porttarget.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <limits>
@@ -86,8 +86,18 @@ CommandLine readCommandLine(const QStringList &arguments)
                                                   "/dev/ttyS(N-1). The default is 2, as the window starts."),
                                   QStringLiteral("N"));
     const QCommandLineOption device(
-        QStringLiteral("device"), CommandLine::tr("The serial device at PATH, instead of a port by number."),
+        QStringLiteral("device"),
+        CommandLine::tr("The serial device at PATH, or the network port rfc2217://HOST:PORT, instead of a "
+                        "port by number."),
         QStringLiteral("PATH"));
+    const QCommandLineOption port1(
+        QStringLiteral("port1"),
+        CommandLine::tr("Serial port 1 is WHAT: a device path or rfc2217://HOST:PORT."),
+        QStringLiteral("WHAT"));
+    const QCommandLineOption port2(
+        QStringLiteral("port2"),
+        CommandLine::tr("Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT."),
+        QStringLiteral("WHAT"));
     const QCommandLineOption visible(QStringLiteral("visible"),
                                      CommandLine::tr("Write each reply as the window shows it, every byte "
                                                      "visible, followed by a newline."));
@@ -109,7 +119,7 @@ CommandLine readCommandLine(const QStringList &arguments)
     const QCommandLineOption keepGoing(QStringLiteral("keep-going"),
                                        CommandLine::tr("With --every: a failed exchange is told, and the "
                                                        "rounds go on; the status is the first failure's."));
-    parser.addOptions({port, device, visible, transcript, every, count, keepGoing});
+    parser.addOptions({port, device, port1, port2, visible, transcript, every, count, keepGoing});
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                  CommandLine::tr("A command line, without its line end; \"-\" for the lines "
                                                  "of standard input. Begin the first with -- when it begins "
@@ -145,11 +155,22 @@ CommandLine readCommandLine(const QStringList &arguments)
         options.portNumber = qint16(n);
     }
     if (parser.isSet(device)) {
-        if (parser.value(device).isEmpty()) {
-            return usageError(parser, CommandLine::tr("--device needs the path of a device."));
-        }
+        QString error;
+        const std::optional<QString> target = portTarget(parser.value(device), error);
+        if (!target)
+            return usageError(parser, QStringLiteral("--device: %1").arg(error));
         options.portNumber = 0;
-        options.devicePath = QFileInfo(parser.value(device)).absoluteFilePath();
+        options.devicePath = *target;
+    }
+    for (const auto &[option, what] :
+         {std::pair{&port1, &options.port1}, std::pair{&port2, &options.port2}}) {
+        if (!parser.isSet(*option))
+            continue;
+        QString error;
+        const std::optional<QString> target = portTarget(parser.value(*option), error);
+        if (!target)
+            return usageError(parser, QStringLiteral("--%1: %2").arg(option->names().constFirst(), error));
+        *what = *target;
     }
     if (parser.isSet(visible) && parser.isSet(transcript)) {
         return usageError(parser, CommandLine::tr("--visible and --transcript cannot be given together."));

@@ -14,6 +14,8 @@ struct SendOptions
     // a device named directly (absolute), which has no port number.
     qint16 portNumber = 2;
     QString devicePath;
+    QString port1; // what ports 1 and 2 stand for, when given
+    QString port2;
     QStringList commands;    // in order; "-" stands for the lines of standard input
     bool visible = false;    // replies with every byte visible, one a line
     bool transcript = false; // a record line for every exchange instead of the replies

@@ -2,6 +2,7 @@
 // modem lines of a real UART, which a pseudo-terminal lacks, and records what
 // the program does with them.
 //   MODEMLINES_PATHS  the paths that get modem lines, separated by ':'
+//   MODEMLINES_CTS_OFF  of those, the paths whose device holds CTS off
 //   MODEMLINES_LOG    where each event is appended, one line each, ending in
 //                     " ns=<CLOCK_MONOTONIC>" taken as the call returned:
 //     open <fd> DTR=<0|1> RTS=<0|1>    both raised by the device's first open,
@@ -23,6 +24,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,13 +49,18 @@ Function real(const char *name)
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
-bool isWatchedPath(const char *path)
+bool isListed(const char *variable, const char *path)
 {
-    const char *paths = std::getenv("MODEMLINES_PATHS");
+    const char *paths = std::getenv(variable);
     if (!paths || !path)
         return false;
     const std::string all = std::string(":") + paths + ":";
     return all.find(std::string(":") + path + ":") != std::string::npos;
+}
+
+bool isWatchedPath(const char *path)
+{
+    return isListed("MODEMLINES_PATHS", path);
 }
 
 // Opened when the library is loaded and kept: opening the log for every event
@@ -101,7 +108,8 @@ int opened(int fd, const char *path)
             return fd;
         watched[fd] = device;
         if (device->opened++ == 0)
-            device->lines = TIOCM_DTR | TIOCM_RTS | TIOCM_CTS | TIOCM_DSR;
+            device->lines =
+                TIOCM_DTR | TIOCM_RTS | TIOCM_DSR | (isListed("MODEMLINES_CTS_OFF", path) ? 0 : TIOCM_CTS);
         record("open %d DTR=%d RTS=%d", fd, bit(fd, TIOCM_DTR), bit(fd, TIOCM_RTS));
     }
     return fd;
@@ -115,6 +123,21 @@ mode_t modeOf(int flags, va_list args)
 int bit(int fd, int line)
 {
     return (watched[fd]->lines & line) ? 1 : 0;
+}
+
+void recordWrite(int fd, size_t count)
+{
+    termios line{};
+    ::tcgetattr(fd, &line);
+    const speed_t speed = ::cfgetospeed(&line);
+    const int csize = (line.c_cflag & CSIZE) == CS8 ? 8
+        : (line.c_cflag & CSIZE) == CS7             ? 7
+        : (line.c_cflag & CSIZE) == CS6             ? 6
+                                                    : 5;
+    record("write %d %zu DTR=%d RTS=%d speed=%d csize=%d parenb=%d cstopb=%d crtscts=%d", fd, count,
+           bit(fd, TIOCM_DTR), bit(fd, TIOCM_RTS), speed == B9600 ? 9600 : int(speed), csize,
+           (line.c_cflag & PARENB) ? 1 : 0, (line.c_cflag & CSTOPB) ? 1 : 0,
+           (line.c_cflag & CRTSCTS) ? 1 : 0);
 }
 
 } // namespace
@@ -167,6 +190,17 @@ int openat64(int dir, const char *path, int flags, ...)
     return opened(real<int (*)(int, const char *, int, ...)>("openat64")(dir, path, flags, mode), path);
 }
 
+// What a program built with _FORTIFY_SOURCE calls instead (ser2net, say).
+int __openat_2(int dir, const char *path, int flags)
+{
+    return opened(real<int (*)(int, const char *, int)>("__openat_2")(dir, path, flags), path);
+}
+
+int __openat64_2(int dir, const char *path, int flags)
+{
+    return opened(real<int (*)(int, const char *, int)>("__openat64_2")(dir, path, flags), path);
+}
+
 int ioctl(int fd, unsigned long request, ...)
 {
     va_list args;
@@ -195,20 +229,21 @@ int ioctl(int fd, unsigned long request, ...)
 
 ssize_t write(int fd, const void *bytes, size_t count)
 {
-    if (fd >= 0 && fd < maxFd && watched[fd]) {
-        termios line{};
-        ::tcgetattr(fd, &line);
-        const speed_t speed = ::cfgetospeed(&line);
-        const int csize = (line.c_cflag & CSIZE) == CS8 ? 8
-            : (line.c_cflag & CSIZE) == CS7             ? 7
-            : (line.c_cflag & CSIZE) == CS6             ? 6
-                                                        : 5;
-        record("write %d %zu DTR=%d RTS=%d speed=%d csize=%d parenb=%d cstopb=%d crtscts=%d", fd, count,
-               bit(fd, TIOCM_DTR), bit(fd, TIOCM_RTS), speed == B9600 ? 9600 : int(speed), csize,
-               (line.c_cflag & PARENB) ? 1 : 0, (line.c_cflag & CSTOPB) ? 1 : 0,
-               (line.c_cflag & CRTSCTS) ? 1 : 0);
-    }
+    if (fd >= 0 && fd < maxFd && watched[fd])
+        recordWrite(fd, count);
     return real<ssize_t (*)(int, const void *, size_t)>("write")(fd, bytes, count);
+}
+
+// What ser2net writes with.
+ssize_t writev(int fd, const iovec *parts, int count)
+{
+    if (fd >= 0 && fd < maxFd && watched[fd]) {
+        size_t bytes = 0;
+        for (int i = 0; i < count; ++i)
+            bytes += parts[i].iov_len;
+        recordWrite(fd, bytes);
+    }
+    return real<ssize_t (*)(int, const iovec *, int)>("writev")(fd, parts, count);
 }
 
 int flock(int fd, int operation)

@@ -16,7 +16,12 @@ the accessibility tree (AT-SPI), the way a screen reader reads it. On Wayland
 the compositor's protocol log shows the app id the window announced.
 
 It creates the port's device name (--link), so it runs only where /dev is its
-own: in a chroot or a private mount namespace. Exit status 0 means it all held.
+own: in a chroot or a private mount namespace. With --ser2net instead, the
+device is served by Debian's ser2net on 127.0.0.1 over RFC 2217 (with the
+suite's modem-line shim preloaded into it), the program is started with
+--port1 rfc2217://127.0.0.1:PORT, and the query goes to Serial Port 1, chosen
+through the accessibility interface; that needs no /dev of its own.
+Exit status 0 means it all held.
 """
 
 import argparse
@@ -24,11 +29,13 @@ import grp
 import os
 import pwd
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import tty
 
 QUERY = "Q:TEMP"
 REPLY = b"23.4 C\r\n"
@@ -59,10 +66,12 @@ class Device:
 
     def __init__(self, link):
         self.master, self.slave = os.openpty()
+        tty.setraw(self.slave)
         self.name = os.ttyname(self.slave)
-        if os.path.lexists(link):
-            fail(f"{link} exists already; run this only where /dev is its own")
-        os.symlink(self.name, link)
+        if link is not None:
+            if os.path.lexists(link):
+                fail(f"{link} exists already; run this only where /dev is its own")
+            os.symlink(self.name, link)
         self.received = b""
         self.lock = threading.Lock()
         threading.Thread(target=self.run, daemon=True).start()
@@ -81,6 +90,32 @@ class Device:
     def bytes(self):
         with self.lock:
             return self.received
+
+
+def start_ser2net(device, shim, runtime):
+    """ser2net serving the device over RFC 2217 on a free port of 127.0.0.1;
+    its URL and the process."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    config = os.path.join(runtime, "ser2net.yaml")
+    with open(config, "w", encoding="utf-8") as out:
+        out.write("connection: &port\n"
+                  f"  accepter: telnet(rfc2217),tcp,127.0.0.1,{port}\n"
+                  f"  connector: serialdev,{device.name},115200n81,local\n")
+    env = dict(os.environ, LD_PRELOAD=shim, MODEMLINES_PATHS=device.name)
+    # Debian puts it in /usr/sbin, which a user's PATH may leave out.
+    program = shutil.which("ser2net", path=os.environ.get("PATH", "") + ":/usr/sbin")
+    server = subprocess.Popen([program, "-d", "-n", "-c", config], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def listening():
+        with open("/proc/net/tcp", encoding="ascii") as table:
+            return any(f":{port:04X} " in line.split()[1] + " " and line.split()[3] == "0A"
+                       for line in list(table)[1:])
+
+    until("ser2net to listen", listening, 10)
+    return f"rfc2217://127.0.0.1:{port}", server
 
 
 def drop_to(user):
@@ -156,9 +191,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--platform", choices=["x11", "wayland", "none"], required=True)
     parser.add_argument("--program", required=True)
-    parser.add_argument("--link", required=True, help="the device name port 2 opens")
+    parser.add_argument("--link", help="the device name port 2 opens")
+    parser.add_argument("--ser2net", metavar="SHIM",
+                        help="serve the device over RFC 2217 as port 1, with this modem-line shim")
     parser.add_argument("--user", help="run the program as this member of dialout")
     args = parser.parse_args()
+    if (args.link is None) == (args.ser2net is None):
+        parser.error("give either --link or --ser2net")
 
     device = Device(args.link)
     if args.user:
@@ -176,7 +215,12 @@ def main():
         return
 
     servers = [start_session_bus(runtime)]
+    arguments = []
     try:
+        if args.ser2net:
+            url, server = start_ser2net(device, args.ser2net, runtime)
+            servers.append(server)
+            arguments = ["--port1", url]
         if args.platform == "x11":
             servers.append(start_x11())
         else:
@@ -187,7 +231,7 @@ def main():
 
         env = dict(os.environ, QT_QPA_PLATFORM="xcb" if args.platform == "x11" else "wayland",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        program = subprocess.Popen([args.program], env=env)
+        program = subprocess.Popen([args.program] + arguments, env=env)
         servers.append(program)
 
         def running():
@@ -207,6 +251,14 @@ def main():
         port2 = find(pyatspi, window, pyatspi.ROLE_RADIO_BUTTON, "Serial Port 2")
         if not port2.getState().contains(pyatspi.STATE_CHECKED):
             fail("Serial Port 2 is not selected at start")
+        if args.ser2net:
+            port1 = find(pyatspi, window, pyatspi.ROLE_RADIO_BUTTON, "Serial Port 1")
+            if url not in port1.description:
+                fail(f"Serial Port 1 is described as {port1.description!r}, without {url}")
+            actions = port1.queryAction()
+            names = [actions.getName(i) for i in range(actions.nActions)]
+            actions.doAction(names.index("Press"))
+            until("Serial Port 1 selected", lambda: port1.getState().contains(pyatspi.STATE_CHECKED))
 
         if args.platform == "x11":
             window_id = subprocess.run(
@@ -242,7 +294,7 @@ def main():
                 announced = [line for line in text if "set_app_id(" in line]
             if not announced or not all(f'set_app_id("{APP_ID}")' in line for line in announced):
                 fail(f"the window's app id is not {APP_ID!r}: {announced}")
-        print(f"ok: {args.platform}: {args.link} → {device.name}: sent {QUERY!r} CR LF, the window shows {SHOWN!r}", flush=True)
+        print(f"ok: {args.platform}: {url if args.ser2net else args.link} → {device.name}: sent {QUERY!r} CR LF, the window shows {SHOWN!r}", flush=True)
     finally:
         for server in reversed(servers):
             server.terminate()

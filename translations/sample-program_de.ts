@@ -21,10 +21,6 @@
         <translation>Serielle Schnittstelle N: /dev/comN, wenn es das gibt, sonst /dev/ttyS(N-1). Vorgabe ist 2, wie beim Start des Fensters.</translation>
     </message>
     <message>
-        <source>The serial device at PATH, instead of a port by number.</source>
-        <translation>Das serielle Gerät unter PATH statt einer Schnittstelle nach Nummer.</translation>
-    </message>
-    <message>
         <source>Write each reply as the window shows it, every byte visible, followed by a newline.</source>
         <translation>Jede Antwort so schreiben, wie das Fenster sie zeigt, jedes Byte sichtbar, gefolgt von einem Zeilenumbruch.</translation>
     </message>
@@ -39,10 +35,6 @@
     <message>
         <source>--port takes a port number from 1 to %1, not &quot;%2&quot;.</source>
         <translation>--port erwartet eine Schnittstellennummer von 1 bis %1, nicht „%2“.</translation>
-    </message>
-    <message>
-        <source>--device needs the path of a device.</source>
-        <translation>--device braucht den Pfad eines Geräts.</translation>
     </message>
     <message>
         <source>No COMMAND given.</source>
@@ -91,6 +83,18 @@
     <message>
         <source>&quot;%1&quot; is not an option. A COMMAND that begins with a dash needs -- before it: %2</source>
         <translation>„%1“ ist keine Option. Ein COMMAND, der mit einem Bindestrich beginnt, braucht -- davor: %2</translation>
+    </message>
+    <message>
+        <source>The serial device at PATH, or the network port rfc2217://HOST:PORT, instead of a port by number.</source>
+        <translation>Das serielle Gerät unter PATH oder die Netzwerkschnittstelle rfc2217://HOST:PORT statt einer Schnittstelle nach Nummer.</translation>
+    </message>
+    <message>
+        <source>Serial port 1 is WHAT: a device path or rfc2217://HOST:PORT.</source>
+        <translation>Schnittstelle 1 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
+        <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
     </message>
 </context>
 <context>
@@ -153,7 +157,7 @@ Serial Port 2 (%2), a motor drive:
   HOME        back to position 0 (no reply is read)
   ?:          this list, short
 </source>
-        <translation>Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
+        <translation type="vanished">Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
 Schnittstelle 1 (%1), ein Thermometer:
   I:          sein Name
   Q:TEMP      die Temperatur
@@ -170,7 +174,7 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
     <message>
         <source>%1 (demo)</source>
-        <translation>%1 (Demo)</translation>
+        <translation type="vanished">%1 (Demo)</translation>
     </message>
     <message>
         <source>Sample Program demo: both serial ports are simulated devices.
@@ -503,14 +507,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>keine solche Schnittstelle</translation>
     </message>
     <message>
-        <source>no serial hardware behind the port, the device did not answer the open, or it is not a serial port</source>
-        <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle</translation>
-    </message>
-    <message>
-        <source>another program has the port, or a lock file is in the way</source>
-        <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg</translation>
-    </message>
-    <message>
         <source>permission denied</source>
         <translation>Zugriff verweigert</translation>
     </message>
@@ -521,6 +517,22 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>ended by SIGTERM, or 128 and another signal&apos;s number (SIGINT 130, SIGHUP 129, SIGPIPE 141), the port closed first</source>
         <translation>durch SIGTERM beendet, oder 128 und die Nummer eines anderen Signals (SIGINT 130, SIGHUP 129, SIGPIPE 141), die Schnittstelle zuvor geschlossen</translation>
+    </message>
+    <message>
+        <source>a network port&apos;s host name was not found</source>
+        <translation>der Hostname einer Netzwerkschnittstelle wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>no serial hardware behind the port, the device did not answer the open, or it is not a serial port; nothing listening at a network port, or its server closed the connection</source>
+        <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle; an einer Netzwerkschnittstelle lauscht nichts, oder ihr Server hat die Verbindung geschlossen</translation>
+    </message>
+    <message>
+        <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer</source>
+        <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg; der Server einer Netzwerkschnittstelle hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>a network port&apos;s server does not speak RFC 2217, or did not take a line setting</source>
+        <translation>der Server einer Netzwerkschnittstelle spricht kein RFC 2217 oder hat eine Leitungseinstellung nicht übernommen</translation>
     </message>
 </context>
 <context>
@@ -608,10 +620,156 @@ Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
     </message>
 </context>
 <context>
+    <name>PortTarget</name>
+    <message>
+        <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT (rfc2217://[IPv6]:PORT).</source>
+        <translation>„%1“ ist keine Netzwerkschnittstelle: Geben Sie sie als rfc2217://HOST:PORT an (rfc2217://[IPv6]:PORT).</translation>
+    </message>
+    <message>
+        <source>A port needs a device path or an rfc2217:// URL.</source>
+        <translation>Eine Schnittstelle braucht einen Gerätepfad oder eine rfc2217://-URL.</translation>
+    </message>
+</context>
+<context>
     <name>ReplyBox</name>
     <message>
         <source>cut</source>
         <translation>abgeschnitten</translation>
+    </message>
+</context>
+<context>
+    <name>Rfc2217Port</name>
+    <message>
+        <source>Enable RFC 2217 on the server&apos;s port (in ser2net, &quot;telnet(rfc2217)&quot; in the connection&apos;s accepter).</source>
+        <translation>Schalten Sie RFC 2217 an der Schnittstelle des Servers ein (in ser2net „telnet(rfc2217)“ im Accepter der Verbindung).</translation>
+    </message>
+    <message>
+        <source>no answer to COM-PORT-OPTION within %1 s</source>
+        <translation>keine Antwort auf COM-PORT-OPTION innerhalb von %1 s</translation>
+    </message>
+    <message>
+        <source>The server does not speak RFC 2217 (it may be a raw TCP port), so the line cannot be set. Nothing was sent. %1</source>
+        <translation>Der Server spricht kein RFC 2217 (vielleicht ist es ein reiner TCP-Port), daher kann die Leitung nicht eingestellt werden. Es wurde nichts gesendet. %1</translation>
+    </message>
+    <message>
+        <source>the server refused COM-PORT-OPTION</source>
+        <translation>der Server hat COM-PORT-OPTION abgelehnt</translation>
+    </message>
+    <message>
+        <source>The server does not speak RFC 2217, so the line cannot be set. Nothing was sent. %1</source>
+        <translation>Der Server spricht kein RFC 2217, daher kann die Leitung nicht eingestellt werden. Es wurde nichts gesendet. %1</translation>
+    </message>
+    <message>
+        <source>9600 bit/s</source>
+        <translation>9600 bit/s</translation>
+    </message>
+    <message>
+        <source>8 data bits</source>
+        <translation>8 Datenbits</translation>
+    </message>
+    <message>
+        <source>no parity</source>
+        <translation>keine Parität</translation>
+    </message>
+    <message>
+        <source>1 stop bit</source>
+        <translation>1 Stoppbit</translation>
+    </message>
+    <message>
+        <source>hardware flow control (RTS/CTS)</source>
+        <translation>Hardware-Flusssteuerung (RTS/CTS)</translation>
+    </message>
+    <message>
+        <source>DTR off</source>
+        <translation>DTR aus</translation>
+    </message>
+    <message>
+        <source>discarding old input</source>
+        <translation>Verwerfen alter Eingaben</translation>
+    </message>
+    <message>
+        <source>%1 not acknowledged within %2 s</source>
+        <translation>%1 nicht innerhalb von %2 s bestätigt</translation>
+    </message>
+    <message>
+        <source>The server did not acknowledge the line setting &quot;%1&quot;, so the line may not be as the device needs it. Nothing was sent.</source>
+        <translation>Der Server hat die Leitungseinstellung „%1“ nicht bestätigt; die Leitung ist daher vielleicht nicht so, wie das Gerät sie braucht. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>%1 answered with %2</source>
+        <translation>%1 mit %2 beantwortet</translation>
+    </message>
+    <message>
+        <source>The server could not set the line setting &quot;%1&quot;. Nothing was sent.</source>
+        <translation>Der Server konnte die Leitungseinstellung „%1“ nicht vornehmen. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>not an rfc2217://HOST:PORT address</source>
+        <translation>keine Adresse der Form rfc2217://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>The network port&apos;s address is not of the form rfc2217://HOST:PORT.</source>
+        <translation>Die Adresse der Netzwerkschnittstelle hat nicht die Form rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>The host name &quot;%1&quot; was not found.</source>
+        <translation>Der Hostname „%1“ wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Nothing is listening at %1: the serial server is not running there, or the port number is wrong.</source>
+        <translation>An %1 lauscht nichts: Der serielle Server läuft dort nicht, oder die Portnummer ist falsch.</translation>
+    </message>
+    <message>
+        <source>The server %1 cannot be reached.</source>
+        <translation>Der Server %1 ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>no connection within %1 s</source>
+        <translation>keine Verbindung innerhalb von %1 s</translation>
+    </message>
+    <message>
+        <source>The server %1 did not answer.</source>
+        <translation>Der Server %1 hat nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost while waiting for the reply, before the device sent anything.</source>
+        <translation>Die Verbindung zum Server ging beim Warten auf die Antwort verloren, bevor das Gerät etwas gesendet hatte.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost while waiting for the reply; what the device sent before that is shown.</source>
+        <translation>Die Verbindung zum Server ging beim Warten auf die Antwort verloren; was das Gerät bis dahin gesendet hatte, wird angezeigt.</translation>
+    </message>
+    <message>
+        <source>CTS still off at the server when the time for sending the command was up</source>
+        <translation>CTS am Server noch inaktiv, als die Zeit zum Senden des Befehls abgelaufen war</translation>
+    </message>
+    <message>
+        <source>The command was not sent: the device did not raise CTS (clear to send) at the server, which was told to discard it.</source>
+        <translation>Der Befehl wurde nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) am Server nicht aktiviert, und der Server wurde angewiesen, ihn zu verwerfen.</translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation>der Server hat die Verbindung geschlossen</translation>
+    </message>
+    <message>
+        <source>the server closed the connection, saying &quot;%1&quot;</source>
+        <translation>der Server hat die Verbindung mit den Worten „%1“ geschlossen</translation>
+    </message>
+    <message>
+        <source>The server refused the port: another client is using it. Nothing was sent.</source>
+        <translation>Der Server hat die Schnittstelle abgelehnt: Ein anderer Client benutzt sie. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The server closed the connection before the line was set. Nothing was sent.</source>
+        <translation>Der Server hat die Verbindung geschlossen, bevor die Leitung eingestellt war. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost during the exchange.</source>
+        <translation>Die Verbindung zum Server ging während des Austauschs verloren.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
+        <translation>Die Verbindung zum Server ging verloren, bevor der Befehl gesendet war. Es wurde nichts gesendet.</translation>
     </message>
 </context>
 <context>
@@ -684,6 +842,36 @@ Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
         <source>Or choose another device for it: click &quot;%1&quot; once more while it is chosen, and it stands for %2.</source>
         <translation>Oder wählen Sie ein anderes Gerät dafür: Klicken Sie noch einmal auf „%1“, während sie gewählt ist, dann steht sie für %2.</translation>
     </message>
+    <message>
+        <source>Serial Port %1 stands for</source>
+        <translation>Schnittstelle %1 steht für</translation>
+    </message>
+    <message>
+        <source>Its usual device, %1</source>
+        <translation>Ihr übliches Gerät, %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>&amp;Network Port (RFC 2217)...</source>
+        <translation>&amp;Netzwerkschnittstelle (RFC 2217) …</translation>
+    </message>
+    <message>
+        <source>Serial Port %1</source>
+        <translation>Schnittstelle %1</translation>
+    </message>
+    <message>
+        <source>The serial server&apos;s port, as rfc2217://HOST:PORT.
+RFC 2217 is neither authenticated nor encrypted.</source>
+        <translation>Die Schnittstelle des seriellen Servers, als rfc2217://HOST:PORT.
+RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT.</source>
+        <translation>„%1“ ist keine Netzwerkschnittstelle: Geben Sie sie als rfc2217://HOST:PORT an.</translation>
+    </message>
 </context>
 <context>
     <name>SerialPort</name>
@@ -718,6 +906,10 @@ Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
     <message>
         <source>The connection to the device was lost during the exchange.</source>
         <translation>Die Verbindung zum Gerät ging während des Austauschs verloren.</translation>
+    </message>
+    <message>
+        <source>A serial port on a device server, reached over the network (RFC 2217).</source>
+        <translation>Eine serielle Schnittstelle an einem Geräteserver, über das Netzwerk erreicht (RFC 2217).</translation>
     </message>
 </context>
 <context>
@@ -1023,6 +1215,14 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 </source>
         <translation>%1: Die Anzeige %2 ist nicht erreichbar: Dort antwortet kein X-Server, oder er hat dieses Programm abgewiesen.
 </translation>
+    </message>
+    <message>
+        <source>Serial Port 1 is WHAT: a device path or rfc2217://HOST:PORT.</source>
+        <translation>Schnittstelle 1 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>Serial Port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
+        <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
     </message>
 </context>
 </TS>

@@ -76,6 +76,11 @@ bool SampleForm::eventFilter(QObject *watched, QEvent *event)
             // Enter only sends; every other key edits as usual.
             return isEnter(key);
         }
+        if ((watched == COM1 || watched == COM2) && isPortMenuKey(key)) {
+            auto *button = static_cast<PortButton *>(watched);
+            PortMenu(button, button->rect().center());
+            return true;
+        }
         // Return on the focused button sends, as Space does.
         if (watched == SendCommand && isEnter(key)) {
             if (!repeatedWhileBusy(key))

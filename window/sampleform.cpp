@@ -55,4 +55,5 @@ void SampleForm::connectHandlers()
     connect(this, &SampleForm::refusedWhileExchanging, this, &QApplication::beep);
     setUpReplyMenu();
     setUpWatch();
+    setUpPortMenus();
 }

@@ -38,6 +38,9 @@ public:
     // Closes the port at once, whatever the exchange is doing: the program is
     // about to end.
     void abandonExchange();
+    // Port `portNumber` stands for `what` in this session: a device path or an
+    // rfc2217:// URL. The port buttons' menu changes it too (portmenu.cpp).
+    void standFor(qint16 portNumber, const QString &what);
 
 signals:
     // A send was asked for while an exchange is open, or its failure is shown,
@@ -67,6 +70,11 @@ private:
     void showFailure(const PortError &error);
     bool showingFailure() const;
     void showRedLabel();
+
+    void setUpPortMenus();
+    static bool isPortMenuKey(const QKeyEvent &key);
+    void PortMenu(PortButton *button, const QPoint &where);
+    void askForNetworkPort(PortButton *button, qint16 number);
 
     // The reply box's menu and the transcript (replymenu.cpp).
     void setUpReplyMenu();

@@ -1,0 +1,82 @@
+#include "serialserver.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QThread>
+
+SerialServer::SerialServer(const QString &device, const Setup &setup) : m_port(freePort())
+{
+    const QString yaml = QStringLiteral("connection: &port\n"
+                                        "  accepter: %1tcp,127.0.0.1,%2\n"
+                                        "  connector: serialdev,%3,%4\n")
+                             .arg(setup.accepter.isEmpty() ? QString() : setup.accepter + u',',
+                                  QString::number(m_port), device, setup.profile);
+    QFile file(m_dir.filePath(QStringLiteral("ser2net.yaml")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(yaml.toUtf8()) != yaml.size())
+        return;
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!setup.modemLines.isEmpty()) {
+        environment.insert(QStringLiteral("LD_PRELOAD"), setup.modemLines);
+        environment.insert(QStringLiteral("MODEMLINES_PATHS"), device);
+        environment.insert(QStringLiteral("MODEMLINES_LOG"), logPath());
+        if (setup.ctsOff)
+            environment.insert(QStringLiteral("MODEMLINES_CTS_OFF"), device);
+    }
+    m_process.setProcessEnvironment(environment);
+    // What it says goes to a file: in a container it complains of mDNS.
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("ser2net.out")));
+    // Debian puts it in /usr/sbin, which a user's PATH may leave out.
+    QString program = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin")});
+    m_process.start(program,
+                    {QStringLiteral("-d"), QStringLiteral("-n"), QStringLiteral("-c"), file.fileName()});
+    m_process.waitForStarted();
+}
+
+SerialServer::~SerialServer()
+{
+    stop();
+}
+
+bool SerialServer::listening() const
+{
+    const QByteArray local = QStringLiteral(":%1 ").arg(m_port, 4, 16, QLatin1Char('0')).toUpper().toLatin1();
+    for (QDeadlineTimer deadline(std::chrono::seconds(5)); !deadline.hasExpired(); QThread::msleep(10)) {
+        QFile tcp(QStringLiteral("/proc/net/tcp"));
+        if (!tcp.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : tcp.readAll().split('\n')) {
+            // The local address and port, the remote one, the state (0A: listening).
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 3 && (fields[1] + ' ').endsWith(local) && fields[3] == "0A")
+                return true;
+        }
+    }
+    return false;
+}
+
+void SerialServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QList<QByteArray> SerialServer::log() const
+{
+    QFile file(logPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+}
+
+quint16 SerialServer::freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}

@@ -1,0 +1,363 @@
+// Exchanges with a device behind Debian's ser2net over RFC 2217, from the port
+// and from sample-program-send: the line the device sees, the bytes both ways,
+// and every way the server can fail.
+#include "fixture.h"
+#include "serialserver.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// ser2net's own profile, with the suite's modem lines.
+SerialServer::Setup shimmed()
+{
+    SerialServer::Setup setup;
+    setup.modemLines = QStringLiteral(MODEMLINES);
+    return setup;
+}
+
+// The device behind a server, and one exchange through it on port 1.
+struct Served
+{
+    SimulatedDevice device;
+    SerialServer server;
+    SerialPort port{[this](qint16) { return server.url(); }};
+
+    explicit Served(const SerialServer::Setup &setup = shimmed()) : server(device.path(), setup)
+    {
+        device.setResponder(echoOk);
+    }
+};
+
+// A server whose queue of connections to accept is full: the next one is never
+// answered, as a server that is down but still routed.
+struct Unanswering
+{
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    quint16 port = 0;
+    QTcpSocket first;
+
+    Unanswering()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(socket, 0) != 0
+            || ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        first.connectToHost(QHostAddress::LocalHost, port);
+        first.waitForConnected(2000);
+    }
+    ~Unanswering() { ::close(socket); }
+};
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run send(const QStringList &arguments)
+{
+    QProcess program;
+    program.start(QStringLiteral(SENDPROGRAM), arguments);
+    program.closeWriteChannel();
+    if (!program.waitForFinished(20000))
+        program.kill();
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            program.readAllStandardOutput(), program.readAllStandardError()};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SimulatedDevice::Reply)
+Q_DECLARE_METATYPE(PortError::Kind)
+
+class Rfc2217Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deviceSeesTheProgramsLine();
+    void bytesBothWays_data();
+    void bytesBothWays();
+    void failures_data();
+    void failures();
+    void networkPortChosenPastAGoneAlias();
+    void droppedConnectionKeepsWhatArrived();
+    void ctsHeldAtTheServer();
+    void sendProgram_data();
+    void sendProgram();
+};
+
+void Rfc2217Test::deviceSeesTheProgramsLine()
+{
+    // The server's own profile is another: 115200 7E1, no flow control.
+    Served served;
+    QVERIFY(served.server.listening());
+    QCOMPARE(exchange(served.port, 1, QStringLiteral("Q:1")), QStringLiteral("Q:1 ok\r\n"));
+
+    const QList<QByteArray> log = served.server.log();
+    const auto firstWrite = std::find_if(log.begin(), log.end(),
+                                         [](const QByteArray &line) { return line.startsWith("write "); });
+    QVERIFY2(firstWrite != log.end(), log.join('\n'));
+    QVERIFY2(firstWrite->contains("DTR=0 RTS=1 speed=9600 csize=8 parenb=0 cstopb=0 crtscts=1"), *firstWrite);
+    // DTR went down before the first byte, and never up while connected.
+    QVERIFY2(std::any_of(
+                 log.begin(), firstWrite,
+                 [](const QByteArray &line) { return line.startsWith("lines ") && line.contains("DTR=0"); }),
+             log.join('\n'));
+    QVERIFY2(std::none_of(
+                 log.begin(), log.end(),
+                 [](const QByteArray &line) { return line.startsWith("write ") && line.contains("DTR=1"); }),
+             log.join('\n'));
+}
+
+void Rfc2217Test::bytesBothWays_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<SimulatedDevice::Reply>("reply");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown"); // a command's own text, a query's reply
+    QTest::addColumn<bool>("cut");
+    const QByteArray long1500(1500, 'x');
+    QTest::newRow("query") << "Q:POS" << SimulatedDevice::Reply("12.5\r\n") << QByteArray("Q:POS\r\n")
+                           << "12.5\r\n"
+                           << false;
+    QTest::newRow("command") << "MOVE 10" << SimulatedDevice::Reply("ignored\r\n")
+                             << QByteArray("MOVE 10\r\n") << "MOVE 10" << false;
+    QTest::newRow("empty command") << "" << SimulatedDevice::Reply() << QByteArray("\r\n") << "" << false;
+    QTest::newRow("0xFF in a command")
+        << QStringLiteral("SET \u00FF\u00FF") << SimulatedDevice::Reply() << QByteArray("SET \xFF\xFF\r\n")
+        << QStringLiteral("SET \u00FF\u00FF") << false;
+    QTest::newRow("0xFF and NUL in a reply")
+        << "Q:RAW" << SimulatedDevice::Reply(QByteArray("\xFF\xFF\x00\xFF\r\x00\n", 7))
+        << QByteArray("Q:RAW\r\n") << QString::fromLatin1(QByteArray("\xFF\xFF\x00\xFF\r\x00\n", 7)) << false;
+    QTest::newRow("reply in two parts") << "Q:2" << SimulatedDevice::Reply("12").thenTail("34\r\n", 30ms)
+                                        << QByteArray("Q:2\r\n") << "1234\r\n"
+                                        << false;
+    QTest::newRow("reply beyond the receive buffer")
+        << "Q:LONG" << SimulatedDevice::Reply(long1500) << QByteArray("Q:LONG\r\n")
+        << QString::fromLatin1(long1500.left(1024)) << true;
+}
+
+void Rfc2217Test::bytesBothWays()
+{
+    QFETCH(QString, command);
+    QFETCH(SimulatedDevice::Reply, reply);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
+    QFETCH(bool, cut);
+    Served served;
+    served.device.setResponder([reply](const QByteArray &) { return reply; });
+    QVERIFY(served.server.listening());
+
+    QCOMPARE(exchange(served.port, 1, command), shown);
+    QTRY_COMPARE(served.device.received(), line);
+    const ExchangeRecord &record = served.port.recorder().last();
+    QCOMPARE(record.device.path, served.server.url());
+    QCOMPARE(record.cut(), cut);
+    QVERIFY(!served.port.isOpen());
+}
+
+void Rfc2217Test::failures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<PortError::Kind>("kind");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("nothing listening")
+        << "nothing listening" << PortError::Kind::NoServer << "Nothing is listening at 127.0.0.1:";
+    QTest::newRow("nothing listening on IPv6")
+        << "nothing listening on IPv6" << PortError::Kind::NoServer << "Nothing is listening at [::1]:";
+    QTest::newRow("no answer to the connection")
+        << "unanswering" << PortError::Kind::NoAnswer << "did not answer.";
+    QTest::newRow("another client has the port")
+        << "in use" << PortError::Kind::InUse << "The server refused the port: another client is using it.";
+    QTest::newRow("Telnet without RFC 2217")
+        << "telnet" << PortError::Kind::NotRfc2217
+        << "The server does not speak RFC 2217, so the line cannot be set.";
+    QTest::newRow("raw TCP") << "raw" << PortError::Kind::NotRfc2217
+                             << "The server does not speak RFC 2217 (it may be a raw TCP port)";
+    QTest::newRow("DTR off not acknowledged")
+        << "no modem lines" << PortError::Kind::NotAcknowledged
+        << "The server did not acknowledge the line setting \"DTR off\"";
+    QTest::newRow("host name not found") << "no such host" << PortError::Kind::HostNotFound
+                                         << "The host name \"no-such-host.invalid\" was not found.";
+}
+
+void Rfc2217Test::failures()
+{
+    QFETCH(QString, setup);
+    QFETCH(PortError::Kind, kind);
+    QFETCH(QString, sentence);
+    SerialServer::Setup how = shimmed();
+    if (setup == QLatin1String("telnet"))
+        how.accepter = QStringLiteral("telnet");
+    if (setup == QLatin1String("raw"))
+        how.accepter.clear();
+    if (setup == QLatin1String("no modem lines"))
+        how.modemLines.clear();
+    Served served(how);
+    QVERIFY(served.server.listening());
+    const Unanswering unanswering;
+    QTcpSocket holder;
+    QString url = served.server.url();
+    if (setup == QLatin1String("no such host"))
+        url = QStringLiteral("rfc2217://no-such-host.invalid:4001");
+    if (setup == QLatin1String("nothing listening"))
+        url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(SerialServer::freePort());
+    if (setup == QLatin1String("nothing listening on IPv6"))
+        url = QStringLiteral("rfc2217://[::1]:%1").arg(SerialServer::freePort());
+    if (setup == QLatin1String("unanswering"))
+        url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(unanswering.port);
+    if (setup == QLatin1String("in use")) {
+        holder.connectToHost(QHostAddress::LocalHost, served.server.port());
+        QVERIFY(holder.waitForConnected(2000));
+        QVERIFY(holder.waitForReadyRead(2000)); // the server has taken it
+    }
+    served.port.standFor(1, url);
+    const int before = openDescriptors();
+
+    const std::optional<PortError> error = failureOf(served.port, 1, QStringLiteral("MOVE 1"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), kind);
+    QVERIFY2(error->sentence().startsWith(sentence) || error->sentence().contains(sentence), error->what());
+    // The port and what it stands for, as every dialog names them.
+    QVERIFY2(error->report().contains(QStringLiteral("Serial Port 1 (%1): ").arg(url)), error->what());
+    QVERIFY(!served.port.isOpen());
+    // Qt's resolver threads keep descriptors of their own once they have looked
+    // a name up: that row is the last, and not counted.
+    if (setup != QLatin1String("no such host"))
+        QCOMPARE(openDescriptors(), before);
+    QTest::qWait(50);
+    QVERIFY2(!served.device.received().contains("MOVE"), served.device.received());
+}
+
+void Rfc2217Test::networkPortChosenPastAGoneAlias()
+{
+    // Port 1 went by an alias, which is gone now: the port stays bound to it
+    // until the operator chooses a device for it.
+    Served served;
+    QVERIFY(served.server.listening());
+    SimulatedDevice adapter;
+    adapter.setResponder(echoOk);
+    const QTemporaryDir dir;
+    const QString alias = dir.filePath(QStringLiteral("com1"));
+    QVERIFY(QFile::link(adapter.path(), alias));
+    SerialPort port([alias](qint16) { return alias; });
+    QCOMPARE(exchange(port, 1, QStringLiteral("Q:1")), QStringLiteral("Q:1 ok\r\n"));
+    QVERIFY(QFile::remove(alias));
+    QVERIFY(failureOf(port, 1, QStringLiteral("Q:2")));
+
+    port.standFor(1, served.server.url());
+    QCOMPARE(exchange(port, 1, QStringLiteral("Q:3")), QStringLiteral("Q:3 ok\r\n"));
+    QCOMPARE(served.device.received(), QByteArray("Q:3\r\n"));
+}
+
+void Rfc2217Test::droppedConnectionKeepsWhatArrived()
+{
+    Served served;
+    QVERIFY(served.server.listening());
+    served.device.setResponder(
+        [](const QByteArray &) { return SimulatedDevice::Reply("part").thenTail(" rest\r\n", 500ms); });
+    // ser2net ends once the first part has reached the port.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&served] {
+        if (served.port.recorder().last().firstArrival)
+            served.server.stop();
+    });
+    stopper.start(5);
+
+    const std::optional<PortError> error = failureOf(served.port, 1, QStringLiteral("Q:1"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), PortError::Kind::Lost);
+    QCOMPARE(error->received(), QStringLiteral("part"));
+    QVERIFY2(error->sentence().contains(QStringLiteral("what the device sent before that is shown")),
+             error->what());
+    QCOMPARE(served.port.recorder().last().received, QByteArray("part"));
+}
+
+void Rfc2217Test::ctsHeldAtTheServer()
+{
+    SerialServer::Setup how = shimmed();
+    how.ctsOff = true;
+    Served served(how);
+    served.device.holdBack();
+    QVERIFY(served.server.listening());
+
+    const std::optional<PortError> error = failureOf(served.port, 1, QStringLiteral("MOVE 1"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), PortError::Kind::CtsHeld);
+    QVERIFY2(error->sentence().contains(QStringLiteral("did not raise CTS")), error->what());
+    QVERIFY(!served.port.isOpen());
+}
+
+void Rfc2217Test::sendProgram_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("query by --device") << QStringList{"--device", "{url}", "Q:1"} << 0
+                                       << QByteArray("Q:1 ok\r\n") << QByteArray("Q:1\r\n") << "";
+    QTest::newRow("command on --port1") << QStringList{"--port1", "{url}", "--port", "1", "SET 5"} << 0
+                                        << QByteArray() << QByteArray("SET 5\r\n") << "";
+    QTest::newRow("query on --port2, the default port")
+        << QStringList{"--port2", "{url}", "Q:2"} << 0 << QByteArray("Q:2 ok\r\n") << QByteArray("Q:2\r\n")
+        << "";
+    QTest::newRow("host name not found")
+        << QStringList{"--device", "rfc2217://no-such-host.invalid:4001", "Q:1"} << 68 << QByteArray()
+        << QByteArray() << "was not found";
+    QTest::newRow("nothing listening") << QStringList{"--device", "{free}", "Q:1"} << 69 << QByteArray()
+                                       << QByteArray() << "Nothing is listening";
+    QTest::newRow("another client has the port")
+        << QStringList{"--device", "{url}", "Q:1"} << 75 << QByteArray() << QByteArray() << "another client";
+    QTest::newRow("not a URL") << QStringList{"--device", "rfc2217://host", "Q:1"} << 64 << QByteArray()
+                               << QByteArray() << "rfc2217://HOST:PORT";
+}
+
+void Rfc2217Test::sendProgram()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, said);
+    Served served;
+    QVERIFY(served.server.listening());
+    QTcpSocket holder;
+    if (said == QLatin1String("another client")) {
+        holder.connectToHost(QHostAddress::LocalHost, served.server.port());
+        QVERIFY(holder.waitForConnected(2000));
+        QVERIFY(holder.waitForReadyRead(2000));
+    }
+    arguments.replaceInStrings(QStringLiteral("{url}"), served.server.url());
+    arguments.replaceInStrings(QStringLiteral("{free}"),
+                               QStringLiteral("rfc2217://127.0.0.1:%1").arg(SerialServer::freePort()));
+
+    const Run done = send(arguments);
+    QVERIFY2(done.status == status, done.err);
+    QCOMPARE(done.out, out);
+    QVERIFY2(QString::fromUtf8(done.err).contains(said), done.err);
+    if (!line.isEmpty())
+        QTRY_COMPARE(served.device.received(), line);
+}
+
+QTEST_GUILESS_MAIN(Rfc2217Test)
+#include "tst_rfc2217.moc"

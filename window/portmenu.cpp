@@ -1,0 +1,109 @@
+// The port buttons' menu: what each port stands for in this session, a serial
+// device the system has now or a network port. Nothing here runs an event
+// loop of its own: an exchange may be open meanwhile.
+#include "portbutton.h"
+#include "porttarget.h"
+#include "sampleform.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+
+void SampleForm::standFor(qint16 portNumber, const QString &what)
+{
+    MMC2.standFor(portNumber, what);
+}
+
+void SampleForm::setUpPortMenus()
+{
+    for (PortButton *button : {COM1, COM2}) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [this, button](const QPoint &where) { PortMenu(button, where); });
+        button->installEventFilter(this);
+    }
+}
+
+bool SampleForm::isPortMenuKey(const QKeyEvent &key)
+{
+    // The Menu key arrives as a context menu event already; Shift+F10 does not.
+    return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
+}
+
+void SampleForm::PortMenu(PortButton *button, const QPoint &where)
+{
+    const auto number = qint16(PortChoice->id(button));
+    const QString now = MMC2.standsFor(number);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PortMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // One of them is what the port stands for.
+    auto *choices = new QActionGroup(menu);
+    const auto choice = [this, menu, choices, button, number, &now](const QString &text,
+                                                                    const QString &what) {
+        QAction *action = menu->addAction(text, this, [this, button, number, what] {
+            MMC2.standFor(number, what);
+            button->click();
+        });
+        action->setCheckable(true);
+        action->setChecked(what == now);
+        choices->addAction(action);
+    };
+    menu->addSection(tr("Serial Port %1 stands for").arg(number));
+    choice(tr("Its usual device, %1").arg(MMC2.usualPath(number)), MMC2.usualPath(number));
+    for (const SystemPort &port : MMC2.portsNow()) {
+        const QString known =
+            port.description.isEmpty() ? port.path : tr("%1 (%2)").arg(port.path, port.description);
+        if (port.path != MMC2.usualPath(number))
+            choice(known, port.path);
+    }
+    menu->addSeparator();
+    QAction *network = menu->addAction(tr("&Network Port (RFC 2217)..."), this,
+                                       [this, button, number] { askForNetworkPort(button, number); });
+    network->setCheckable(true);
+    network->setChecked(Rfc2217Port::isNetworkPort(now));
+    choices->addAction(network);
+    menu->popup(button->mapToGlobal(where));
+}
+
+void SampleForm::askForNetworkPort(PortButton *button, qint16 number)
+{
+    auto *dialog = new QInputDialog(this);
+    dialog->setObjectName(QStringLiteral("NetworkPortDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(tr("Serial Port %1").arg(number));
+    dialog->setLabelText(tr("The serial server's port, as rfc2217://HOST:PORT.\n"
+                            "RFC 2217 is neither authenticated nor encrypted."));
+    const QString now = MMC2.standsFor(number);
+    dialog->setTextValue(Rfc2217Port::isNetworkPort(now) ? now : QStringLiteral("rfc2217://"));
+    connect(dialog, &QInputDialog::textValueSelected, this, [this, button, number](const QString &text) {
+        QString error;
+        const QString what = text.trimmed();
+        const std::optional<QString> target =
+            Rfc2217Port::isNetworkPort(what) ? portTarget(what, error) : std::nullopt;
+        if (!target) {
+            auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                        error.isEmpty() ? tr("\"%1\" is not a network port: give it as "
+                                                             "rfc2217://HOST:PORT.")
+                                                              .arg(what)
+                                                        : error,
+                                        QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+            return;
+        }
+        MMC2.standFor(number, *target);
+        button->click();
+    });
+    dialog->open();
+    // What is there is to be completed, not typed over.
+    if (auto *edit = dialog->findChild<QLineEdit *>()) {
+        edit->deselect();
+        edit->end(false);
+    }
+}
