@@ -1,25 +1,31 @@
 // Measures the exchange and the program against simulated devices and prints
 // one line per figure, "name: value unit": medians of at least 50 runs, each
 // followed by its maximum. Run it on an X server (setup.sh bench uses Xvfb).
+#include "beat.h"
 #include "sampleform.h"
 #include "sendcomm.h"
 #include "simulateddevice.h"
+#include "thermometer.h"
 #include "usage.h"
 #include "wait.h"
+#include "watchview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -425,10 +431,84 @@ void measureTranscript()
 
 } // namespace
 
+// A watch at 0.2 s of a query, 100 repeats: how late each starts against its
+// beat, and the CPU time of the program's thread between the repeats, over
+// the time between them.
+void measureWatch()
+{
+    SimulatedDevice device;
+    device.setResponder(thermometer());
+    SerialPort port([path = device.path()](qint16) { return path; });
+    Beat beat;
+    std::vector<double> late;
+    std::chrono::nanoseconds idleCpu{};
+    std::chrono::nanoseconds idleWall{};
+    auto lastCpu = usage::threadCpuTime();
+    auto lastEnd = std::chrono::steady_clock::now();
+    QObject::connect(&beat, &Beat::due, &beat, [&](qint64, Beat::Clock::duration lateBy) {
+        idleCpu += usage::threadCpuTime() - lastCpu;
+        idleWall += std::chrono::steady_clock::now() - lastEnd;
+        late.push_back(std::chrono::duration<double, std::milli>(lateBy).count());
+        beat.setBusy(true);
+        QString comm = QStringLiteral("Q:TEMP");
+        QString data;
+        SendComm(port, 1, comm, data);
+        beat.setBusy(false);
+        lastCpu = usage::threadCpuTime();
+        lastEnd = std::chrono::steady_clock::now();
+    });
+    beat.start(std::chrono::milliseconds(200));
+    while (late.size() < 100)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    beat.stop();
+    print("watch_beat_late_ms", late, "ms");
+    print("watch_idle_cpu_percent",
+          100 * std::chrono::duration<double>(idleCpu).count()
+              / std::chrono::duration<double>(idleWall).count(),
+          "%");
+}
+
+// The watch window's module in a process of its own, its window shown and
+// 10,000 repeats added as the program adds them: the resident memory before
+// and after.
+int watchMemory(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QLibrary module(QStringLiteral(WATCH_MODULE));
+    const auto create = reinterpret_cast<CreateWatchView *>(module.resolve(createWatchViewName));
+    if (!create) {
+        std::printf("watch_rss_mib: not measured (%s)\n", qPrintable(module.errorString()));
+        return 1;
+    }
+    const std::unique_ptr<WatchView> view(create({[](std::chrono::milliseconds) {}, [] {}}));
+    view->watch(QStringLiteral("Q:TEMP"), QStringLiteral("Serial Port 1 (/dev/ttyS0)"));
+    view->window()->show();
+    QCoreApplication::processEvents();
+    const double before = usage::statusKiB("VmRSS") / 1024.0;
+    ExchangeRecord record;
+    record.command = QStringLiteral("Q:TEMP");
+    record.query = true;
+    const QDateTime start = QDateTime::currentDateTime();
+    for (int n = 0; n < 10'000; ++n) {
+        record.started = start.addMSecs(200 * n);
+        record.received = QByteArray::number(25 - 5 * std::exp(-n / 50.0), 'f', 2) + " C\r\n";
+        view->add(record);
+        // The window is drawn as often as the beat would let it.
+        if (n % 100 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    const double after = usage::statusKiB("VmRSS") / 1024.0;
+    std::printf("watch_rss_mib: %.3f MiB\nwatch_rss_growth_mib: %.3f MiB\n", after, after - before);
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], "transcript") == 0)
         return transcriptRun(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "watch-memory") == 0)
+        return watchMemory(argc, argv);
     QCoreApplication app(argc, argv);
     // One command on PATH, for measureDtr.
     if (argc == 3 && app.arguments().at(1) == QLatin1String("exchange")) {
@@ -446,5 +526,12 @@ int main(int argc, char *argv[])
     measurePause();
     measureStartup();
     measureTranscript();
+    measureWatch();
+    // With a window: in a process of its own.
+    std::fflush(stdout);
+    QProcess memory;
+    memory.setProcessChannelMode(QProcess::ForwardedChannels);
+    memory.start(QCoreApplication::applicationFilePath(), {QStringLiteral("watch-memory")});
+    memory.waitForFinished(-1);
     return 0;
 }

@@ -2,6 +2,7 @@
 // without hardware: port 1 is a thermometer, port 2 a motor drive.
 #include "sampleform.h"
 #include "simulateddevice.h"
+#include "thermometer.h"
 #include "translators.h"
 
 #include <QApplication>
@@ -17,27 +18,6 @@ using Reply = SimulatedDevice::Reply;
 Reply answer(const QByteArray &text)
 {
     return Reply(text + "\r\n").pacedAt9600();
-}
-
-SimulatedDevice::Responder thermometer()
-{
-    return [setpoint = QByteArray("20.0")](const QByteArray &line) mutable {
-        if (line == "I:")
-            return answer("THERMO-1 v1.0");
-        if (line == "Q:TEMP")
-            return answer("23.4 C");
-        if (line == "Q:SET")
-            return answer(setpoint + " C");
-        if (line == "?:")
-            return answer("I: Q:TEMP Q:SET SET n");
-        if (line.startsWith("SET ")) {
-            setpoint = line.mid(4);
-            return answer("OK");
-        }
-        return answer(line.startsWith("Q:") || line.startsWith("I:") || line.startsWith("?:")
-                          ? QByteArray("ERR unknown query")
-                          : QByteArray("ERR unknown command"));
-    };
 }
 
 SimulatedDevice::Responder motorDrive()
@@ -80,9 +60,9 @@ int main(int argc, char *argv[])
     const QString intro =
         QCoreApplication::translate("Demo",
                                     "Sample Program demo: both serial ports are simulated devices.\n"
-                                    "Serial Port 1 (%1), a thermometer:\n"
+                                    "Serial Port 1 (%1), a thermometer that settles:\n"
                                     "  I:          its name\n"
-                                    "  Q:TEMP      the temperature\n"
+                                    "  Q:TEMP      the temperature (watch it: Ctrl+W)\n"
                                     "  Q:SET       the setpoint\n"
                                     "  SET n       set the setpoint (no reply is read)\n"
                                     "  ?:          this list, short\n"

@@ -69,7 +69,11 @@ QString spokenText(const QByteArray &bytes)
             continue;
         }
         if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            text += QStringLiteral(", ");
+            // A line break is a pause.
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            if (!text.isEmpty())
+                text += QStringLiteral(", ");
             ++i;
             continue;
         }
@@ -91,14 +95,17 @@ QString cut(const QString &text)
     return end > 0 ? start.left(end) : start;
 }
 
-} // namespace
-
+// Bytes in a form worth hearing: text as itself, each control code by its name
+// ("ESC"), any other byte that draws nothing as its hex code; mostly binary
+// bytes as hex; a long text cut after a sentence or two, with its byte count.
+// A reply's closing line end is left unsaid.
 QString spokenBytes(const QByteArray &bytes)
 {
     const QByteArray said = withoutLineEnd(bytes);
-    const auto hidden =
-        std::count_if(said.begin(), said.end(), [](char c) { return !spokenAsItself(uchar(c)); });
-    if (hidden * 2 > said.size())
+    // Line breaks are text's own.
+    const auto binary = std::count_if(
+        said.begin(), said.end(), [](char c) { return !spokenAsItself(uchar(c)) && c != '\r' && c != '\n'; });
+    if (binary * 2 > said.size())
         return spokenHex(bytes);
     QString text = spokenText(said);
     if (text.size() <= spokenLength)
@@ -106,6 +113,8 @@ QString spokenBytes(const QByteArray &bytes)
     return QCoreApplication::translate("SpokenOutcome", "%1 … %2 in all.")
         .arg(cut(text), bytesCount(bytes.size()));
 }
+
+} // namespace
 
 QString spokenOutcome(const ExchangeRecord &record)
 {

@@ -98,7 +98,18 @@ CommandLine readCommandLine(const QStringList &arguments)
                         "device, the bytes sent and received (each byte that is not "
                         "printable Latin-1 as its code, <0D>) and the reply's timing, "
                         "apart by tabs."));
-    parser.addOptions({port, device, visible, transcript});
+    const QCommandLineOption every(
+        QStringLiteral("every"),
+        CommandLine::tr("Send the commands again every SECONDS (0.2 at least), on a steady beat: "
+                        "round N starts N x SECONDS after the first, and a round missed while the "
+                        "last one ran is skipped. Until a signal ends it, or --count rounds."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption count(QStringLiteral("count"),
+                                   CommandLine::tr("With --every: N rounds, then end."), QStringLiteral("N"));
+    const QCommandLineOption keepGoing(QStringLiteral("keep-going"),
+                                       CommandLine::tr("With --every: a failed exchange is told, and the "
+                                                       "rounds go on; the status is the first failure's."));
+    parser.addOptions({port, device, visible, transcript, every, count, keepGoing});
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                  CommandLine::tr("A command line, without its line end; \"-\" for the lines "
                                                  "of standard input. Begin the first with -- when it begins "
@@ -148,5 +159,30 @@ CommandLine readCommandLine(const QStringList &arguments)
     options.commands = parser.positionalArguments();
     if (options.commands.isEmpty())
         return usageError(parser, CommandLine::tr("No COMMAND given."));
+    if (parser.isSet(every)) {
+        bool number = false;
+        const double seconds = parser.value(every).toDouble(&number);
+        // No shorter than a query's exchange; no longer than a day.
+        if (!number || !(seconds >= 0.2 && seconds <= 86'400)) {
+            return usageError(parser,
+                              CommandLine::tr("--every takes seconds from 0.2 to 86400, not \"%1\".")
+                                  .arg(parser.value(every)));
+        }
+        if (options.commands.contains(QStringLiteral("-")))
+            return usageError(parser, CommandLine::tr("--every cannot repeat standard input (\"-\")."));
+        options.every = std::chrono::milliseconds(qRound64(seconds * 1000));
+    } else if (parser.isSet(count) || parser.isSet(keepGoing)) {
+        return usageError(parser, CommandLine::tr("--count and --keep-going go with --every."));
+    }
+    if (parser.isSet(count)) {
+        bool number = false;
+        const qint64 n = parser.value(count).toLongLong(&number);
+        if (!number || n < 1)
+            return usageError(
+                parser,
+                CommandLine::tr("--count takes a number from 1 up, not \"%1\".").arg(parser.value(count)));
+        options.count = n;
+    }
+    options.keepGoing = parser.isSet(keepGoing);
     return {options, EX_OK, {}, {}};
 }

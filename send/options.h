@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // What one run is to do, from its command line.
@@ -16,6 +17,11 @@ struct SendOptions
     QStringList commands;    // in order; "-" stands for the lines of standard input
     bool visible = false;    // replies with every byte visible, one a line
     bool transcript = false; // a record line for every exchange instead of the replies
+    // The commands again every `every`, on a steady beat: `count` rounds, or
+    // until a signal when none is given; a failure ends it unless `keepGoing`.
+    std::optional<std::chrono::milliseconds> every;
+    std::optional<qint64> count;
+    bool keepGoing = false;
 };
 
 // A command line read: the run it asks for, or what to print and the status to

@@ -7,9 +7,11 @@
 #include "serialport.h"
 #include "terminationsignals.h"
 #include "visibletext.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -87,16 +89,51 @@ public:
             out = replyBytes(data, m_options.visible);
         if (const std::optional<QString> failure = writeOut(out, m_closed)) {
             tell(tr("cannot write to standard output: %1").arg(*failure));
+            m_outputLost = true;
             return EX_IOERR;
         }
         return EX_OK;
     }
 
+    // Whoever reads the replies has gone: no round can go on.
+    bool outputLost() const { return m_outputLost; }
+
 private:
     SerialPort &m_port;
     const SendOptions &m_options;
     const ClosedStreams &m_closed;
+    bool m_outputLost = false;
 };
+
+// The commands in rounds on a steady beat: round n is due `every` x n after
+// the first, and when one overran, the rounds whose time has passed are
+// skipped but the one due last, which starts late.
+int runRounds(Exchanges &exchanges, const SendOptions &options)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration every = *options.every;
+    const Clock::time_point start = Clock::now();
+    int status = EX_OK;
+    qint64 slot = 0;
+    for (qint64 round = 0; !options.count || round < *options.count; ++round) {
+        // Signals are taken while it waits.
+        const Clock::time_point due = start + slot * every;
+        for (Clock::time_point now = Clock::now(); now < due; now = Clock::now())
+            processEventsFor(due - now);
+        for (const QString &command : options.commands) {
+            const int sent = exchanges.send(command);
+            if (sent == EX_OK)
+                continue;
+            if (!options.keepGoing || exchanges.outputLost())
+                return sent;
+            if (status == EX_OK)
+                status = sent;
+        }
+        slot = std::max(slot + 1, qint64((Clock::now() - start) / every));
+    }
+    QCoreApplication::processEvents();
+    return status;
+}
 
 } // namespace
 
@@ -129,6 +166,8 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
             .arg(QString::number(portNumber), namedNow);
     });
     Exchanges exchanges(port, options, closed);
+    if (options.every)
+        return runRounds(exchanges, options);
     for (const QString &command : options.commands) {
         if (command != QLatin1String("-")) {
             if (const int status = exchanges.send(command))

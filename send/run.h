@@ -13,7 +13,8 @@ int answer(const CommandLine &commandLine, const ClosedStreams &closed);
 // Runs the commands of `options` on `port`, one exchange each and in order,
 // taking the lines of `input` for each "-". Replies go to standard output, a
 // failure to standard error, and the first failure ends the run; so does a
-// stream the run needs that the program was started without. Returns the
-// program's exit status.
+// stream the run needs that the program was started without. With --every the
+// commands go again in rounds on a steady beat. Returns the program's exit
+// status.
 int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input,
                  const ClosedStreams &closed);

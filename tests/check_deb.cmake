@@ -28,8 +28,13 @@ foreach(path
     endif()
 endforeach()
 
+# The watch window's module, in the architecture's library folder.
+if(NOT contents MATCHES " \\./usr/lib/[^/\n]+/sample-program/sample-program-watch\\.so\n")
+    message(FATAL_ERROR "the package lacks the watch window's module:\n${contents}")
+endif()
+
 execute_process(COMMAND dpkg-deb --field ${debs} Depends OUTPUT_VARIABLE depends)
-foreach(package libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6
+foreach(package libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6charts6
         fonts-liberation2 fonts-dejavu-core)
     if(NOT depends MATCHES "(^|[ ,])${package}([ ,(]|$)")
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")

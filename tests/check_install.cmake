@@ -21,6 +21,10 @@ foreach(path
         message(FATAL_ERROR "not installed: ${path}")
     endif()
 endforeach()
+file(GLOB_RECURSE module ${STAGE}/lib*/sample-program-watch.so)
+if(NOT module MATCHES "/sample-program/sample-program-watch\\.so$")
+    message(FATAL_ERROR "not installed: the watch window's module")
+endif()
 execute_process(COMMAND desktop-file-validate ${STAGE}/share/applications/sample-program.desktop
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -156,6 +156,10 @@ def main():
     if not os.path.exists("/usr/lib/speech-dispatcher-modules/sd_espeak-ng"):
         skip("speech-dispatcher has no espeak-ng module (speech-dispatcher-espeak-ng)")
 
+    wanted = texts["env"].get("LANG", "C.UTF-8").replace("UTF-8", "utf8")
+    if wanted not in subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split():
+        skip(f"the system has no locale {wanted} (setup.sh test makes de_DE.UTF-8)")
+
     runtime = tempfile.mkdtemp(prefix="orca-speech-")
     os.environ["XDG_RUNTIME_DIR"] = runtime
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LANGUAGE"):
@@ -166,8 +170,16 @@ def main():
     try:
         children.append(start_session_bus(runtime))
         children.append(start_x11())
-        # Started here rather than by Orca, so that it ends with the test.
-        children.append(subprocess.Popen(["speech-dispatcher", "--run-single", "--timeout", "0"]))
+        # Started here rather than by Orca, so that it ends with the test; Orca
+        # would start one of its own that outlives it where it found no socket.
+        speechd = subprocess.Popen(["speech-dispatcher", "--run-single", "--timeout", "0"])
+        children.append(speechd)
+
+        def speechd_up():
+            if speechd.poll() is not None:
+                skip(f"speech-dispatcher ended at its start with status {speechd.returncode}")
+            return os.path.exists(os.path.join(runtime, "speech-dispatcher", "speechd.sock"))
+        until("speech-dispatcher's socket", speechd_up, DEADLINE)
         log = os.path.join(runtime, "orca-debug.out")
         orca = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "orca_line_buffered.py"),
                                  f"--debug-file={log}"])

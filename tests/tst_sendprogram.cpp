@@ -106,6 +106,10 @@ private slots:
     void closedStreams_data();
     void closedStreams();
     void closedStreamsAreNeverTheLine();
+    void everyRepeatsOnASteadyBeat();
+    void everyEndsAtAFailureUnlessToldToGoOn_data();
+    void everyEndsAtAFailureUnlessToldToGoOn();
+    void signalEndsTheRounds();
 };
 
 void SendProgramTest::exchanges_data()
@@ -463,6 +467,19 @@ void SendProgramTest::commandLine_data()
     QTest::newRow("both a port and a device")
         << QStringList{"--port", "1", "--device", "/dev/ttyS0", "Q:1"} << 64 << QStringList()
         << QStringList{"--port and --device cannot be given together", usage};
+    QTest::newRow("--every shorter than a query can take")
+        << QStringList{"--every", "0.1", "Q:1"} << 64 << QStringList()
+        << QStringList{"--every takes seconds from 0.2 to 86400, not \"0.1\"", usage};
+    QTest::newRow("--every that is no number")
+        << QStringList{"--every", "1s", "Q:1"} << 64 << QStringList() << QStringList{"not \"1s\""};
+    QTest::newRow("--every over standard input") << QStringList{"--every", "1", "-"} << 64 << QStringList()
+                                                 << QStringList{"--every cannot repeat standard input"};
+    QTest::newRow("--count without --every") << QStringList{"--count", "3", "Q:1"} << 64 << QStringList()
+                                             << QStringList{"--count and --keep-going go with --every"};
+    QTest::newRow("--keep-going without --every") << QStringList{"--keep-going", "Q:1"} << 64 << QStringList()
+                                                  << QStringList{"--count and --keep-going go with --every"};
+    QTest::newRow("--count 0") << QStringList{"--every", "1", "--count", "0", "Q:1"} << 64 << QStringList()
+                               << QStringList{"--count takes a number from 1 up, not \"0\""};
 }
 
 void SendProgramTest::commandLine()
@@ -700,6 +717,62 @@ void SendProgramTest::speaksTheSystemsLanguage()
         QVERIFY2(done.out.contains(part.toUtf8()), done.said());
     for (const QString &part : err)
         QVERIFY2(done.err.contains(part.toUtf8()), done.said());
+}
+
+// Each round starts on its beat, whatever the rounds take: five rounds of a
+// query (0.1 s each) and a command every 0.3 s span 1.2 s from the first to
+// the last, not the 1.6 s of a loop that waits 0.3 s after each.
+void SendProgramTest::everyRepeatsOnASteadyBeat()
+{
+    SimulatedDevice device;
+    device.setResponder(answer);
+    const auto from = SimulatedDevice::Clock::now();
+    const Run done =
+        run({"--device", device.path(), "--every", "0.3", "--count", "5", "--transcript", "Q:T", "SET 1"});
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == 0, done.said());
+    QCOMPARE(done.out.count('\n'), 10);
+    QCOMPARE(done.out.count("Q:T ok"), 5);
+    QTRY_COMPARE(device.received(), QByteArray("Q:T\r\nSET 1\r\n").repeated(5));
+    // The device answers each query at once: its answers mark the rounds.
+    const std::vector<SimulatedDevice::Sent> answers = device.sentSince(from);
+    QCOMPARE(answers.size(), size_t(5));
+    const std::chrono::duration<double> span = answers.back().at - answers.front().at;
+    QVERIFY2(span > 1.15s && span < 1.45s, qPrintable(QString::number(span.count())));
+}
+
+void SendProgramTest::everyEndsAtAFailureUnlessToldToGoOn_data()
+{
+    QTest::addColumn<bool>("keepGoing");
+    QTest::newRow("a failure ends the rounds") << false;
+    QTest::newRow("--keep-going: each failure told, the rounds go on") << true;
+}
+
+void SendProgramTest::everyEndsAtAFailureUnlessToldToGoOn()
+{
+    QFETCH(bool, keepGoing);
+    QStringList arguments{"--device", "/dev/no-such-serial-port", "--every", "0.2", "--count", "3"};
+    if (keepGoing)
+        arguments << QStringLiteral("--keep-going");
+    const Run done = run(arguments << QStringLiteral("Q:1"));
+    QVERIFY2(done.how == QProcess::NormalExit && done.status == 66, done.said());
+    QCOMPARE(done.err.count("does not exist"), keepGoing ? 3 : 1);
+}
+
+// A signal between rounds, while the program waits for the next, ends it as
+// it would end a single run: by the signal, with no port left open or locked.
+void SendProgramTest::signalEndsTheRounds()
+{
+    SimulatedDevice device;
+    device.setResponder(answer);
+    QProcess program;
+    program.start(QStringLiteral(SENDPROGRAM), {"--device", device.path(), "--every", "60", "Q:1"});
+    QVERIFY(program.waitForStarted());
+    QTRY_COMPARE(program.bytesAvailable(), qint64(8));
+    QTRY_VERIFY(!lockFileOf(device.path()).exists);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(10'000));
+    QVERIFY(program.exitStatus() == QProcess::CrashExit && program.exitCode() == SIGTERM);
+    QCOMPARE(device.received(), QByteArray("Q:1\r\n"));
 }
 
 QTEST_GUILESS_MAIN(SendProgramTest)

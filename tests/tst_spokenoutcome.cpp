@@ -55,6 +55,8 @@ void SpokenOutcomeTest::outcome_data()
     QTest::newRow("reply without a line end") << query("OK") << QStringLiteral("OK");
     QTest::newRow("reply of two lines, a pause between")
         << query("POS 0\r\nHOME\r\n") << QStringLiteral("POS 0, HOME");
+    QTest::newRow("line breaks around codes, one pause each")
+        << query("\r\nA\x1b\r\nB\r\n") << QStringLiteral("A ESC, B");
     QTest::newRow("control codes by name")
         << query("\x1b[2J\x02OK\x03\x7f\r\n") << QStringLiteral("ESC [2J STX OK ETX DEL");
     QTest::newRow("a lone CR and a NUL by name")

@@ -209,7 +209,7 @@ void TranscriptWindowTest::replyMenu()
 
     const QStringList texts = chooseFromMenu(w.form, replyBoxCentre(w), choice);
 
-    QCOMPARE(texts, (QStringList{"Copy Reply", "Copy Reply as Hex", "Show Transcript"}));
+    QCOMPARE(texts, (QStringList{"Copy Reply", "Copy Reply as Hex", "Show Transcript", "Watch Query..."}));
     if (!clipboard.isEmpty())
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QCOMPARE(transcriptOf(w)->isVisible(), transcriptShown);
@@ -232,7 +232,7 @@ void TranscriptWindowTest::menuOnlyAtTheReplyBox()
     QVERIFY(chooseFromMenu(w.form, label, QString()).isEmpty());
     // Before any reply there is nothing to copy.
     const QStringList texts = chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
-    QCOMPARE(texts.size(), 3);
+    QCOMPARE(texts.size(), 4);
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));

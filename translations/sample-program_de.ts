@@ -50,6 +50,34 @@
         <translation>--visible und --transcript können nicht zusammen angegeben werden.</translation>
     </message>
     <message>
+        <source>Send the commands again every SECONDS (0.2 at least), on a steady beat: round N starts N x SECONDS after the first, and a round missed while the last one ran is skipped. Until a signal ends it, or --count rounds.</source>
+        <translation>Die Befehle alle SECONDS Sekunden (mindestens 0,2) erneut senden, in festem Takt: Runde N beginnt N x SECONDS nach der ersten, und eine Runde, die verpasst wurde, während die vorige lief, fällt aus. Bis ein Signal es beendet oder --count Runden gelaufen sind.</translation>
+    </message>
+    <message>
+        <source>With --every: N rounds, then end.</source>
+        <translation>Mit --every: N Runden, dann Ende.</translation>
+    </message>
+    <message>
+        <source>With --every: a failed exchange is told, and the rounds go on; the status is the first failure&apos;s.</source>
+        <translation>Mit --every: Ein gescheiterter Austausch wird gemeldet, und die Runden gehen weiter; der Status ist der des ersten Fehlers.</translation>
+    </message>
+    <message>
+        <source>--every takes seconds from 0.2 to 86400, not &quot;%1&quot;.</source>
+        <translation>--every erwartet Sekunden von 0.2 bis 86400, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>--every cannot repeat standard input (&quot;-&quot;).</source>
+        <translation>--every kann die Standardeingabe („-“) nicht wiederholen.</translation>
+    </message>
+    <message>
+        <source>--count and --keep-going go with --every.</source>
+        <translation>--count und --keep-going gehören zu --every.</translation>
+    </message>
+    <message>
+        <source>--count takes a number from 1 up, not &quot;%1&quot;.</source>
+        <translation>--count erwartet eine Zahl ab 1, nicht „%1“.</translation>
+    </message>
+    <message>
         <source>Sends each COMMAND to the device on a serial port, one exchange each, as the window sample-program does: the port is opened (%1), the command is written with CR LF, and the port is closed again. A command beginning with ?:, I: or Q: is a query: after 0.1 s its reply is written to standard output, byte for byte. A COMMAND &quot;-&quot; reads commands from standard input, one a line. A refused command or a failed exchange is told on standard error, and no later command is sent.</source>
         <translation>Sendet jeden Befehl (COMMAND) an das Gerät an einer seriellen Schnittstelle, einen Austausch je Befehl, wie es das Fenster sample-program tut: Die Schnittstelle wird geöffnet (%1), der Befehl wird mit CR LF geschrieben, und die Schnittstelle wird wieder geschlossen. Ein Befehl, der mit ?:, I: oder Q: beginnt, ist eine Abfrage: Nach 0,1 s wird ihre Antwort Byte für Byte auf die Standardausgabe geschrieben. Ein COMMAND „-“ liest Befehle von der Standardeingabe, einen je Zeile. Ein abgelehnter Befehl oder ein gescheiterter Austausch wird auf der Standardfehlerausgabe gemeldet, und kein weiterer Befehl wird gesendet.</translation>
     </message>
@@ -102,6 +130,36 @@
     <message>
         <source>%1 (demo)</source>
         <translation>%1 (Demo)</translation>
+    </message>
+    <message>
+        <source>Sample Program demo: both serial ports are simulated devices.
+Serial Port 1 (%1), a thermometer that settles:
+  I:          its name
+  Q:TEMP      the temperature (watch it: Ctrl+W)
+  Q:SET       the setpoint
+  SET n       set the setpoint (no reply is read)
+  ?:          this list, short
+Serial Port 2 (%2), a motor drive:
+  I:          its name
+  Q:POS       the position
+  MOVE n      move by n steps (no reply is read)
+  HOME        back to position 0 (no reply is read)
+  ?:          this list, short
+</source>
+        <translation>Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
+Schnittstelle 1 (%1), ein Thermometer, das sich einpendelt:
+  I:          sein Name
+  Q:TEMP      die Temperatur (beobachten: Strg+W)
+  Q:SET       der Sollwert
+  SET n       Sollwert setzen (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+Schnittstelle 2 (%2), ein Motorantrieb:
+  I:          sein Name
+  Q:POS       die Position
+  MOVE n      um n Schritte bewegen (keine Antwort wird gelesen)
+  HOME        zurück auf Position 0 (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+</translation>
     </message>
     <message>
         <source>Sample Program demo: both serial ports are simulated devices.
@@ -584,6 +642,22 @@ Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
         <translation>Antwort als &amp;Hex kopieren</translation>
     </message>
     <message>
+        <source>&amp;Watch Query...</source>
+        <translation>Abfrage &amp;beobachten...</translation>
+    </message>
+    <message>
+        <source>%1 is missing from %2</source>
+        <translation>%1 fehlt in %2</translation>
+    </message>
+    <message>
+        <source>The watch window could not be opened: %1.</source>
+        <translation>Das Beobachtungsfenster ließ sich nicht öffnen: %1.</translation>
+    </message>
+    <message>
+        <source>Serial Port %1 (%2)</source>
+        <translation>Schnittstelle %1 (%2)</translation>
+    </message>
+    <message>
         <source>Or choose another device for it: click &quot;%1&quot; once more while it is chosen, and it stands for %2.</source>
         <translation>Oder wählen Sie ein anderes Gerät dafür: Klicken Sie noch einmal auf „%1“, während sie gewählt ist, dann steht sie für %2.</translation>
     </message>
@@ -712,6 +786,161 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
         <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ nehmen sie alle.</translation>
+    </message>
+</context>
+<context>
+    <name>WatchPlot</name>
+    <message>
+        <source>%1 %2</source>
+        <comment>value and unit</comment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 at %2</source>
+        <comment>value at time</comment>
+        <translation>%1 um %2</translation>
+    </message>
+    <message>
+        <source>Pointer: %1</source>
+        <translation>Zeiger: %1</translation>
+    </message>
+    <message>
+        <source>Mark: %1; click another repeat to compare</source>
+        <translation>Marke: %1; klicken Sie zum Vergleich eine weitere Wiederholung an</translation>
+    </message>
+    <message>
+        <source>From %1 to %2: %3 s, %4</source>
+        <translation>Von %1 bis %2: %3 s, %4</translation>
+    </message>
+</context>
+<context>
+    <name>WatchRows</name>
+    <message>
+        <source>%1 %2</source>
+        <comment>value and unit</comment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Antwort</translation>
+    </message>
+</context>
+<context>
+    <name>WatchWindow</name>
+    <message>
+        <source>&amp;Hold view</source>
+        <translation>Ansicht &amp;anhalten</translation>
+    </message>
+    <message>
+        <source>&amp;Automatic scale</source>
+        <translation>A&amp;utomatische Skala</translation>
+    </message>
+    <message>
+        <source>Watch - Sample Program</source>
+        <translation>Beobachten - Sample Program</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Abstand</translation>
+    </message>
+    <message>
+        <source>Time span</source>
+        <translation>Zeitspanne</translation>
+    </message>
+    <message>
+        <source>Last minute</source>
+        <translation>Letzte Minute</translation>
+    </message>
+    <message>
+        <source>Last 5 minutes</source>
+        <translation>Letzte 5 Minuten</translation>
+    </message>
+    <message>
+        <source>Last 15 minutes</source>
+        <translation>Letzte 15 Minuten</translation>
+    </message>
+    <message>
+        <source>Last hour</source>
+        <translation>Letzte Stunde</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alles</translation>
+    </message>
+    <message>
+        <source>Scale from</source>
+        <translation>Skala von</translation>
+    </message>
+    <message>
+        <source>Scale to</source>
+        <translation>Skala bis</translation>
+    </message>
+    <message>
+        <source>Click two repeats in the plot to compare them.</source>
+        <translation>Klicken Sie zwei Wiederholungen im Diagramm an, um sie zu vergleichen.</translation>
+    </message>
+    <message>
+        <source>&amp;Save As...</source>
+        <translation>&amp;Speichern unter...</translation>
+    </message>
+    <message>
+        <source>&amp;Interval:</source>
+        <translation>Ab&amp;stand:</translation>
+    </message>
+    <message>
+        <source>S&amp;how:</source>
+        <translation>&amp;Zeigen:</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>Watching %1 on %2</source>
+        <translation>Beobachtet: %1 an %2</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>S&amp;toppen</translation>
+    </message>
+    <message>
+        <source>S&amp;tart</source>
+        <translation>S&amp;tarten</translation>
+    </message>
+    <message>
+        <source>Latest: %1 at %2</source>
+        <translation>Zuletzt: %1 um %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>The device has not answered since %1: %n repeats without an answer.</source>
+        <translation>
+            <numerusform>Das Gerät hat seit %1 nicht geantwortet: %n Wiederholung ohne Antwort.</numerusform>
+            <numerusform>Das Gerät hat seit %1 nicht geantwortet: %n Wiederholungen ohne Antwort.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save Watch</source>
+        <translation>Beobachtung speichern</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV-Dateien (*.csv);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The repeats could not be saved to %1: %2. They are still kept here; save them elsewhere.</source>
+        <translation>Die Wiederholungen konnten nicht unter %1 gespeichert werden: %2. Sie bleiben hier erhalten; speichern Sie sie an anderer Stelle.</translation>
     </message>
 </context>
 <context>

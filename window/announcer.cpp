@@ -18,6 +18,7 @@ Announcer::Announcer(QWidget *parent) : QWidget(parent)
     // Once per program, however many windows it opens.
     QAccessible::removeFactory(notificationAccessible);
     QAccessible::installFactory(notificationAccessible);
+    setObjectName(QStringLiteral("Announcer"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <optional>
@@ -88,9 +89,13 @@ bool SampleForm::eventFilter(QObject *watched, QEvent *event)
 void SampleForm::send()
 {
     // A query's pause keeps handling events; a send asked for then would
-    // disturb the open port, so it is refused.
+    // disturb the open port, so it is refused; during a watch's repeat it
+    // waits for the repeat to end.
     if (m_exchanging) {
-        emit refusedWhileExchanging();
+        if (m_repeating)
+            m_sendWaiting = true;
+        else
+            emit refusedWhileExchanging();
         return;
     }
     // The entry shows what it holds; what goes out are the characters it stands for.
@@ -100,6 +105,9 @@ void SampleForm::send()
     std::optional<PortError> failure;
     try {
         const QScopedValueRollback exchanging(m_exchanging, true);
+        // A watch's repeat due meanwhile waits for this send.
+        m_beat.setBusy(true);
+        const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
         SendComm(MMC2, portno, comm, data);
     } catch (const PortError &error) {
         failure = error;
@@ -122,10 +130,8 @@ void SampleForm::showOutcome(const ExchangeRecord &record, const QString &shown)
     RecievingData->setToolTip(told);
     RecievingData->setAccessibleDescription(told);
     RecievingData->setCutMark(record.cut());
-    // Heard as well as seen, with the focus left where it is; a failure is
-    // heard through its dialog.
-    if (record.failure.isEmpty())
-        m_announcer->announce(spokenOutcome(record));
+    // Heard as well as seen, with the focus left where it is.
+    m_announcer->announce(spokenOutcome(record));
 }
 
 void SampleForm::showFailure(const PortError &error)
@@ -148,5 +154,8 @@ void SampleForm::closeEvent(QCloseEvent *event)
 {
     // A running exchange finishes and closes its port before the program ends.
     m_closed = true;
+    stopWatch();
+    if (m_watch)
+        m_watch->window()->close();
     event->accept();
 }

@@ -18,6 +18,10 @@
 
 #include <algorithm>
 
+// XPM is C: each file is an array of its lines.
+#include "icons/sample-program-16.xpm"
+#include "icons/sample-program-32.xpm"
+
 namespace {
 
 template <typename Control>
@@ -65,9 +69,11 @@ void SampleForm::placeControls()
     setObjectName(QStringLiteral("SampleForm"));
     presentWindowsAsFrames();
     setWindowTitle(tr("Sample Program"));
+    // From the pixel art compiled in: read from a file, the icon would first
+    // have every image format plugin loaded, at start-up.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/sample-program-16.xpm"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icons/sample-program-32.xpm"), QSize(32, 32));
+    icon.addPixmap(QPixmap(sample_program_16));
+    icon.addPixmap(QPixmap(sample_program_32));
     setWindowIcon(icon);
     // The sizes below were drawn for an 8-point sans serif with Arial's metrics;
     // the controls inherit it, message boxes keep the desktop's font.

@@ -42,5 +42,6 @@ void SampleForm::RecievingData_ContextMenu(const QPoint &where)
     hex->setEnabled(!reply.isEmpty());
     menu.addSeparator();
     menu.addAction(findChild<QAction *>(QStringLiteral("ShowTranscript")));
+    menu.addAction(findChild<QAction *>(QStringLiteral("WatchQuery")));
     menu.exec(mapToGlobal(where));
 }

@@ -54,4 +54,5 @@ void SampleForm::connectHandlers()
     SendCommand->installEventFilter(this);
     connect(this, &SampleForm::refusedWhileExchanging, this, &QApplication::beep);
     setUpReplyMenu();
+    setUpWatch();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "beat.h"
 #include "serialport.h"
 #include "transcriptwindow.h"
+#include "watchview.h"
 
 #include <QWidget>
 
@@ -65,6 +67,14 @@ private:
     void setUpReplyMenu();
     void RecievingData_ContextMenu(const QPoint &where);
 
+    // The watch of a query (watching.cpp).
+    void setUpWatch();
+    bool loadWatch();
+    void openWatch();
+    void startWatch(std::chrono::milliseconds interval);
+    void stopWatch();
+    void repeat();
+
     QLabel *Label1;
     CommandEntry *SendingCommand;
     QPushButton *SendCommand;
@@ -79,9 +89,15 @@ private:
     Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
     std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
+    Beat m_beat;
+    std::unique_ptr<WatchView> m_watch; // a window of its own, from its module
+    QString m_watchCommand;
+    qint16 m_watchPort = 0;
 
     qint16 portno = 0;
-    bool m_exchanging = false; // a send is inside SendComm
-    bool m_closed = false;     // the operator closed the window meanwhile
-    bool m_framed = false;     // placed again, frame and all, once framed
+    bool m_exchanging = false;  // a send is inside SendComm
+    bool m_repeating = false;   // that exchange is a watch's repeat
+    bool m_sendWaiting = false; // the operator sent during a repeat
+    bool m_closed = false;      // the operator closed the window meanwhile
+    bool m_framed = false;      // placed again, frame and all, once framed
 };

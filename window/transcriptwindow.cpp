@@ -41,7 +41,6 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     // A long reply wraps, so that its timing after it is in sight.
     m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     new CodeTint(m_view->document(), m_view->palette());
 
     auto *copy = new QPushButton(tr("&Copy All"), this);
@@ -63,10 +62,14 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
+}
 
+void TranscriptWindow::setUpFixedFont()
+{
+    m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Wide enough for a short reply's line and its timing, within the screen.
     const QFontMetrics metrics(m_view->font());
-    const QMargins margins = layout->contentsMargins();
+    const QMargins margins = layout()->contentsMargins();
     const int chrome = margins.left() + margins.right() + 2 * m_view->frameWidth()
         + int(2 * m_view->document()->documentMargin()) + m_view->verticalScrollBar()->sizeHint().width();
     const QSize wanted(metrics.horizontalAdvance(QString(lineColumns, QLatin1Char('x'))) + chrome,
@@ -124,6 +127,12 @@ QString TranscriptWindow::topNote() const
 
 void TranscriptWindow::showNewest()
 {
+    // Loaded when first shown, not at the program's start: many a session
+    // never opens the transcript.
+    if (!m_fontSet) {
+        setUpFixedFont();
+        m_fontSet = true;
+    }
     show();
     raise();
     activateWindow();

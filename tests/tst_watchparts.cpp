@@ -1,0 +1,245 @@
+// The parts of a watch that need no window: the number a reply holds, the
+// steady beat, and the log of repeats with its CSV.
+#include "beat.h"
+#include "replyvalue.h"
+#include "watchlog.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+ExchangeRecord repeat(const QDateTime &at, const QByteArray &reply, const QString &failure = {})
+{
+    ExchangeRecord record;
+    record.started = at;
+    record.command = QStringLiteral("Q:TEMP");
+    record.query = true;
+    record.received = reply;
+    record.failure = failure;
+    return record;
+}
+
+// A CSV file as RFC 4180 has it: records of fields, quoted where need be.
+QList<QStringList> readCsv(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                field += text.at(++i);
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                field += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            fields << field;
+            records << fields;
+            fields.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+// The bytes a reply field was written from: each "<0D>" back to its byte.
+QByteArray bytesOf(const QString &field)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == QLatin1Char('<')) {
+            bytes += char(field.mid(i + 1, 2).toUInt(nullptr, 16));
+            i += 3;
+        } else {
+            bytes += char(field.at(i).toLatin1());
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+class WatchParts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replyValueFindsTheFirstNumber_data();
+    void replyValueFindsTheFirstNumber();
+    void beatKeepsToItsSlots();
+    void beatHoldsADueRepeatWhileBusyAndSkipsTheMissed();
+    void beatStopsAtOnce();
+    void logKeepsTheNewestAndCountsTheUnanswered();
+    void csvReadsBackAsWritten();
+};
+
+void WatchParts::replyValueFindsTheFirstNumber_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("unit");
+
+    QTest::newRow("decimals and unit") << "23.4 C\r\n" << true << 23.4 << "C";
+    QTest::newRow("sign and exponent after '='") << "POS=-1.5E-3\r\n" << true << -1.5e-3 << "";
+    QTest::newRow("unit joined to the number") << "12.5mm/s" << true << 12.5 << "mm/s";
+    QTest::newRow("plus sign") << "+7 V" << true << 7.0 << "V";
+    QTest::newRow("hyphen in a name is no sign") << "THERMO-1 v1.0" << true << 1.0 << "v1.0";
+    QTest::newRow("leading point") << "T .5 K" << true << 0.5 << "K";
+    QTest::newRow("Latin-1 unit") << QString::fromLatin1("21 \xB0"
+                                                         "C")
+                                  << true << 21.0
+                                  << QString::fromLatin1("\xB0"
+                                                         "C");
+    QTest::newRow("a comma is no decimal point") << "3,5 bar" << true << 3.0 << "";
+    QTest::newRow("second number ignored") << "CH2 4.5 A" << true << 2.0 << "";
+    QTest::newRow("exponent without digits is a unit") << "1E" << true << 1.0 << "E";
+    QTest::newRow("no number") << "ERR unknown query\r\n" << false << 0.0 << "";
+    QTest::newRow("empty") << "" << false << 0.0 << "";
+}
+
+void WatchParts::replyValueFindsTheFirstNumber()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, found);
+    QFETCH(double, value);
+    QFETCH(QString, unit);
+    const std::optional<ReplyValue> read = replyValue(reply);
+    QCOMPARE(read.has_value(), found);
+    if (!found)
+        return;
+    QCOMPARE(read->value, value);
+    QCOMPARE(read->unit, unit);
+}
+
+// Each repeat starts in its own slot, at or after start + n x interval and
+// before the next, one after another with none left out.
+void WatchParts::beatKeepsToItsSlots()
+{
+    Beat beat;
+    QList<qint64> repeats;
+    bool inSlot = true;
+    connect(&beat, &Beat::due, this, [&](qint64 n, Beat::Clock::duration late) {
+        const auto now = Beat::Clock::now();
+        inSlot = inSlot && late >= 0ns && now >= beat.dueAt(n) && now < beat.dueAt(n + 1);
+        repeats << n;
+    });
+    beat.start(100ms);
+    QTRY_COMPARE_WITH_TIMEOUT(repeats.size(), 6, 5000);
+    QCOMPARE(repeats, (QList<qint64>{0, 1, 2, 3, 4, 5}));
+    QVERIFY(inSlot);
+}
+
+// The operator's send holds the beat over several slots: the latest due
+// repeat runs when it is done, once, and the next keeps its place.
+void WatchParts::beatHoldsADueRepeatWhileBusyAndSkipsTheMissed()
+{
+    Beat beat;
+    QSignalSpy due(&beat, &Beat::due);
+    beat.setBusy(true);
+    beat.start(100ms);
+    QTRY_VERIFY_WITH_TIMEOUT(Beat::Clock::now() > beat.dueAt(3) + 20ms, 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(due.size(), 0);
+    const auto freed = Beat::Clock::now();
+    beat.setBusy(false);
+    QVERIFY(due.wait(5000));
+    QCOMPARE(due.takeFirst().at(0).toLongLong(), 3);
+    if (Beat::Clock::now() >= beat.dueAt(4) || freed >= beat.dueAt(4))
+        QSKIP("the machine was too slow to tell a held repeat from the next");
+    QVERIFY(due.wait(5000));
+    QCOMPARE(due.takeFirst().at(0).toLongLong(), 4);
+    QVERIFY(Beat::Clock::now() >= beat.dueAt(4));
+}
+
+void WatchParts::beatStopsAtOnce()
+{
+    Beat beat;
+    QSignalSpy due(&beat, &Beat::due);
+    beat.start(50ms);
+    QVERIFY(due.wait(5000));
+    beat.setBusy(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Beat::Clock::now() > beat.dueAt(1) + 10ms, 5000);
+    beat.stop();
+    beat.setBusy(false); // the repeat held back is dropped with the watch
+    QTRY_VERIFY_WITH_TIMEOUT(Beat::Clock::now() > beat.dueAt(3), 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(due.size(), 1);
+    QVERIFY(!beat.running());
+}
+
+void WatchParts::logKeepsTheNewestAndCountsTheUnanswered()
+{
+    WatchLog log(3);
+    const QDateTime start = QDateTime::currentDateTime();
+    log.add(repeat(start, "20.0 C\r\n"));
+    log.add(repeat(start.addSecs(1), ""));
+    QCOMPARE(log.unanswered(), 1);
+    log.add(repeat(start.addSecs(2), "", QStringLiteral("The device went away.")));
+    QCOMPARE(log.unanswered(), 2);
+    const WatchRow &noNumber = log.add(repeat(start.addSecs(3), "ERR busy\r\n"));
+    QVERIFY(!noNumber.value);
+    QCOMPARE(log.unanswered(), 0); // an answer, if one without a number
+    QCOMPARE(log.rows().size(), size_t(3));
+    QCOMPARE(log.rows().front().time, start.addSecs(1));
+    QVERIFY(!log.rows()[1].value); // a failure is a gap
+}
+
+// What a spreadsheet reads back is what the repeats were: the time to the
+// millisecond, the value to its last digit, the reply byte for byte (commas,
+// quotes and line ends included), and the failure.
+void WatchParts::csvReadsBackAsWritten()
+{
+    WatchLog log;
+    static constexpr char oddBytes[] = "0.1000000000000000055511151231257827 V<\x00\xFF";
+    const QDateTime start = QDateTime(QDate(2026, 12, 25), QTime(21, 3, 5, 123));
+    const QList<ExchangeRecord> repeats{
+        repeat(start, "23.4 C\r\n"),
+        repeat(start.addMSecs(1001), "POS=-1.5E-3,\"ok\"\r\n"),
+        repeat(start.addMSecs(2002), QByteArray(oddBytes, sizeof oddBytes - 1)),
+        repeat(start.addMSecs(3003), "", QStringLiteral("Serial port 1 (/dev/ttyS0) went away, \"gone\".")),
+    };
+    for (const ExchangeRecord &record : repeats)
+        log.add(record);
+
+    const QList<QStringList> read = readCsv(log.csv());
+    QCOMPARE(read.size(), repeats.size() + 1);
+    QCOMPARE(read.first(), (QStringList{"time", "value", "unit", "reply", "failure"}));
+    for (qsizetype i = 0; i < repeats.size(); ++i) {
+        const QStringList &fields = read.at(i + 1);
+        QCOMPARE(fields.size(), 5);
+        const WatchRow &row = log.rows()[size_t(i)];
+        QCOMPARE(QDateTime::fromString(fields.at(0), Qt::ISODateWithMs), row.time);
+        QVERIFY2(fields.at(0).contains(QRegularExpression(QStringLiteral(R"(\.\d{3}([+-]\d\d:\d\d|Z)$)"))),
+                 qPrintable(fields.at(0)));
+        if (row.value) {
+            bool ok = false;
+            QCOMPARE(fields.at(1).toDouble(&ok), *row.value);
+            QVERIFY(ok);
+        } else {
+            QCOMPARE(fields.at(1), QString());
+        }
+        QCOMPARE(fields.at(2), row.unit);
+        QCOMPARE(bytesOf(fields.at(3)), repeats.at(i).received);
+        QCOMPARE(fields.at(4), repeats.at(i).failure);
+    }
+}
+
+QTEST_GUILESS_MAIN(WatchParts)
+#include "tst_watchparts.moc"

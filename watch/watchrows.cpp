@@ -1,0 +1,95 @@
+#include "watchrows.h"
+
+#include "visibletext.h"
+
+#include <QLocale>
+
+namespace {
+
+// As the reply box shows it, without the break of a last CR LF, which would
+// only make the row taller.
+QString shownReply(const QByteArray &reply)
+{
+    QString shown = visibletext::reply(QString::fromLatin1(reply));
+    if (reply.endsWith("\r\n"))
+        shown.chop(1);
+    return shown;
+}
+
+} // namespace
+
+const WatchRow &WatchRows::add(const ExchangeRecord &record,
+                               const std::function<void(const WatchRow &)> &dropping)
+{
+    if (m_log.full()) {
+        dropping(m_log.rows().front());
+        beginRemoveRows({}, 0, 0);
+        m_log.dropOldest();
+        endRemoveRows();
+    }
+    const int row = int(m_log.rows().size());
+    beginInsertRows({}, row, row);
+    const WatchRow &added = m_log.add(record);
+    endInsertRows();
+    return added;
+}
+
+void WatchRows::clear()
+{
+    beginResetModel();
+    m_log.clear();
+    endResetModel();
+}
+
+int WatchRows::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_log.rows().size());
+}
+
+int WatchRows::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : Columns;
+}
+
+QString WatchRows::valueText(const WatchRow &row)
+{
+    if (!row.value)
+        return {};
+    const QString number = QLocale().toString(*row.value, 'g', QLocale::FloatingPointShortest);
+    return row.unit.isEmpty() ? number : tr("%1 %2", "value and unit").arg(number, row.unit);
+}
+
+QVariant WatchRows::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const WatchRow &row = m_log.rows()[size_t(index.row())];
+    switch (index.column()) {
+    case Time:
+        return row.time.toString(QStringLiteral("HH:mm:ss.zzz"));
+    case Value:
+        return valueText(row);
+    case Reply:
+        if (!row.failure.isEmpty())
+            return row.failure;
+        return shownReply(row.reply);
+    default:
+        return {};
+    }
+}
+
+QVariant WatchRows::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case Time:
+        return tr("Time");
+    case Value:
+        return tr("Value");
+    case Reply:
+        return tr("Reply");
+    default:
+        return {};
+    }
+}
