@@ -36,7 +36,7 @@ case "${1:-}" in
     ;;
   bench)
     benchmark=ON
-    packages+=(pkg-config libxcb1-dev xvfb xauth)
+    packages+=(xvfb xauth)
     ;;
   deb) packages+=(dpkg-dev) ;;
 esac

@@ -28,7 +28,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TEXTS = {
     "en": {
         "env": {},
-        "title": "Sample Program (demo)",
+        "title": "Sample Program (simulated devices)",
+        "transcript": "Transcript - Sample Program",
         "frame": "frame",
         "notification": "notification",
         "entry": "Command:",
@@ -40,7 +41,8 @@ TEXTS = {
     },
     "de": {
         "env": {"LANG": "de_DE.UTF-8", "LANGUAGE": "de"},
-        "title": "Sample Program (Demo)",
+        "title": "Sample Program (simulierte Geräte)",
+        "transcript": "Protokoll - Sample Program",
         "frame": "Rahmen",
         "notification": "Benachrichtigung",
         "entry": "Befehl:",
@@ -52,7 +54,8 @@ TEXTS = {
     },
 }
 
-# The steps, in order: a name, the keys (a "type:" entry types its text), and
+# The steps, in order: a name, the keys (a "type:" entry types its text;
+# "focus" gives the program's window the focus, as a window manager does), and
 # the start of what Orca must say after them.
 STEPS = [
     ("the window, announced as a frame", [], "{title} {frame}."),
@@ -65,7 +68,10 @@ STEPS = [
     ("Shift+Tab back to the entry", ["shift+Tab"], "{entry}"),
     ("I: on port 1: its reply", ["Return"], "{notification} THERMO-1 v1.0."),
     ("a command: that it was sent", ["ctrl+a", "type:HOME", "Return"], "{notification} {sent}."),
-    ("a refusal: its dialog", ["ctrl+a", "type:A€", "Return"], "{refused}"),
+    ("a refusal: its dialog", ["ctrl+a", "type:A", "type:€", "Return"], "{refused}"),
+    # With no window manager the closed dialog hands the focus back to nobody.
+    ("the dialog closed: the window again", ["Return", "focus"], "{title} {frame}."),
+    ("Ctrl+T: the transcript, announced as a frame", ["ctrl+t"], "{transcript} {frame}."),
 ]
 
 # Generous: a loaded two-core machine may take long to start Orca and the window.
@@ -117,10 +123,24 @@ class Speech:
              f"{self.said[since:]!r}")
 
 
-def press(keys):
+def visible_windows(pid):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                          capture_output=True, text=True, timeout=30).stdout.split()
+
+
+def press(keys, pid, window):
     for key in keys:
-        if key.startswith("type:"):
-            command = ["xdotool", "type", "--delay", "30", key[len("type:"):]]
+        if key == "focus":
+            # Once any dialog is gone.
+            until("the program's window alone", lambda: visible_windows(pid) == [window], DEADLINE)
+            command = ["xdotool", "windowfocus", "--sync", window]
+        elif key.startswith("type:"):
+            # A character the keyboard map lacks is typed through a key that
+            # xdotool maps to it for the while: slowly, so that the program
+            # reads the key before the map is restored.
+            text = key[len("type:"):]
+            delay = "30" if text.isascii() else "300"
+            command = ["xdotool", "type", "--delay", delay, text]
         else:
             command = ["xdotool", "key", key]
         subprocess.run(command, check=True, timeout=30)
@@ -202,10 +222,10 @@ def main():
         if not window:
             fail("xdotool found no window")
         since = len(speech.said)
-        subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], check=True, timeout=30)
+        press(["focus"], program.pid, window[0])
 
         for step, keys, said in STEPS:
-            press(keys)
+            press(keys, program.pid, window[0])
             since = speech.wait_for(step, said.format(**texts), since)
             if program.poll() is not None:
                 fail(f"{step}: the program ended with status {program.returncode}")
