@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <sysexits.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -35,25 +36,45 @@ int answer(const QString &text, const ClosedStreams &closed)
     return EX_IOERR;
 }
 
-// Whether there is a display to open the window on: a session's X server or
-// Wayland compositor, or a platform plugin named on the command line or in the
+// The display to open the window on: a session's X server or Wayland
+// compositor, or a platform plugin named on the command line or in the
 // environment. Without one Qt would abort the process.
-bool hasDisplay(int argc, char *argv[])
+struct DisplayCheck
 {
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    for (int i = 1; i < argc; ++i) {
+    bool found = false;
+    QString unreachable; // the X display named, when no server answers there
+    // Held until Qt has connected: an X server that loses its last client
+    // resets, and refuses connections meanwhile.
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> asked{nullptr, xcb_disconnect};
+};
+
+DisplayCheck findDisplay(int argc, char *argv[])
+{
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray x = qgetenv("DISPLAY");
+    for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
-            return true;
+            platform = argv[i + 1];
     }
-    return false;
+    if (!platform.isEmpty() ? !platform.startsWith("xcb") : !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {true, {}};
+    if (x.isEmpty())
+        return {};
+    // Qt's X11 plugin aborts the process where no server answers (a DISPLAY
+    // left over from ssh or sudo), so the program asks first.
+    DisplayCheck check;
+    check.asked.reset(xcb_connect(x.constData(), nullptr));
+    check.found = xcb_connection_has_error(check.asked.get()) == 0;
+    if (!check.found)
+        check.unreachable = QString::fromLocal8Bit(x);
+    return check;
 }
 
 // Answers --help and --version, refuses what is not an option of the program
 // and a start without a display; the status to end with, or none to open the
 // window.
-std::optional<int> answerCommandLine(QCoreApplication &app, bool display, const ClosedStreams &closed)
+std::optional<int> answerCommandLine(QCoreApplication &app, const DisplayCheck &display,
+                                     const ClosedStreams &closed)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
@@ -84,7 +105,15 @@ std::optional<int> answerCommandLine(QCoreApplication &app, bool display, const 
         return answer(parser.helpText(), closed);
     if (parser.isSet(version))
         return answer(QStringLiteral("%1 %2\n").arg(name, QCoreApplication::applicationVersion()), closed);
-    if (!display) {
+    if (!display.unreachable.isEmpty()) {
+        print(stderr,
+              QCoreApplication::translate("main",
+                                          "%1: the display %2 cannot be reached: no X server answers "
+                                          "there, or it refused this program.\n")
+                  .arg(name, display.unreachable));
+        return 1;
+    }
+    if (!display.found) {
         print(stderr,
               QCoreApplication::translate("main",
                                           "%1: no display to open the window on: "
@@ -105,9 +134,11 @@ int main(int argc, char *argv[])
     // --help and --version need no display: without one, a plain application
     // answers them. QApplication takes Qt's own options (-platform, ...) out of
     // the arguments before they are read.
-    const bool display = hasDisplay(argc, argv);
-    const std::unique_ptr<QCoreApplication> app =
-        display ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    DisplayCheck display = findDisplay(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = display.found
+        ? std::make_unique<QApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
+    display.asked.reset();
     QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
     const Translators translators(*app);

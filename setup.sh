@@ -31,11 +31,12 @@ case "${1:-}" in
       qemu-system-x86 qemu-utils e2fsprogs
       openbox x11-utils clang libclang-rt-14-dev xdotool
       qt6-translations-l10n locales libc-l10n
+      orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     )
     ;;
   bench)
     benchmark=ON
-    packages+=(pkg-config libxcb1-dev xvfb xauth)
+    packages+=(xvfb xauth)
     ;;
   deb) packages+=(dpkg-dev) ;;
 esac

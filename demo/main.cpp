@@ -7,7 +7,9 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -32,9 +34,15 @@ SimulatedDevice::Responder motorDrive()
         if (line.startsWith("MOVE ")) {
             bool ok = false;
             const int steps = line.mid(5).toInt(&ok);
-            if (ok)
-                position += steps;
-            return answer(ok ? "OK" : "ERR bad number");
+            if (!ok)
+                return answer("ERR bad number");
+            // A move past either end of the position's range is refused, and
+            // the drive stays where it is.
+            const qint64 to = qint64(position) + steps;
+            if (to > std::numeric_limits<int>::max() || to < std::numeric_limits<int>::min())
+                return answer("ERR out of range");
+            position = int(to);
+            return answer("OK");
         }
         if (line == "HOME") {
             position = 0;
@@ -69,7 +77,7 @@ int main(int argc, char *argv[])
                                     "Serial Port 2 (%2), a motor drive:\n"
                                     "  I:          its name\n"
                                     "  Q:POS       the position\n"
-                                    "  MOVE n      move by n steps (no reply is read)\n"
+                                    "  MOVE n      move by n steps, within a 32-bit position (no reply is read)\n"
                                     "  HOME        back to position 0 (no reply is read)\n"
                                     "  ?:          this list, short\n");
     std::fputs(intro.arg(port1.path(), port2.path()).toUtf8().constData(), stdout);
@@ -78,8 +86,8 @@ int main(int argc, char *argv[])
     SampleForm form([&](qint16 number) {
         return number == 1 ? port1.path() : number == 2 ? port2.path() : QString();
     });
-    // Short, so that the title bar shows it whole.
-    form.setWindowTitle(QCoreApplication::translate("Demo", "%1 (demo)").arg(form.windowTitle()));
+    form.setWindowTitle(
+        QCoreApplication::translate("Demo", "%1 (simulated devices)").arg(form.windowTitle()));
     form.show();
     return app.exec();
 }

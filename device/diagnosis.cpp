@@ -80,6 +80,7 @@ private:
     PortError inUse(const QString &reason, bool advisoryLock) const;
     // Open in exclusive mode: a Qt program names itself in its lock file.
     PortError heldOpen(const QString &reason) const;
+    PortError leftExclusive(const QString &reason) const;
     PortError lockFile(const QString &reason) const;
     PortError usedBy(const LockFile &lock, const QString &reason) const;
 
@@ -295,7 +296,26 @@ PortError Diagnosis::heldOpen(const QString &reason) const
     const LockFile lock = lockFileOf(m_target);
     if (lock.understood && lock.holderAlive)
         return usedBy(lock, reason);
+    // A pseudo-terminal keeps the exclusive mode of a program killed while it
+    // had it open (SIGKILL) for as long as its other end is open: to any user
+    // but root it is then held by nobody.
+    if (native::openersOf(m_target).isEmpty() && native::isPseudoTerminal(m_target))
+        return leftExclusive(reason);
     return inUse(reason, false);
+}
+
+PortError Diagnosis::leftExclusive(const QString &reason) const
+{
+    const QList<native::Process> masters = native::pseudoTerminalMastersOf(m_target);
+    const QString restart = masters.isEmpty()
+        ? tr("restart the program at its other end, which provides it")
+        : tr("restart the program at its other end, %1, which provides it").arg(named(masters));
+    return fail(Kind::InUse, reason,
+                tr("No program this user may look into has %1 open, yet the system refuses to open "
+                   "it: the pseudo-terminal is in exclusive mode, most likely left so by a program "
+                   "that had it open and was killed. It stays so for as long as its other end is "
+                   "open: %2, then send again.")
+                    .arg(m_target, restart));
 }
 
 PortError Diagnosis::lockFile(const QString &reason) const

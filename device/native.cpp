@@ -173,6 +173,59 @@ QList<Process> openersOf(const QString &path)
     return openers;
 }
 
+namespace {
+
+// Unix 98 pseudo-terminals: majors 136 to 143, 256 minors each.
+constexpr unsigned ptyFirstMajor = 136;
+constexpr unsigned ptyLastMajor = 143;
+
+std::optional<unsigned> ptyIndex(const QString &path)
+{
+    struct stat node
+    {
+    };
+    if (::stat(encoded(path).constData(), &node) == -1 || !S_ISCHR(node.st_mode)
+        || major(node.st_rdev) < ptyFirstMajor || major(node.st_rdev) > ptyLastMajor)
+        return std::nullopt;
+    return (major(node.st_rdev) - ptyFirstMajor) * 256 + minor(node.st_rdev);
+}
+
+} // namespace
+
+bool isPseudoTerminal(const QString &path)
+{
+    return ptyIndex(path).has_value();
+}
+
+QList<Process> pseudoTerminalMastersOf(const QString &path)
+{
+    const std::optional<unsigned> index = ptyIndex(path);
+    if (!index)
+        return {};
+    // A master is a descriptor of ptmx; the kernel tells its pseudo-terminal's
+    // number in the descriptor's fdinfo.
+    const QByteArray entry = "tty-index:\t" + QByteArray::number(*index) + '\n';
+    QList<Process> masters;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &process : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = process.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QDir fds(proc.filePath(process + QStringLiteral("/fd")));
+        for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFileInfo(QFile::symLinkTarget(fds.filePath(fd))).fileName() != QLatin1String("ptmx"))
+                continue;
+            QFile info(proc.filePath(QStringLiteral("%1/fdinfo/%2").arg(process, fd)));
+            if (info.open(QIODevice::ReadOnly) && info.readAll().contains(entry)) {
+                masters << Process{pid, processName(pid)};
+                break;
+            }
+        }
+    }
+    return masters;
+}
+
 QList<Process> advisoryLockersOf(const QString &path)
 {
     struct stat node

@@ -74,6 +74,13 @@ bool isRunning(qint64 pid);
 // The processes that hold `path` open, among those this user may look into.
 QList<Process> openersOf(const QString &path);
 
+// Whether `path` is the far end of a pseudo-terminal (a /dev/pts/N).
+bool isPseudoTerminal(const QString &path);
+
+// The processes that hold the other end (the master) of the pseudo-terminal at
+// `path`, among those this user may look into.
+QList<Process> pseudoTerminalMastersOf(const QString &path);
+
 // The processes holding an advisory lock (flock) on the device at `path`.
 QList<Process> advisoryLockersOf(const QString &path);
 

@@ -62,11 +62,6 @@ QString SerialPort::describePort(qint16 portNumber) const
     return ::describePort(now, m_ports());
 }
 
-std::optional<PortDevice> SerialPort::goneAlias(qint16 portNumber) const
-{
-    return keptOver(portNumber, resolveDevice(m_naming(portNumber)));
-}
-
 void SerialPort::choosePortAnew(qint16 portNumber)
 {
     m_aliasAtLastExchange.erase(portNumber);

@@ -41,11 +41,9 @@ public:
     PortError refused(const CommandRefusal &refusal) const;
 
     // A port that went by an alias at its last exchange stands for that alias
-    // while it is gone, never for what the naming falls back to: the alias,
-    // and the device it led to then, if it is gone now.
-    std::optional<PortDevice> goneAlias(qint16 portNumber) const;
-    // The operator chose anew what `portNumber` stands for: whatever the
-    // naming gives from now on.
+    // while it is gone, never for what the naming falls back to, until the
+    // operator chooses anew what `portNumber` stands for: whatever the naming
+    // gives from then on.
     void choosePortAnew(qint16 portNumber);
     // How the operator of this program chooses a port's device anew, told
     // where a port's alias is gone: (port number, what the naming gives now).

@@ -13,8 +13,11 @@ int hexValue(char16_t c)
 {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
+    // Either case: a code typed by hand is as often "⟨1b⟩" as "⟨1B⟩".
     if (c >= u'A' && c <= u'F')
         return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
     return -1;
 }
 
@@ -54,8 +57,16 @@ QString command(const QString &text)
 {
     QString shown;
     shown.reserve(text.size());
-    for (const QChar c : text)
-        shown += isHidden(c.unicode()) ? code(c.unicode()) : QString(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        // A code comes in as it will be shown, in upper case.
+        if (const int coded = codeAt(text, i); coded >= 0) {
+            shown += code(char16_t(coded));
+            i += codeLength - 1;
+        } else {
+            shown += isHidden(c) ? code(c) : QString(QChar(c));
+        }
+    }
     return shown;
 }
 

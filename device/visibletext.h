@@ -20,7 +20,7 @@ constexpr qsizetype codeLength = 4;
 bool isCodeAt(const QString &shown, qsizetype at);
 
 // A command as the entry holds it: every hidden character by its code, CR and
-// LF included, on one line.
+// LF included, on one line; a code given in lower case ("⟨1b⟩") in upper case.
 QString command(const QString &text);
 // The characters a command held in the entry stands for: each code back to its
 // character. Text that only looks like a code (a broken one, or one of a

@@ -39,7 +39,7 @@ SimulatedDevice::Responder thermometer(double start, std::chrono::milliseconds s
         if (line.startsWith("SET ")) {
             bool ok = false;
             const double setpoint = line.mid(4).toDouble(&ok);
-            if (!ok)
+            if (!ok || !std::isfinite(setpoint))
                 return answer("ERR bad number");
             state = State{temperature(), setpoint};
             return answer("OK");

@@ -122,8 +122,9 @@ struct ShownDialog
 };
 
 // Runs `action`, closing every modal dialog it opens as soon as it shows and
-// keeping what each said. Nothing is checked while a dialog is open, so a wrong
-// dialog fails the test at once instead of staying open until the watchdog.
+// keeping what each said; a dialog opened without a loop of its own is waited
+// for once `action` has returned. Nothing is checked while a dialog is open, so
+// a wrong dialog fails the test at once instead of staying open until the watchdog.
 inline std::vector<ShownDialog> dialogsClosedDuring(const std::function<void()> &action)
 {
     std::vector<ShownDialog> shown;
@@ -140,6 +141,8 @@ inline std::vector<ShownDialog> dialogsClosedDuring(const std::function<void()> 
     });
     closer.start(10);
     action();
+    if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000))
+        shown.push_back({QStringLiteral("(a dialog that would not close)")});
     return shown;
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs a window test under openbox, a real window manager that frames the
-# window, on the X server xvfb-run started: openbox first, the test once it
+# window, on the X server the test was given: openbox first, the test once it
 # manages the screen, then openbox ends with the test.
 #   openbox_window.sh TEST [ARGS...]
 set -u

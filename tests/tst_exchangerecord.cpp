@@ -77,7 +77,9 @@ void ExchangeRecordTest::queryIsTimedFromTheWrite()
     QCOMPARE(record.received, QByteArray("12.5\r\n"));
     QVERIFY(record.query);
     QVERIFY(record.firstArrival && record.lastArrival && record.read);
-    QVERIFY2(*record.firstArrival >= 20ms, qPrintable(QString::number(record.firstArrival->count())));
+    // Less a little: the write is timed once it returns, and a busy machine may
+    // run the device's thread before that.
+    QVERIFY2(*record.firstArrival >= 15ms, qPrintable(QString::number(record.firstArrival->count())));
     QVERIFY(*record.firstArrival < *record.lastArrival);
     QVERIFY(*record.lastArrival <= *record.read);
     QVERIFY(*record.read >= 100ms);

@@ -120,6 +120,8 @@ private slots:
     void portHeldByAnotherProgram_data();
     void portHeldByAnotherProgram();
     void portIsLockedDuringTheExchange();
+    void pseudoTerminalLeftExclusive_data();
+    void pseudoTerminalLeftExclusive();
     void lockFileInTheWay_data();
     void lockFileInTheWay();
     void unsendableCommandIsRefusedBeforeTheOpen_data();
@@ -455,6 +457,64 @@ void PortFailuresTest::portIsLockedDuringTheExchange()
     QVERIFY2(refused, "the other program did not try during the exchange");
     QVERIFY2(*refused == EWOULDBLOCK,
              qPrintable(*refused ? qt_error_string(*refused) : QStringLiteral("the lock was free")));
+}
+
+void PortFailuresTest::pseudoTerminalLeftExclusive_data()
+{
+    // Who holds the pseudo-terminal's other end: root, whose processes the user
+    // may not look into, or the user itself, whose program is then named.
+    QTest::addColumn<bool>("ownMaster");
+    QTest::newRow("its other end held by another user") << false;
+    QTest::newRow("its other end held by the user, who is told which program that is") << true;
+}
+
+// A program killed with the port open leaves a pseudo-terminal in exclusive
+// mode: every later open by a user but root fails with EBUSY, though nothing
+// has it open. The operator is told so, and what clears it.
+void PortFailuresTest::pseudoTerminalLeftExclusive()
+{
+    QFETCH(bool, ownMaster);
+    const Nobody nobody;
+    if (!nobody.whyNot().isEmpty())
+        QSKIP(qPrintable(nobody.whyNot()));
+    std::optional<SimulatedDevice> device;
+    QProcess master; // the user's own program at the other end: it says the far end's path
+    QString path;
+    if (ownMaster) {
+        master.start(
+            nobody.command({}).first(),
+            nobody.command({}).mid(1)
+                + QStringList{QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                              QStringLiteral("import os, sys, tty; m, s = os.openpty(); tty.setraw(s); "
+                                             "print(os.ttyname(s), flush=True); os.close(s); "
+                                             "sys.stdin.read()")});
+        QVERIFY(master.waitForReadyRead(5000));
+        path = QString::fromLocal8Bit(master.readLine()).trimmed();
+    } else {
+        device.emplace();
+        path = device->path();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    }
+    const auto endMaster = qScopeGuard([&master] {
+        master.closeWriteChannel();
+        master.waitForFinished(5000);
+    });
+    {
+        PortHolder killed(path, QStringLiteral("exclusive"));
+        QVERIFY2(killed.holding(), killed.said().constData());
+        killed.process.kill();
+        QVERIFY(killed.process.waitForFinished(5000));
+    }
+
+    const QString outcome = nobody.send(path);
+
+    QVERIFY2(outcome.startsWith(failed(Kind::InUse)), qPrintable(outcome));
+    QVERIFY2(outcome.contains(QStringLiteral("the pseudo-terminal is in exclusive mode, most likely left so "
+                                             "by a program that had it open and was killed")),
+             qPrintable(outcome));
+    QVERIFY2(outcome.contains(QStringLiteral("restart the program at its other end")), qPrintable(outcome));
+    QVERIFY2(!outcome.contains(QStringLiteral("Another program")), qPrintable(outcome));
+    QCOMPARE(outcome.contains(QStringLiteral("python3 (process %1)").arg(master.processId())), ownMaster);
 }
 
 void PortFailuresTest::lockFileInTheWay_data()

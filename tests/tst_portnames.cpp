@@ -456,18 +456,25 @@ void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
         QApplication::sendEvent(button, &help);
         return button->toolTip();
     };
-    const auto described = [](QRadioButton *button) {
+    // Said on every visit, briefly; the rest when asked.
+    const auto accessibleText = [](QRadioButton *button, QAccessible::Text text) {
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
-        return accessible ? accessible->text(QAccessible::Description) : QStringLiteral("(no interface)");
+        return accessible ? accessible->text(text) : QStringLiteral("(no interface)");
     };
+    const auto described = [&](QRadioButton *button) {
+        return accessibleText(button, QAccessible::Description);
+    };
+    const auto helped = [&](QRadioButton *button) { return accessibleText(button, QAccessible::Help); };
 
     const auto nothingAt = [&scratch](const char *name) {
         const QString path = scratch.path(QLatin1String(name));
         return QStringLiteral("%1\nNothing is there now: %1 does not exist.").arg(path);
     };
     // A screen reader's first look, before any focus or tool tip.
-    QCOMPARE(described(com1), nothingAt("ttyS0"));
-    QCOMPARE(described(com2), nothingAt("ttyS1"));
+    QCOMPARE(described(com1), scratch.path(QStringLiteral("ttyS0")));
+    QCOMPARE(described(com2), scratch.path(QStringLiteral("ttyS1")));
+    QCOMPARE(helped(com1), nothingAt("ttyS0"));
+    QCOMPARE(helped(com2), nothingAt("ttyS1"));
     QCOMPARE(ask(com1), nothingAt("ttyS0"));
     QCOMPARE(ask(com2), nothingAt("ttyS1"));
 
@@ -477,7 +484,8 @@ void PortNamesTest::buttonsSayWhatTheirPortIsWhenAsked()
     const QString adapter =
         QStringLiteral("%1 \u2192 %2\nThe system lists no serial port there now.")
             .arg(scratch.path(QStringLiteral("com2")), scratch.path(QStringLiteral("ttyUSB0")));
-    QCOMPARE(described(com2), adapter);
+    QCOMPARE(described(com2), adapter.section(QLatin1Char('\n'), 0, 0));
+    QCOMPARE(helped(com2), adapter);
     QCOMPARE(ask(com2), adapter);
 
     // Still a radio button to assistive tools: its name, its state, its press.

@@ -1,6 +1,7 @@
 // The window program on the command line: it answers --help and --version
 // without a window, refuses what it does not know, and says so plainly when
 // there is no display, with a display to open a window on and without one.
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@ private slots:
     void answersInTheSystemsLanguage();
     void answerThatCannotBeWritten_data();
     void answerThatCannotBeWritten();
+    void unreachableDisplay_data();
+    void unreachableDisplay();
 };
 
 void ProgramOptionsTest::answers_data()
@@ -168,6 +171,75 @@ void ProgramOptionsTest::answerThatCannotBeWritten()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 74);
     QCOMPARE(program.readAllStandardError(), err);
+}
+
+namespace {
+
+// An X display no server has: neither its socket nor its lock file exists.
+QString unusedDisplay()
+{
+    for (int n = 97;; ++n) {
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+            && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+    }
+}
+
+} // namespace
+
+void ProgramOptionsTest::unreachableDisplay_data()
+{
+    QTest::addColumn<QString>("display"); // empty: one no server has
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("a display left over, no server there")
+        << QString() << QString() << QStringList() << 1 << QByteArray();
+    QTest::newRow("and the X11 plugin named") << QString() << "xcb" << QStringList() << 1 << QByteArray();
+    QTest::newRow("a host that does not exist")
+        << "nohost.invalid:0" << QString() << QStringList() << 1 << QByteArray();
+    QTest::newRow("--version needs none")
+        << QString() << QString() << QStringList{"--version"} << 0 << QByteArray("sample-program 1.0.0\n");
+}
+
+// A DISPLAY that names no running X server (left over from ssh or sudo): the
+// program says so, naming it, and ends as without a display, not aborted by Qt.
+void ProgramOptionsTest::unreachableDisplay()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, platform);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    if (display.isEmpty())
+        display = unusedDisplay();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SAMPLE_PROGRAM), arguments);
+    QVERIFY(program.waitForStarted());
+    if (!program.waitForFinished(20'000))
+        program.kill();
+    const QByteArray said = program.readAllStandardOutput();
+    const QByteArray complained = program.readAllStandardError();
+    const QByteArray all = "stdout: " + said + "\nstderr: " + complained;
+
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, all);
+    QCOMPARE(program.exitCode(), status);
+    QCOMPARE(said, out);
+    if (status == 1)
+        QCOMPARE(complained,
+                 "sample-program: the display " + display.toLocal8Bit()
+                     + " cannot be reached: no X server answers there, or it refused this "
+                       "program.\n");
+    else
+        QCOMPARE(complained, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(ProgramOptionsTest)

@@ -148,8 +148,10 @@ void ReplyBoxTest::everyShownCharacterHasAGlyph()
 void ReplyBoxTest::readableWhileDisabled_data()
 {
     QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark, Fusion") << true;
+    QTest::addColumn<bool>("switched"); // to dark, while the window is open
+    QTest::newRow("light") << false << false;
+    QTest::newRow("dark, Fusion") << true << false;
+    QTest::newRow("switched to dark while open") << true << true;
 }
 
 // The box is disabled so that it takes no input; its text must still be read
@@ -157,14 +159,22 @@ void ReplyBoxTest::readableWhileDisabled_data()
 void ReplyBoxTest::readableWhileDisabled()
 {
     QFETCH(bool, dark);
+    QFETCH(bool, switched);
     std::optional<DarkPalette> palette;
-    if (dark)
+    if (dark && !switched)
         palette.emplace();
     SampleForm form;
     auto *box = form.findChild<ReplyBox *>(QStringLiteral("RecievingData"));
     QVERIFY(box);
     QVERIFY(!box->isEnabled());
     box->setText(QString(40, QChar(0x2588))); // full blocks: nothing but the text's colour
+    if (switched) {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        palette.emplace();
+        // The window takes a new palette as its events come.
+        QTRY_COMPARE(box->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    }
     const QImage image = box->viewport()->grab().toImage();
     QHash<QRgb, int> count;
     for (int y = 0; y < image.height(); ++y)
@@ -183,6 +193,7 @@ void ReplyBoxTest::readableWhileDisabled()
     for (auto it = count.cbegin(); it != count.cend(); ++it)
         if (contrast(QColor(it.key()), background) > contrast(text, background))
             text = QColor(it.key());
+    QCOMPARE(background.lightnessF() < 0.5, dark); // the box follows the palette
     QVERIFY2(contrast(text, background) >= 4.5,
              qPrintable(QStringLiteral("%1 on %2: %3:1")
                             .arg(text.name(), background.name())

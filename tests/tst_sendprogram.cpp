@@ -567,16 +567,21 @@ void SendProgramTest::signalClosesThePort()
 }
 
 // `| head -c1`: the second reply meets a closed pipe, and the program ends as
-// SIGPIPE ends it, with the port already closed and its lock file gone.
+// SIGPIPE ends it, with the port already closed and its lock file gone. The
+// second command comes from standard input only once no reader is left.
 void SendProgramTest::readerThatGoesAwayIsMetOnceThePortIsClosed()
 {
     SimulatedDevice device;
     device.setResponder(answer);
+    const QTemporaryDir scratch;
+    const QString gone = scratch.filePath(QStringLiteral("gone"));
 
     const Run done =
-        run({QStringLiteral("--device"), device.path(), QStringLiteral("Q:1"), QStringLiteral("Q:2")}, {},
+        run({gone, QStringLiteral("--device"), device.path(), QStringLiteral("Q:1"), QStringLiteral("-")}, {},
             {QStringLiteral("bash"), QStringLiteral("-c"),
-             QStringLiteral("\"$0\" \"$@\" | head -c1; echo \" ${PIPESTATUS[0]}\"")});
+             QStringLiteral("gone=$1; shift; (until [ -e \"$gone\" ]; do sleep 0.01; done; echo Q:2) "
+                            "| \"$0\" \"$@\" | { head -c1; exec <&-; touch \"$gone\"; }; "
+                            "echo \" ${PIPESTATUS[1]}\"")});
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 0, done.said());
     QCOMPARE(done.out, QByteArray("Q %1\n").replace("%1", QByteArray::number(128 + SIGPIPE)));

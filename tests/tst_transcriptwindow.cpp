@@ -6,6 +6,7 @@
 #include "replybox.h"
 #include "transcriptwindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -25,6 +27,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using Reply = SimulatedDevice::Reply;
@@ -62,28 +66,23 @@ QPlainTextEdit *viewOf(WiredWindow &w)
 // texts and triggers the one called `choice`. Empty when no menu opened.
 QStringList chooseFromMenu(QWidget &window, QPoint where, const QString &choice)
 {
-    QStringList texts;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        QAction *chosen = nullptr;
-        for (QAction *action : menu->actions()) {
-            if (action->isSeparator())
-                continue;
-            const QString text = action->text().remove(QLatin1Char('&'));
-            texts << text;
-            if (text == choice)
-                chosen = action;
-        }
-        menu->close();
-        if (chosen && chosen->isEnabled())
-            chosen->trigger();
-    });
-    poll.start(10);
     QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, where);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return {};
+    QStringList texts;
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QString text = action->text().remove(QLatin1Char('&'));
+        texts << text;
+        if (text == choice)
+            chosen = action;
+    }
+    menu->close();
+    if (chosen && chosen->isEnabled())
+        chosen->trigger();
     return texts;
 }
 
@@ -149,6 +148,8 @@ private slots:
     void replyMenu_data();
     void replyMenu();
     void menuOnlyAtTheReplyBox();
+    void keysCopyTheReply_data();
+    void keysCopyTheReply();
     void ctrlTShowsTheNewest();
     void followsEveryExchange();
     void opensWideEnoughForALine();
@@ -161,14 +162,24 @@ private slots:
     void replyBoxTellsTimingAndCut();
     void replyBoxTellsAFailure_data();
     void replyBoxTellsAFailure();
+    void cutMarkReadableOnDark_data();
     void cutMarkReadableOnDark();
     void boundDropsTheOldestInTheView_data();
     void boundDropsTheOldestInTheView();
     void closingTheWindowEndsTheProgram();
+    void keysCloseIt_data();
+    void keysCloseIt();
+    void windowsArePresentedAsFrames();
+
+private:
+    QTemporaryDir m_config;
 };
 
 void TranscriptWindowTest::initTestCase()
 {
+    // Where the user's settings would go, Qt's file dialog's among them.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     QCoreApplication::setApplicationName(QStringLiteral("sample-program"));
     QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
 }
@@ -232,6 +243,54 @@ void TranscriptWindowTest::menuOnlyAtTheReplyBox()
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+void TranscriptWindowTest::keysCopyTheReply_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("Copy Reply") << "Copy Reply" << QKeySequence(QStringLiteral("Ctrl+Shift+C"))
+                                << QString::fromLatin1("1\0"
+                                                       "2.5\r\n",
+                                                       7);
+    QTest::newRow("Copy Reply as Hex")
+        << "Copy Reply as Hex" << QKeySequence(QStringLiteral("Ctrl+Shift+H")) << "31 00 32 2E 35 0D 0A";
+}
+
+// The box takes no focus: from the entry, where the keyboard is, its keys copy
+// the reply, and its menu shows them.
+void TranscriptWindowTest::keysCopyTheReply()
+{
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, clipboard);
+    WiredWindow w;
+    w.port2.setResponder([](const QByteArray &) {
+        return Reply(QByteArray("1\0"
+                                "2.5\r\n",
+                                7));
+    });
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:TEMP")).empty());
+    QGuiApplication::clipboard()->clear();
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    QCOMPARE(QApplication::focusWidget(), entry);
+
+    QTest::keySequence(entry, keys);
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(entry->text(), QStringLiteral("Q:TEMP")); // the entry took none of it
+    QStringList shortcuts;
+    QTest::mouseClick(w.form.windowHandle(), Qt::RightButton, {}, replyBoxCentre(w));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text().remove(QLatin1Char('&')) == item)
+            shortcuts << action->shortcut().toString();
+    }
+    menu->close();
+    QCOMPARE(shortcuts, QStringList{keys.toString()});
 }
 
 void TranscriptWindowTest::ctrlTShowsTheNewest()
@@ -417,40 +476,30 @@ void TranscriptWindowTest::saveAsAsksBeforeReplacing()
 
     // Through the dialog: the file's name typed, then asked whether to replace it.
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
-        QStringList asked;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                asked << box->text();
-                box->button(answer)->click();
-            } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-                // Not replaced: the dialog stays for another name; cancelled here.
-                if (!asked.isEmpty())
-                    files->reject();
-                if (files->property("typed").toBool())
-                    return;
-                files->setProperty("typed", true);
-                auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                name->setText(path);
-                // Queued: the question it asks runs a loop of its own, in which
-                // this timer must fire again.
-                QMetaObject::invokeMethod(
-                    name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
-            }
-        });
-        poll.start(10);
         QTest::mouseClick(transcriptOf(w)->findChild<QPushButton *>(QStringLiteral("SaveAs")),
                           Qt::LeftButton);
-        poll.stop();
-        QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked.first().contains(QStringLiteral("old.txt")), qPrintable(asked.first()));
+        QPointer files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(files);
+        auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QStringLiteral("old.txt")), qPrintable(box->text()));
+        box->button(answer)->click();
         const QString now = readUtf8(path);
-        if (answer == QMessageBox::No)
+        if (answer == QMessageBox::No) {
+            // Not replaced: the dialog stays for another name; cancelled here.
             QCOMPARE(now, QStringLiteral("keep me"));
-        else
+            QTRY_COMPARE(QApplication::activeModalWidget(), files.get());
+            files->reject();
+        } else {
             QVERIFY2(now.contains(QStringLiteral("Q:SAVED<0D><0A>")), qPrintable(now));
+        }
+        QTRY_VERIFY(!files);
     }
+    // The dialog's history and places were kept nowhere.
+    QCOMPARE(QDir(m_config.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TranscriptWindowTest::unwritablePath_data()
@@ -461,6 +510,9 @@ void TranscriptWindowTest::unwritablePath_data()
                                                      << "No such file or directory";
     QTest::newRow("a folder, not a file") << "folder"
                                           << "directory";
+    // Replaced by a file, it would be lost to whatever reads it.
+    QTest::newRow("a named pipe, left as it is") << "pipe"
+                                                 << "it is a named pipe (FIFO), not a file";
 }
 
 void TranscriptWindowTest::unwritablePath()
@@ -473,6 +525,7 @@ void TranscriptWindowTest::unwritablePath()
     QVERIFY(send(w, QStringLiteral("Q:KEPT")).empty());
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
     const QString path = dir.filePath(name);
     const QString before = transcriptOf(w)->transcript().text(ByteStyle::Screen);
 
@@ -485,6 +538,8 @@ void TranscriptWindowTest::unwritablePath()
     QVERIFY2(dialogs[0].text.contains(reason, Qt::CaseInsensitive), qPrintable(dialogs[0].text));
     QCOMPARE(dialogs[0].icon, QMessageBox::Warning);
     QCOMPARE(transcriptOf(w)->transcript().text(ByteStyle::Screen), before);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("pipe"))).exists()
+            && !QFileInfo(dir.filePath(QStringLiteral("pipe"))).isFile());
     // Saved elsewhere, nothing is missing.
     QVERIFY(transcriptOf(w)->saveTo(dir.filePath(QStringLiteral("elsewhere.txt"))));
     QVERIFY(readUtf8(dir.filePath(QStringLiteral("elsewhere.txt")))
@@ -602,19 +657,34 @@ void TranscriptWindowTest::replyBoxTellsAFailure()
     QVERIFY(!box->hasCutMark());
 }
 
+void TranscriptWindowTest::cutMarkReadableOnDark_data()
+{
+    QTest::addColumn<bool>("switched"); // to dark, once the mark shows
+    QTest::newRow("dark from the start") << false;
+    QTest::newRow("switched to dark while it shows") << true;
+}
+
 void TranscriptWindowTest::cutMarkReadableOnDark()
 {
-    const DarkPalette dark;
+    QFETCH(bool, switched);
+    std::optional<DarkPalette> dark;
+    if (!switched)
+        dark.emplace();
     WiredWindow w;
     w.port2.setResponder([](const QByteArray &) { return Reply(QByteArray(5000, 'x')); });
     QVERIFY(showActive(w.form));
     QVERIFY(send(w, QStringLiteral("Q:1")).empty());
+    if (switched) {
+        dark.emplace();
+        QTRY_COMPARE(w.form.palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    }
     auto *mark = w.control<ReplyBox>("RecievingData")->findChild<QLabel *>(QStringLiteral("CutMark"));
     QVERIFY(mark && mark->isVisible());
     const QColor ink = mark->palette().color(QPalette::WindowText);
     const QColor behind = mark->palette().color(QPalette::Window);
     QVERIFY2(contrast(ink, behind) >= 4.5,
              qPrintable(QStringLiteral("%1 on %2").arg(ink.name(), behind.name())));
+    QVERIFY2(behind.lightnessF() < 0.5, qPrintable(behind.name())); // a code's tint on this dark box
 }
 
 void TranscriptWindowTest::boundDropsTheOldestInTheView_data()
@@ -690,6 +760,49 @@ void TranscriptWindowTest::closingTheWindowEndsTheProgram()
 
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(ending.size(), 1);
+}
+
+void TranscriptWindowTest::keysCloseIt_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+}
+
+void TranscriptWindowTest::keysCloseIt()
+{
+    QFETCH(QKeySequence, keys);
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    TranscriptWindow *transcript = transcriptOf(w);
+    transcript->showNewest();
+    QVERIFY(QTest::qWaitForWindowActive(transcript));
+    // Wherever the focus is in it.
+    for (QWidget *focused :
+         {static_cast<QWidget *>(viewOf(w)),
+          static_cast<QWidget *>(transcript->findChild<QPushButton *>(QStringLiteral("SaveAs")))}) {
+        transcript->showNewest();
+        QVERIFY(QTest::qWaitForWindowActive(transcript));
+        focused->setFocus();
+        QTest::keySequence(transcript, keys);
+        QTRY_VERIFY(!transcript->isVisible());
+        QVERIFY(w.form.isVisible());
+    }
+}
+
+void TranscriptWindowTest::windowsArePresentedAsFrames()
+{
+    WiredWindow w;
+    transcriptOf(w)->showNewest();
+    // A window is announced by its title and its role; a client area's role says nothing.
+    for (QWidget *window : {static_cast<QWidget *>(&w.form), static_cast<QWidget *>(transcriptOf(w))}) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), window->windowTitle());
+    }
+    // Its controls keep their own roles.
+    QCOMPARE(QAccessible::queryAccessibleInterface(viewOf(w))->role(), QAccessible::EditableText);
 }
 
 QTEST_MAIN(TranscriptWindowTest)

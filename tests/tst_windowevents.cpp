@@ -5,10 +5,19 @@
 #include "language.h"
 #include "lockfile.h"
 #include "replybox.h"
+#include "transcriptwindow.h"
+#include "visibletext.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -19,6 +28,9 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -27,6 +39,23 @@ Q_DECLARE_METATYPE(Trigger)
 
 enum class Fault { None, Vanishes, VanishesAfterPart, HoldsCts };
 Q_DECLARE_METATYPE(Fault)
+
+// What the operator opens during a query's pause.
+// How a send is asked for.
+enum class Asked { Enter, Click, PressAction, Timer };
+Q_DECLARE_METATYPE(Asked)
+
+enum class Opened {
+    FileListMenu,
+    ReplyMenu,
+    EntryMenu,
+    TranscriptMenu,
+    SaveAsClicked,
+    SaveAsKey,
+    ReplaceQuestion,
+    SaveRefused
+};
+Q_DECLARE_METATYPE(Opened)
 
 namespace {
 
@@ -92,8 +121,14 @@ private slots:
     void replyReplacesTheLastOne();
     void emptyEntrySendsLineEndAlone();
     void nonQueryIsShownAsTyped();
+    void outcomeIsSaidWithNothingShown_data();
+    void outcomeIsSaidWithNothingShown();
     void failedPortShowsDialogAndNextSendWorks();
     void sendDuringAWaitIsRefused();
+    void pauseEndsWhateverIsOpen_data();
+    void noSendWhileAFailureIsShown_data();
+    void noSendWhileAFailureIsShown();
+    void pauseEndsWhateverIsOpen();
     void closingDuringAnExchange_data();
     void closingDuringAnExchange();
     void upAndDownRecallSentCommands_data();
@@ -108,6 +143,10 @@ private slots:
     void hiddenCharactersShowAndGoOutAsTheirBytes();
     void editingAroundCodes_data();
     void editingAroundCodes();
+    void aHiddenCharacterComesInAsOneStepToUndo_data();
+    void aHiddenCharacterComesInAsOneStepToUndo();
+    void entryHoldsNoMoreThanACommand_data();
+    void entryHoldsNoMoreThanACommand();
     void refusedSendBeepsOncePerKeyPress_data();
     void refusedSendBeepsOncePerKeyPress();
     void tabLandsOnTheCheckedPort_data();
@@ -216,6 +255,76 @@ void WindowEventsTest::nonQueryIsShownAsTyped()
     QTRY_COMPARE(w.port2.received(), QByteArray("MOVE 10\r\n"));
 }
 
+namespace {
+
+// The notifications that appear in `window`, by their names: each becomes
+// visible for an instant, which is what the accessibility bridge passes on.
+class NotificationsShown : public QObject
+{
+public:
+    explicit NotificationsShown(QWidget &window)
+    {
+        for (QWidget *child : window.findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(watched);
+            if (accessible && accessible->role() == QAccessible::Notification)
+                names << accessible->text(QAccessible::Name);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void WindowEventsTest::outcomeIsSaidWithNothingShown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("query: its reply") << "Q:POS"
+                                      << "Q:POS ok";
+    QTest::newRow("query without a reply") << "Q:QUIET"
+                                           << "No reply: the device sent nothing.";
+    QTest::newRow("command: that it went out") << "MOVE 10"
+                                               << "Sent: MOVE 10";
+    QTest::newRow("refused: its dialog speaks instead") << "A\u20AC" << QString();
+}
+
+void WindowEventsTest::outcomeIsSaidWithNothingShown()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, said);
+    WiredWindow w;
+    w.port2.setResponder(
+        [](const QByteArray &line) { return line == "Q:QUIET" ? SimulatedDevice::Reply() : echoOk(line); });
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    QCOMPARE(QApplication::focusWidget(), entry);
+    const QPixmap before = w.form.grab();
+    NotificationsShown notifications(w.form);
+    entry->setText(command);
+    const auto dialogs = dialogsClosedDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
+
+    QCOMPARE(notifications.names, said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(dialogs.size(), said.isEmpty() ? size_t(1) : size_t(0));
+    QCOMPARE(entry->text(), command);
+    if (said.isEmpty())
+        return;
+    // Heard, not seen: the focus stays in the entry, and the window looks as it
+    // would with a screen reader's help or without.
+    QCOMPARE(QApplication::focusWidget(), entry);
+    entry->setText(QString());
+    w.control<ReplyBox>("RecievingData")->setText(QString());
+    QCOMPARE(w.form.grab().toImage(), before.toImage());
+}
+
 void WindowEventsTest::failedPortShowsDialogAndNextSendWorks()
 {
     SimulatedDevice port2;
@@ -277,6 +386,225 @@ void WindowEventsTest::sendDuringAWaitIsRefused()
     QCOMPARE(shown(w), QStringLiteral("Q:A ok\r\n"));
     QTRY_COMPARE(w.port1.received(), QByteArray("Q:A\r\n"));
     QCOMPARE(w.port2.received(), QByteArray("Q:A\r\n"));
+}
+
+namespace {
+
+TranscriptWindow *transcriptWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *transcript = qobject_cast<TranscriptWindow *>(window))
+            return transcript;
+    }
+    return nullptr;
+}
+
+// The menu or dialog open now, if any.
+QWidget *openMenuOrDialog()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::activeModalWidget();
+}
+
+} // namespace
+
+void WindowEventsTest::pauseEndsWhateverIsOpen_data()
+{
+    QTest::addColumn<Opened>("opened");
+    QTest::newRow("the reply box's menu, by a right click") << Opened::ReplyMenu;
+    QTest::newRow("the entry's own menu, by the menu key") << Opened::EntryMenu;
+    QTest::newRow("the transcript's menu, by a right click") << Opened::TranscriptMenu;
+    QTest::newRow("Save As, clicked") << Opened::SaveAsClicked;
+    QTest::newRow("Save As, by Space on the button") << Opened::SaveAsKey;
+    QTest::newRow("Save As's question whether to replace a file") << Opened::ReplaceQuestion;
+    QTest::newRow("Save As's refusal of a named pipe") << Opened::SaveRefused;
+    QTest::newRow("a right click in Save As's list of files") << Opened::FileListMenu;
+}
+
+// Whatever the operator opens in a query's pause, the pause ends on time: the
+// send returns, the reply read at 0.1 s and the port closed, with it still open.
+void WindowEventsTest::pauseEndsWhateverIsOpen()
+{
+    QFETCH(Opened, opened);
+    WiredWindow w;
+    // A second part long after the pause: in the reply only if something held it.
+    w.port2.setResponder(
+        [](const QByteArray &) { return SimulatedDevice::Reply("early").thenTail("late", 400ms); });
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    auto *button = w.control<QPushButton>("SendCommand");
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    const bool saving =
+        opened == Opened::ReplaceQuestion || opened == Opened::SaveRefused || opened == Opened::FileListMenu;
+    if (opened == Opened::TranscriptMenu || opened == Opened::SaveAsClicked || opened == Opened::SaveAsKey
+        || saving) {
+        QTest::keyClick(entry, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitForWindowExposed(transcriptWindow()));
+    }
+    QLineEdit *fileName = nullptr;
+    QWidget *fileList = nullptr;
+    if (saving) {
+        // Save As, the pipe's name typed, Save pressed: asked whether to replace it.
+        QTest::mouseClick(transcriptWindow()->findChild<QPushButton *>(QStringLiteral("SaveAs")),
+                          Qt::LeftButton);
+        auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(files);
+        fileName = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        fileName->setText(pipe);
+        fileList = files->findChild<QAbstractItemView *>(QStringLiteral("listView"))->viewport();
+        if (opened == Opened::SaveRefused) {
+            // A question in a loop of its own is closed at last, and the test fails.
+            QTimer unstick;
+            unstick.setSingleShot(true);
+            connect(&unstick, &QTimer::timeout, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->close();
+            });
+            unstick.start(1500);
+            QTest::keyClick(fileName, Qt::Key_Return);
+            QVERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        }
+    }
+    entry->setText(QStringLiteral("Q:A"));
+
+    const DuringTheExchange during([&] {
+        switch (opened) {
+        case Opened::ReplyMenu:
+            QTest::mouseClick(w.form.windowHandle(), Qt::RightButton, {},
+                              w.control<ReplyBox>("RecievingData")->geometry().center());
+            break;
+        case Opened::EntryMenu: {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, entry->rect().center(),
+                                   entry->mapToGlobal(entry->rect().center()));
+            QApplication::sendEvent(entry, &menu);
+            break;
+        }
+        case Opened::TranscriptMenu: {
+            QWidget *view = transcriptWindow()->findChild<QPlainTextEdit *>()->viewport();
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, view->rect().center(),
+                                   view->mapToGlobal(view->rect().center()));
+            QApplication::sendEvent(view, &menu);
+            break;
+        }
+        case Opened::SaveAsClicked:
+            QTest::mouseClick(transcriptWindow()->findChild<QPushButton *>(QStringLiteral("SaveAs")),
+                              Qt::LeftButton);
+            break;
+        case Opened::SaveAsKey:
+            QTest::keyClick(transcriptWindow()->findChild<QPushButton *>(QStringLiteral("SaveAs")),
+                            Qt::Key_Space);
+            break;
+        case Opened::ReplaceQuestion:
+            QTest::keyClick(fileName, Qt::Key_Return);
+            break;
+        case Opened::FileListMenu: {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, fileList->rect().center(),
+                                   fileList->mapToGlobal(fileList->rect().center()));
+            QApplication::sendEvent(fileList, &menu);
+            break;
+        }
+        case Opened::SaveRefused:
+            qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->button(QMessageBox::Yes)->click();
+            break;
+        }
+    });
+    // Should a loop of its own hold the pause, it is closed at last, so that
+    // the test fails instead of waiting.
+    QTimer unstick;
+    connect(&unstick, &QTimer::timeout, [] {
+        if (QWidget *open = openMenuOrDialog())
+            open->close();
+    });
+    unstick.start(1500);
+    QPointer<QWidget> openAtTheEnd;
+    QElapsedTimer clock;
+    clock.start();
+    button->click();
+    openAtTheEnd = openMenuOrDialog();
+    const qint64 took = clock.elapsed();
+    unstick.stop();
+
+    QVERIFY2(during.ran, "the send did not turn the event loop");
+    QVERIFY2(openAtTheEnd,
+             qPrintable(QStringLiteral("the send returned after %1 ms, with nothing open").arg(took)));
+    if (opened == Opened::SaveRefused)
+        QVERIFY2(
+            qobject_cast<QMessageBox *>(openAtTheEnd.get())->text().contains(QStringLiteral("named pipe")),
+            qPrintable(qobject_cast<QMessageBox *>(openAtTheEnd.get())->text()));
+    QCOMPARE(shown(w), QStringLiteral("early"));
+    QSerialPort other(w.port2.path());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    other.close();
+    while (QWidget *open = openMenuOrDialog()) {
+        open->close();
+        QCoreApplication::processEvents();
+    }
+    QFileInfo stillAPipe(pipe);
+    QVERIFY(!stillAPipe.isFile());
+}
+
+void WindowEventsTest::noSendWhileAFailureIsShown_data()
+{
+    QTest::addColumn<Asked>("asked");
+    QTest::newRow("Enter in the entry") << Asked::Enter;
+    QTest::newRow("a click on the button") << Asked::Click;
+    QTest::newRow("the button's accessibility action Press") << Asked::PressAction;
+    QTest::newRow("a timer that clicks the button") << Asked::Timer;
+}
+
+void WindowEventsTest::noSendWhileAFailureIsShown()
+{
+    QFETCH(Asked, asked);
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    auto *button = w.control<QPushButton>("SendCommand");
+    entry->setText(QStringLiteral("SET 1 \u20AC")); // refused: not Latin-1
+    button->click();
+    QPointer failure = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QVERIFY(failure);
+    QVERIFY(failure->text().contains(QStringLiteral("Nothing was sent")));
+    entry->setText(QStringLiteral("Q:NEXT"));
+    QSignalSpy refusals(&w.form, &SampleForm::refusedWhileExchanging);
+
+    switch (asked) {
+    case Asked::Enter:
+        QTest::keyClick(entry, Qt::Key_Return);
+        break;
+    case Asked::Click:
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
+    case Asked::PressAction:
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        break;
+    case Asked::Timer: {
+        bool fired = false;
+        QTimer::singleShot(0, button, [&fired, button] {
+            button->click();
+            fired = true;
+        });
+        QTRY_VERIFY(fired);
+        break;
+    }
+    }
+
+    // Refused with a beep; the action Press clicks a moment later.
+    QTRY_COMPARE(refusals.count(), 1);
+    QCOMPARE(shown(w), QString());
+    QCOMPARE(w.port2.received(), QByteArray());
+    QCOMPARE(QApplication::activeModalWidget(), failure.get());
+    QCOMPARE(w.form.findChildren<QMessageBox *>().size(), 1); // none stacked on it
+    // Once it is closed, the next send goes out.
+    failure->close();
+    QTRY_VERIFY(!failure);
+    button->click();
+    QCOMPARE(shown(w), QStringLiteral("Q:NEXT ok\r\n"));
 }
 
 void WindowEventsTest::closingDuringAnExchange_data()
@@ -522,6 +850,16 @@ void WindowEventsTest::hiddenCharactersShowAndGoOutAsTheirBytes_data()
                                               << "X" + code(u'\t') + "Y" << QByteArray("X\tY\r\n");
     QTest::newRow("dropped NUL") << Input::Dropped << QString::fromLatin1("A\0B", 3) << "A" + code(0) + "B"
                                  << QByteArray("A\0B\r\n", 5);
+    // Codes typed by hand, in either case, stand for their characters too.
+    QTest::newRow("a code typed in lower case") << Input::OneKeyEvent
+                                                << QStringLiteral("SET\u27E81b\u27E9"
+                                                                  "1")
+                                                << "SET" + code(0x1B) + "1"
+                                                << QByteArray("SET\x1b"
+                                                              "1\r\n");
+    QTest::newRow("codes pasted in both cases")
+        << Input::Pasted << QStringLiteral("\u27E87f\u27E9\u27E8A0\u27E9\u27E8aD\u27E9")
+        << code(0x7F) + code(0xA0) + code(0xAD) << QByteArray("\x7f\xa0\xad\r\n");
 }
 
 // What the entry shows, what it recalls, what the device gets and what the
@@ -626,6 +964,117 @@ void WindowEventsTest::editingAroundCodes()
     }
     QCOMPARE(entry->text(), after);
     QCOMPARE(entry->cursorPosition(), cursorAfter);
+}
+
+void WindowEventsTest::aHiddenCharacterComesInAsOneStepToUndo_data()
+{
+    QTest::addColumn<QString>("before"); // typed first
+    QTest::addColumn<int>("selected");   // characters selected at its end
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("undone"); // after one Undo
+    QTest::newRow("a paste after typing") << "SET " << 0 << Input::Pasted << "A\tB"
+                                          << "SET A" + code(u'\t') + "B"
+                                          << "SET ";
+    QTest::newRow("a paste in place of a selection")
+        << "SET 5" << 1 << Input::Pasted << QStringLiteral("\x1b") << "SET " + code(0x1B) << "SET 5";
+    QTest::newRow("a paste of a code's last characters")
+        << QStringLiteral("\u27E81") << 0 << Input::Pasted << QStringLiteral("b\u27E9") << code(0x1B)
+        << QStringLiteral("\u27E81");
+    QTest::newRow("typed in one key event, one step with the typing")
+        << "SET" << 0 << Input::OneKeyEvent << "X\tY"
+        << "SETX" + code(u'\t') + "Y" << QString();
+    QTest::newRow("dropped") << QString() << 0 << Input::Dropped << QString::fromLatin1("A\0B", 3)
+                             << "A" + code(0) + "B" << QString();
+}
+
+// A paste that holds a hidden character is one step to undo and to redo, as
+// any other paste, though the entry turns it into codes.
+void WindowEventsTest::aHiddenCharacterComesInAsOneStepToUndo()
+{
+    QFETCH(QString, before);
+    QFETCH(int, selected);
+    QFETCH(Input, input);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, undone);
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    if (!before.isEmpty())
+        enter(entry, Input::OneKeyEvent, before); // typed
+    if (selected > 0)
+        entry->setSelection(int(before.size()) - selected, selected);
+
+    enter(entry, input, text);
+    QCOMPARE(entry->text(), shown);
+    QTest::keySequence(entry, QKeySequence::Undo);
+    QCOMPARE(entry->text(), undone);
+    QTest::keySequence(entry, QKeySequence::Redo);
+    QCOMPARE(entry->text(), shown);
+    QTest::keySequence(entry, QKeySequence::Undo);
+    QCOMPARE(entry->text(), undone);
+}
+
+void WindowEventsTest::entryHoldsNoMoreThanACommand_data()
+{
+    // What the entry holds, then what comes in, and whether it is taken.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    const QString tabs(10'000, QLatin1Char('\t'));
+    QTest::newRow("ten thousand tabs, whose codes would pass the entry's own cap")
+        << "SET " << Input::Pasted << tabs << false;
+    QTest::newRow("a paste of 100 KB")
+        << QString() << Input::Pasted << QString(100'000, QLatin1Char('x')) << false;
+    QTest::newRow("one character more than a command can have")
+        << QString(510, QLatin1Char('m')) << Input::OneKeyEvent << "m" << false;
+    QTest::newRow("dropped, one more")
+        << QString(505, QLatin1Char('m')) << Input::Dropped << QString(6, QLatin1Char('\x1b')) << false;
+    QTest::newRow("codes to the last character a command can have")
+        << "SET " << Input::Pasted << QString(506, QLatin1Char('\t')) << true;
+    QTest::newRow("letters and accents apart, composed within it")
+        << QString(500, QLatin1Char('m')) << Input::Pasted
+        << QString(10, QLatin1Char('e')).replace(QStringLiteral("e"), QStringLiteral("e\u0301")) << true;
+}
+
+// The entry never holds more than the longest command that can be sent (the
+// transmit buffer less CR LF), so that nothing is cut off unseen, nor a code
+// cut in two: what would make it longer is refused whole, and said.
+void WindowEventsTest::entryHoldsNoMoreThanACommand()
+{
+    QFETCH(QString, before);
+    QFETCH(Input, input);
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    WiredWindow w;
+    w.port2.setResponder(echoOk);
+    QVERIFY(showActive(w.form));
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    entry->setText(before);
+    entry->setCursorPosition(int(before.size()));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    enter(entry, input, text);
+
+    if (!taken) {
+        QCOMPARE(entry->text(), before);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("at most 510 characters")),
+                 qPrintable(QToolTip::text()));
+        return;
+    }
+    QCOMPARE(entry->text(), visibletext::command(before + text));
+    QVERIFY(!QToolTip::isVisible());
+    // And it goes out whole.
+    const auto dialogs = dialogsClosedDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
+    QVERIFY2(dialogs.empty(), qPrintable(textsOf(dialogs)));
+    const QByteArray line = (before + text).normalized(QString::NormalizationForm_C).toLatin1() + "\r\n";
+    QCOMPARE(line.size(), 512);
+    QTRY_COMPARE(w.port2.received(), line);
 }
 
 void WindowEventsTest::refusedSendBeepsOncePerKeyPress_data()

@@ -286,8 +286,11 @@ void WindowLayoutTest::looks()
 void WindowLayoutTest::everyControlHasAnAccessibleName()
 {
     WiredWindow w;
-    for (QWidget *control : w.form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    for (QWidget *control : w.form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // A hidden one is no control; a notification is named by what it says.
+        if (!control->isHidden())
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    }
     // The boxes by their labels.
     QCOMPARE(w.control<QWidget>("SendingCommand")->accessibleName(),
              SystemLanguage::pick("Command:", "Befehl:"));
@@ -383,8 +386,8 @@ void WindowLayoutTest::controlsDoNotOverlap()
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     // The port buttons lie inside their frame, drawn above it: they are checked among themselves.
     for (QWidget *parent : {static_cast<QWidget *>(&w.form), w.control<QWidget>("Frame1")}) {
-        const QList<QWidget *> controls =
-            parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QList<QWidget *> controls = parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        controls.removeIf([](const QWidget *control) { return control->isHidden(); });
         QVERIFY(controls.size() > 1);
         for (qsizetype i = 0; i < controls.size(); ++i) {
             const QRect own = footprint(*controls.at(i));

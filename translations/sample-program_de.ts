@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CommandEntry</name>
+    <message>
+        <source>Not taken: a command can have at most %1 characters.</source>
+        <translation>Nicht übernommen: Ein Befehl kann höchstens %1 Zeichen haben.</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Try &quot;%1 --help&quot; for more.
@@ -128,6 +135,40 @@
 <context>
     <name>Demo</name>
     <message>
+        <source>%1 (simulated devices)</source>
+        <translation>%1 (simulierte Geräte)</translation>
+    </message>
+    <message>
+        <source>Sample Program demo: both serial ports are simulated devices.
+Serial Port 1 (%1), a thermometer:
+  I:          its name
+  Q:TEMP      the temperature
+  Q:SET       the setpoint
+  SET n       set the setpoint (no reply is read)
+  ?:          this list, short
+Serial Port 2 (%2), a motor drive:
+  I:          its name
+  Q:POS       the position
+  MOVE n      move by n steps (no reply is read)
+  HOME        back to position 0 (no reply is read)
+  ?:          this list, short
+</source>
+        <translation>Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
+Schnittstelle 1 (%1), ein Thermometer:
+  I:          sein Name
+  Q:TEMP      die Temperatur
+  Q:SET       der Sollwert
+  SET n       Sollwert setzen (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+Schnittstelle 2 (%2), ein Motorantrieb:
+  I:          sein Name
+  Q:POS       die Position
+  MOVE n      um n Schritte bewegen (keine Antwort wird gelesen)
+  HOME        zurück auf Position 0 (keine Antwort wird gelesen)
+  ?:          diese Liste, kurz
+</translation>
+    </message>
+    <message>
         <source>%1 (demo)</source>
         <translation>%1 (Demo)</translation>
     </message>
@@ -142,24 +183,11 @@ Serial Port 1 (%1), a thermometer that settles:
 Serial Port 2 (%2), a motor drive:
   I:          its name
   Q:POS       the position
-  MOVE n      move by n steps (no reply is read)
+  MOVE n      move by n steps, within a 32-bit position (no reply is read)
   HOME        back to position 0 (no reply is read)
   ?:          this list, short
 </source>
-        <translation>Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
-Schnittstelle 1 (%1), ein Thermometer, das sich einpendelt:
-  I:          sein Name
-  Q:TEMP      die Temperatur (beobachten: Strg+W)
-  Q:SET       der Sollwert
-  SET n       Sollwert setzen (keine Antwort wird gelesen)
-  ?:          diese Liste, kurz
-Schnittstelle 2 (%2), ein Motorantrieb:
-  I:          sein Name
-  Q:POS       die Position
-  MOVE n      um n Schritte bewegen (keine Antwort wird gelesen)
-  HOME        zurück auf Position 0 (keine Antwort wird gelesen)
-  ?:          diese Liste, kurz
-</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -291,6 +319,18 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>The lock file %1, of the user %2, keeps the port locked, and it is not in the form this program reads, so it cannot tell which program holds the port or whether that program still runs. Close the port in any other program that may use it, then send again; if none does, ask %2 or the administrator to remove the file.</source>
         <translation>Die Sperrdatei %1 des Benutzers %2 hält die Schnittstelle gesperrt. Sie hat nicht die Form, die dieses Programm liest; es kann daher nicht sagen, welches Programm die Schnittstelle hält und ob es noch läuft. Schließen Sie die Schnittstelle in jedem anderen Programm, das sie benutzen könnte, und senden Sie dann erneut. Benutzt sie keines, bitten Sie %2 oder den Administrator, die Datei zu entfernen.</translation>
+    </message>
+    <message>
+        <source>restart the program at its other end, which provides it</source>
+        <translation>starten Sie das Programm an seinem anderen Ende, das es bereitstellt, neu</translation>
+    </message>
+    <message>
+        <source>restart the program at its other end, %1, which provides it</source>
+        <translation>starten Sie das Programm an seinem anderen Ende, %1, das es bereitstellt, neu</translation>
+    </message>
+    <message>
+        <source>No program this user may look into has %1 open, yet the system refuses to open it: the pseudo-terminal is in exclusive mode, most likely left so by a program that had it open and was killed. It stays so for as long as its other end is open: %2, then send again.</source>
+        <translation>Kein Programm, in das dieser Benutzer Einblick hat, hat %1 geöffnet, und doch verweigert das System das Öffnen: Das Pseudo-Terminal ist im exklusiven Modus, wahrscheinlich so hinterlassen von einem Programm, das es geöffnet hatte und gewaltsam beendet wurde. Es bleibt so, solange sein anderes Ende geöffnet ist: %2, dann senden Sie erneut.</translation>
     </message>
     <message>
         <source>The udev rule in %1 makes %2 this port, and %2 does not exist now: the adapter is unplugged, or it has just been plugged in and udev has yet to make the name. Plug it in, or wait a moment, then send again.</source>
@@ -668,6 +708,41 @@ Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
     </message>
 </context>
 <context>
+    <name>SpokenOutcome</name>
+    <message>
+        <source>1 byte</source>
+        <translation>1 Byte</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>hex %1</source>
+        <translation>hex %1</translation>
+    </message>
+    <message>
+        <source>%1 of binary data: %2</source>
+        <translation>%1 Binärdaten: %2</translation>
+    </message>
+    <message>
+        <source>%1 … %2 in all.</source>
+        <translation>%1 … %2 insgesamt.</translation>
+    </message>
+    <message>
+        <source>Sent an empty line.</source>
+        <translation>Eine leere Zeile gesendet.</translation>
+    </message>
+    <message>
+        <source>Sent: %1</source>
+        <translation>Gesendet: %1</translation>
+    </message>
+    <message>
+        <source>No reply: the device sent nothing.</source>
+        <translation>Keine Antwort: Das Gerät hat nichts gesendet.</translation>
+    </message>
+</context>
+<context>
     <name>Transcript</name>
     <message>
         <source>%1 %2 transcript, saved %3. Line: %4.
@@ -717,6 +792,26 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>The transcript could not be saved to %1: %2. It is still kept here; save it elsewhere.</source>
         <translation>Das Protokoll konnte nicht unter %1 gespeichert werden: %2. Es bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>eine benannte Pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
     </message>
     <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
@@ -908,6 +1003,12 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <source>%1: cannot write to standard output: %2
 </source>
         <translation>%1: kann nicht auf die Standardausgabe schreiben: %2
+</translation>
+    </message>
+    <message>
+        <source>%1: the display %2 cannot be reached: no X server answers there, or it refused this program.
+</source>
+        <translation>%1: Die Anzeige %2 ist nicht erreichbar: Dort antwortet kein X-Server, oder er hat dieses Programm abgewiesen.
 </translation>
     </message>
 </context>

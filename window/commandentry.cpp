@@ -1,14 +1,54 @@
 #include "commandentry.h"
 
+#include "portprofile.h"
 #include "visibletext.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTextCharFormat>
+#include <QToolTip>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace {
+
+// The most characters a command can have: the transmit buffer, less CR LF.
+constexpr qsizetype longestCommand = PortProfile::transmitBuffer - 2;
+
+// Refuses an edit after which the entry would stand for a longer command than
+// any that can be sent, composed as it would be sent. The entry then takes the
+// edit back whole, with its undo history as it was, and never reaches its own
+// cap, which would cut a code in two.
+class NoLongerThanACommand : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        return visibletext::commandFrom(input).normalized(QString::NormalizationForm_C).size()
+                > longestCommand
+            ? Invalid
+            : Acceptable;
+    }
+};
+
+} // namespace
 
 CommandEntry::CommandEntry(QWidget *parent) : QLineEdit(parent)
 {
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    setValidator(new NoLongerThanACommand(this));
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        QApplication::beep();
+        QToolTip::showText(
+            mapToGlobal(QPoint(0, height())),
+            tr("Not taken: a command can have at most %1 characters.").arg(QString::number(longestCommand)),
+            this);
+    });
     // Pasted, dropped, typed or set: every way in changes the text.
     connect(this, &QLineEdit::textChanged, this, &CommandEntry::showHidden);
     // The tint's places count from the cursor.
@@ -27,16 +67,47 @@ QString CommandEntry::command() const
 
 void CommandEntry::showHidden()
 {
+    if (m_converting)
+        return;
     const QString now = text();
     const QString shown = visibletext::command(now);
-    if (shown == now) {
-        tintCodes();
-        return;
+    if (shown != now) {
+        const QScopedValueRollback converting(m_converting, true);
+        // The cursor stays after what it was after.
+        const int cursor = int(visibletext::command(now.left(cursorPosition())).size());
+        if (!convertAsTheSameEdit(now, shown))
+            setText(shown);
+        setCursorPosition(cursor);
     }
-    // The cursor stays after what it was after.
-    const int cursor = int(visibletext::command(now.left(cursorPosition())).size());
-    setText(shown);
-    setCursorPosition(cursor);
+    m_held = text();
+    tintCodes();
+}
+
+// Takes the edit that brought hidden characters back and makes it again with
+// their codes, so that it stays one step to undo. False when it cannot: the text
+// was set, not edited, or the edit is not the last step to undo on its own.
+bool CommandEntry::convertAsTheSameEdit(const QString &now, const QString &shown)
+{
+    if (!isUndoAvailable())
+        return false;
+    // What changed between the text held before and now, widened by a code's
+    // length on each side so that a code the edit completed is inside it.
+    qsizetype from = 0;
+    while (from < m_held.size() && from < now.size() && m_held.at(from) == now.at(from))
+        ++from;
+    qsizetype after = 0;
+    while (after < m_held.size() - from && after < now.size() - from
+           && m_held.at(m_held.size() - 1 - after) == now.at(now.size() - 1 - after))
+        ++after;
+    const qsizetype widen = visibletext::codeLength - 1;
+    from = std::max<qsizetype>(from - widen, 0);
+    after = std::max<qsizetype>(after - widen, 0);
+    undo();
+    if (text() != m_held)
+        return false;
+    setSelection(int(from), int(m_held.size() - after - from));
+    insert(visibletext::command(now.mid(from, now.size() - after - from)));
+    return text() == shown;
 }
 
 // Codes on a tint, as in the reply box, so that they never look like text. A
@@ -103,6 +174,30 @@ void CommandEntry::keyPressEvent(QKeyEvent *event)
             setText(m_recalled == m_sent.size() ? m_typing : m_sent.at(m_recalled));
         }
     } else if (!removedCode(*event)) {
-        QLineEdit::keyPressEvent(event);
+        typeIn(event);
     }
+}
+
+// Text typed in one key event (a keyboard tool's) that holds a hidden character
+// goes in as its codes: one edit, as typing is.
+void CommandEntry::typeIn(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    const QString shown = visibletext::command(typed);
+    if (shown == typed || !(typed.at(0).isPrint() || typed.at(0).category() == QChar::Other_Format)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent coded(event->type(), event->key(), event->modifiers(), shown, event->isAutoRepeat(),
+                    ushort(event->count()));
+    QLineEdit::keyPressEvent(&coded);
+    event->setAccepted(coded.isAccepted());
+}
+
+void CommandEntry::changeEvent(QEvent *event)
+{
+    // The codes' tint follows the palette, light or dark, as it changes.
+    if (event->type() == QEvent::PaletteChange)
+        tintCodes();
+    QLineEdit::changeEvent(event);
 }

@@ -23,14 +23,19 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showHidden();
+    bool convertAsTheSameEdit(const QString &now, const QString &shown);
     void tintCodes();
     bool removedCode(const QKeyEvent &key);
+    void typeIn(QKeyEvent *event);
     qsizetype typingLine() const;
 
     QStringList m_sent;       // no empty ones, no two equal ones in a row
     QString m_typing;         // the line being typed, put aside while recalling
     qsizetype m_recalled = 0; // an index into m_sent, or typingLine()
+    QString m_held;           // the text before the latest change
+    bool m_converting = false;
 };

@@ -1,9 +1,11 @@
 // What the window does when the operator acts.
+#include "announcer.h"
 #include "commandentry.h"
 #include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
 #include "sendcomm.h"
+#include "spokenoutcome.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -88,12 +90,14 @@ void SampleForm::send()
 {
     // A query's pause keeps handling events; a send asked for then would
     // disturb the open port, so it is refused; during a watch's repeat it
-    // waits for the repeat to end.
-    if (m_exchanging) {
-        if (m_repeating)
-            m_sendWaiting = true;
-        else
-            emit refusedWhileExchanging();
+    // waits for the repeat to end. So is one asked for while a failure is
+    // shown: the operator reads it first, and no second one stacks on it.
+    if (m_exchanging && m_repeating) {
+        m_sendWaiting = true;
+        return;
+    }
+    if (m_exchanging || showingFailure()) {
+        emit refusedWhileExchanging();
         return;
     }
     // The entry shows what it holds; what goes out are the characters it stands for.
@@ -128,17 +132,28 @@ void SampleForm::showOutcome(const ExchangeRecord &record, const QString &shown)
     RecievingData->setToolTip(told);
     RecievingData->setAccessibleDescription(told);
     RecievingData->setCutMark(record.cut());
+    // Heard as well as seen, with the focus left where it is.
+    m_announcer->announce(spokenOutcome(record));
 }
 
 void SampleForm::showFailure(const PortError &error)
 {
     if (m_closed)
         return; // the window is gone; the program is ending
-    QMessageBox box(QMessageBox::Warning, windowTitle(), error.report(), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
+    auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), error.report(), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
     // The operator may need to copy a path or a rule line out of it.
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box.exec();
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Shown without a loop of its own, which would hold this handler, and with
+    // it a query whose pause it ran in, until it closed.
+    box->open();
+    m_failure = box;
+}
+
+bool SampleForm::showingFailure() const
+{
+    return m_failure && m_failure->isVisible();
 }
 
 void SampleForm::abandonExchange()

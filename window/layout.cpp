@@ -1,7 +1,9 @@
 // The window's controls, each at its place in twips, with its text and looks.
+#include "announcer.h"
 #include "captionedframe.h"
 #include "commandentry.h"
 #include "fittedindicatorstyle.h"
+#include "frameaccessible.h"
 #include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
@@ -15,6 +17,10 @@
 #include <QScreen>
 
 #include <algorithm>
+
+// XPM is C: each file is an array of its lines.
+#include "icons/sample-program-16.xpm"
+#include "icons/sample-program-32.xpm"
 
 namespace {
 
@@ -61,10 +67,13 @@ QColor labelRed(const QColor &window)
 void SampleForm::placeControls()
 {
     setObjectName(QStringLiteral("SampleForm"));
+    presentWindowsAsFrames();
     setWindowTitle(tr("Sample Program"));
+    // From the pixel art compiled in: read from a file, the icon would first
+    // have every image format plugin loaded, at start-up.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/sample-program-16.xpm"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icons/sample-program-32.xpm"), QSize(32, 32));
+    icon.addPixmap(QPixmap(sample_program_16));
+    icon.addPixmap(QPixmap(sample_program_32));
     setWindowIcon(icon);
     // The sizes below were drawn for an 8-point sans serif with Arial's metrics;
     // the controls inherit it, message boxes keep the desktop's font.
@@ -131,6 +140,8 @@ void SampleForm::placeControls()
     // it above the first line's letters: at the bottom, the descenders stay inside.
     Label4->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     Label4->setWordWrap(true);
+
+    m_announcer = new Announcer(this);
 
     // Screen readers announce the boxes by their labels, every other control by its text.
     Label1->setBuddy(SendingCommand);

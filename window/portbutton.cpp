@@ -13,7 +13,11 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        // Said on every visit: what the port stands for, briefly. What the
+        // system knows of it more is asked for (and in the tool tip).
         if (t == QAccessible::Description)
+            return button()->description().section(QLatin1Char('\n'), 0, 0);
+        if (t == QAccessible::Help)
             return button()->description();
         if (t == QAccessible::Name && button()->accessibleName().isEmpty())
             return button()->text();

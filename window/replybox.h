@@ -22,7 +22,13 @@ public:
     void setCutMark(bool cut);
     bool hasCutMark() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void keepTextReadable();
+    void colourCutMark();
+
     QString m_text;
     QLabel *m_cutMark = nullptr;
 };

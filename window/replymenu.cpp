@@ -20,6 +20,28 @@ void SampleForm::setUpReplyMenu()
     connect(show, &QAction::triggered, m_transcript.get(), &TranscriptWindow::showNewest);
     addAction(show);
 
+    // Window shortcuts too: the box takes no focus, and the keyboard alone
+    // reaches the reply this way. Each copies what the box shows when it is
+    // chosen, whenever the menu was opened.
+    m_copyReply = new QAction(tr("&Copy Reply"), this);
+    m_copyReply->setObjectName(QStringLiteral("CopyReply"));
+    m_copyReply->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(m_copyReply, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(RecievingData->text()); });
+    m_copyReplyHex = new QAction(tr("Copy Reply as &Hex"), this);
+    m_copyReplyHex->setObjectName(QStringLiteral("CopyReplyHex"));
+    m_copyReplyHex->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    connect(m_copyReplyHex, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(hexBytes(RecievingData->text().toLatin1())); });
+    addActions({m_copyReply, m_copyReplyHex});
+    const auto replyShown = [this] {
+        const bool some = !RecievingData->text().isEmpty();
+        m_copyReply->setEnabled(some);
+        m_copyReplyHex->setEnabled(some);
+    };
+    connect(RecievingData, &QPlainTextEdit::textChanged, this, replyShown);
+    replyShown();
+
     // The box takes no input, so its clicks reach the window: the menu opens
     // from there, at the box's place.
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -30,18 +52,14 @@ void SampleForm::RecievingData_ContextMenu(const QPoint &where)
 {
     if (!RecievingData->geometry().contains(where))
         return;
-    const QByteArray reply = RecievingData->text().toLatin1();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("ReplyMenu"));
-    QAction *copy = menu.addAction(tr("&Copy Reply"), this, [reply] {
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(reply));
-    });
-    QAction *hex = menu.addAction(tr("Copy Reply as &Hex"), this,
-                                  [reply] { QGuiApplication::clipboard()->setText(hexBytes(reply)); });
-    copy->setEnabled(!reply.isEmpty());
-    hex->setEnabled(!reply.isEmpty());
-    menu.addSeparator();
-    menu.addAction(findChild<QAction *>(QStringLiteral("ShowTranscript")));
-    menu.addAction(findChild<QAction *>(QStringLiteral("WatchQuery")));
-    menu.exec(mapToGlobal(where));
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ReplyMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions({m_copyReply, m_copyReplyHex});
+    menu->addSeparator();
+    menu->addAction(findChild<QAction *>(QStringLiteral("ShowTranscript")));
+    menu->addAction(findChild<QAction *>(QStringLiteral("WatchQuery")));
+    // Not exec(): a loop of its own would hold a query's pause, and its port,
+    // for as long as the menu stayed open.
+    menu->popup(mapToGlobal(where));
 }

@@ -5,14 +5,18 @@
 #include "transcriptwindow.h"
 #include "watchview.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
+class Announcer;
 class CommandEntry;
 class CaptionedFrame;
 class QButtonGroup;
+class QAction;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class PortButton;
 class ReplyBox;
@@ -36,7 +40,8 @@ public:
     void abandonExchange();
 
 signals:
-    // A send was asked for while an exchange is open, and refused; it beeps.
+    // A send was asked for while an exchange is open, or its failure is shown,
+    // and refused; it beeps.
     void refusedWhileExchanging();
 
 protected:
@@ -60,6 +65,7 @@ private:
     void send();
     void showOutcome(const ExchangeRecord &record, const QString &shown);
     void showFailure(const PortError &error);
+    bool showingFailure() const;
     void showRedLabel();
 
     // The reply box's menu and the transcript (replymenu.cpp).
@@ -85,12 +91,16 @@ private:
     QButtonGroup *PortChoice;
     QLabel *Label3;
     QLabel *Label4;
+    Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
     std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
     Beat m_beat;
     std::unique_ptr<WatchView> m_watch; // a window of its own, from its module
     QString m_watchCommand;
     qint16 m_watchPort = 0;
+    QAction *m_copyReply = nullptr;
+    QAction *m_copyReplyHex = nullptr;
+    QPointer<QMessageBox> m_failure; // the failure shown, while it is open
 
     qint16 portno = 0;
     bool m_exchanging = false;  // a send is inside SendComm

@@ -1,7 +1,10 @@
 #include "transcriptwindow.h"
 
 #include "codetint.h"
+#include "frameaccessible.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -16,14 +19,18 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 TranscriptWindow::TranscriptWindow(QWidget *parent)
     : QWidget(parent, Qt::Window),
       m_view(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("Transcript"));
+    presentWindowsAsFrames();
     setWindowTitle(tr("Transcript - Sample Program"));
     // Closing the program's window ends the program, even with this one open.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -38,8 +45,7 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     // A long reply wraps, so that its timing after it is in sight.
     m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    new CodeTint(m_view->document(), m_view->palette());
+    new CodeTint(m_view);
 
     auto *copy = new QPushButton(tr("&Copy All"), this);
     copy->setObjectName(QStringLiteral("CopyAll"));
@@ -47,6 +53,11 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     save->setObjectName(QStringLiteral("SaveAs"));
     connect(copy, &QPushButton::clicked, this, &TranscriptWindow::copyAll);
     connect(save, &QPushButton::clicked, this, &TranscriptWindow::saveAs);
+    // Closed from the keyboard as a dialog is, though it is a window.
+    auto *close = new QAction(this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -55,10 +66,14 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
+}
 
+void TranscriptWindow::setUpFixedFont()
+{
+    m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Wide enough for a short reply's line and its timing, within the screen.
     const QFontMetrics metrics(m_view->font());
-    const QMargins margins = layout->contentsMargins();
+    const QMargins margins = layout()->contentsMargins();
     const int chrome = margins.left() + margins.right() + 2 * m_view->frameWidth()
         + int(2 * m_view->document()->documentMargin()) + m_view->verticalScrollBar()->sizeHint().width();
     const QSize wanted(metrics.horizontalAdvance(QString(lineColumns, QLatin1Char('x'))) + chrome,
@@ -116,6 +131,12 @@ QString TranscriptWindow::topNote() const
 
 void TranscriptWindow::showNewest()
 {
+    // Loaded when first shown, not at the program's start: many a session
+    // never opens the transcript.
+    if (!m_fontSet) {
+        setUpFixedFont();
+        m_fontSet = true;
+    }
     show();
     raise();
     activateWindow();
@@ -128,34 +149,111 @@ void TranscriptWindow::copyAll()
     QGuiApplication::clipboard()->setText(m_transcript.text(ByteStyle::Screen));
 }
 
+namespace {
+
+// Qt's own file dialog, never the desktop's (which keeps a history of its own),
+// asking itself before it lets a file be replaced: Qt's question would run a
+// loop of its own, which would hold a query's pause that it ran in.
+class SaveDialog : public QFileDialog
+{
+public:
+    SaveDialog(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)
+        : QFileDialog(parent, caption, suggested, filter)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setAcceptMode(QFileDialog::AcceptSave);
+        // Read-only: no folder to make, rename or delete, each asked in a loop of its own.
+        setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite
+                   | QFileDialog::ReadOnly);
+        // Its lists' menus run loops of their own too.
+        for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
+            view->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        const QFileInfo file(chosen.value(0));
+        if (m_replacing || !file.exists() || file.isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        auto *ask = new QMessageBox(
+            QMessageBox::Warning, windowTitle(),
+            TranscriptWindow::tr("%1 already exists. Do you want to replace it?").arg(file.fileName()),
+            QMessageBox::Yes | QMessageBox::No, this);
+        ask->setAttribute(Qt::WA_DeleteOnClose);
+        ask->setDefaultButton(QMessageBox::No);
+        connect(ask, &QMessageBox::finished, this, [this, ask] {
+            if (ask->clickedButton() != ask->button(QMessageBox::Yes))
+                return;
+            m_replacing = true;
+            accept();
+        });
+        ask->open();
+    }
+
+private:
+    bool m_replacing = false;
+};
+
+// What the path names when it is no file to write over, or an empty text.
+QString notAFile(const QString &path)
+{
+    std::error_code error;
+    switch (std::filesystem::status(QFile::encodeName(path).toStdString(), error).type()) {
+    case std::filesystem::file_type::fifo:
+        return TranscriptWindow::tr("a named pipe (FIFO)");
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+        return TranscriptWindow::tr("a device");
+    case std::filesystem::file_type::socket:
+        return TranscriptWindow::tr("a socket");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 void TranscriptWindow::saveAs()
 {
     const QString suggested = QDir::home().filePath(
         QStringLiteral("transcript-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    // The dialog asks before it lets an existing file be replaced.
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save Transcript"), suggested,
-                                                      tr("Text files (*.txt);;All files (*)"));
-    if (!path.isEmpty())
-        saveTo(path);
+    // Qt's file dialog writes its history to the user's QtProject.conf when it
+    // closes; the program keeps nothing, so those settings go where nothing
+    // can be written.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    auto *dialog =
+        new SaveDialog(this, tr("Save Transcript"), suggested, tr("Text files (*.txt);;All files (*)"));
+    connect(dialog, &QFileDialog::fileSelected, this, &TranscriptWindow::saveTo);
+    // Not exec(): that loop would hold a query's pause that the dialog's
+    // button was clicked in, and its port, until the dialog closed.
+    dialog->open();
 }
 
 bool TranscriptWindow::saveTo(const QString &path)
 {
-    // Written whole or not at all: an old file is replaced only by a complete one.
+    // A file written whole or not at all: an old file is replaced only by a
+    // complete one. Anything else would be replaced by a file, or hold the
+    // window until something read it.
+    const QString other = notAFile(path);
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
+    if (other.isEmpty() && file.open(QIODevice::WriteOnly)) {
         m_transcript.writeTo(file);
         if (file.commit())
             return true;
     }
-    QMessageBox box(QMessageBox::Warning, windowTitle(),
-                    tr("The transcript could not be saved to %1: %2. It is still kept here; "
-                       "save it elsewhere.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()),
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box.exec();
+    const QString reason = other.isEmpty() ? file.errorString() : tr("it is %1, not a file").arg(other);
+    auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                tr("The transcript could not be saved to %1: %2. It is still kept here; "
+                                   "save it elsewhere.")
+                                    .arg(QDir::toNativeSeparators(path), reason),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->open();
     return false;
 }

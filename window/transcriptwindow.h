@@ -32,6 +32,8 @@ public:
     bool saveTo(const QString &path);
 
 private:
+    // The view's font, fixed-width, and the window's size in it.
+    void setUpFixedFont();
     void copyAll();
     void saveAs();
     // What the view says above its entries: how many the transcript dropped,
@@ -44,4 +46,5 @@ private:
     QString m_note;
     std::deque<qsizetype> m_entryLengths;
     qsizetype m_entriesLength = 0;
+    bool m_fontSet = false;
 };

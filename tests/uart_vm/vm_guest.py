@@ -143,10 +143,17 @@ class Window:
         return self.data.queryText().getText(0, -1)
 
     def dialogs(self):
-        return [self.app.getChildAtIndex(i) for i in range(self.app.childCount)
-                if self.app.getChildAtIndex(i) is not None
-                and self.app.getChildAtIndex(i).getRole() in (self.pyatspi.ROLE_ALERT,
-                                                               self.pyatspi.ROLE_DIALOG)]
+        # A dialog that is closing may go between two looks at it.
+        found = []
+        for index in range(self.app.childCount):
+            child = self.app.getChildAtIndex(index)
+            try:
+                if child is not None and child.getRole() in (self.pyatspi.ROLE_ALERT,
+                                                             self.pyatspi.ROLE_DIALOG):
+                    found.append(child)
+            except Exception:  # gone from the bus meanwhile
+                pass
+        return found
 
     def dialog_text(self, seconds):
         """The text of the dialog that comes within `seconds`, and when it came;

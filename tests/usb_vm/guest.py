@@ -246,8 +246,12 @@ class Test:
             try:
                 pressed = self.window.send(command)
                 text, came = self.window.dialog_text(TOLD_WITHIN_S)
-            finally:
+            except SystemExit:
+                # No dialog: say where the command went, then stop.
                 seen = self.control.ask("end", name="A")
+                check(not seen["uart"], f"{row}: the UART at /dev/ttyS0 got {seen['uart']!r}")
+                raise
+            seen = self.control.ask("end", name="A")
             print(f"{row}: told {came - pressed:.2f} s after Enter:\n{text}\n", flush=True)
             check(text.startswith(sentence), f"{row}: the dialog says {text!r}")
             check(came - pressed < TOLD_WITHIN_S, f"{row}: told {came - pressed:.1f} s after Enter")
