@@ -65,21 +65,21 @@ int main(int argc, char *argv[])
     port1.setResponder(thermometer());
     port2.setResponder(motorDrive());
 
-    const QString intro =
-        QCoreApplication::translate("Demo",
-                                    "Sample Program demo: both serial ports are simulated devices.\n"
-                                    "Serial Port 1 (%1), a thermometer that settles:\n"
-                                    "  I:          its name\n"
-                                    "  Q:TEMP      the temperature (watch it: Ctrl+W)\n"
-                                    "  Q:SET       the setpoint\n"
-                                    "  SET n       set the setpoint (no reply is read)\n"
-                                    "  ?:          this list, short\n"
-                                    "Serial Port 2 (%2), a motor drive:\n"
-                                    "  I:          its name\n"
-                                    "  Q:POS       the position\n"
-                                    "  MOVE n      move by n steps, within a 32-bit position (no reply is read)\n"
-                                    "  HOME        back to position 0 (no reply is read)\n"
-                                    "  ?:          this list, short\n");
+    const QString intro = QCoreApplication::translate(
+        "Demo",
+        "Sample Program demo: both serial ports are simulated devices.\n"
+        "Serial Port 1 (%1), a thermometer that settles:\n"
+        "  I:          its name\n"
+        "  Q:TEMP      the temperature (watch it: Ctrl+W)\n"
+        "  Q:SET       the setpoint\n"
+        "  SET n       set the setpoint (no reply is read)\n"
+        "  ?:          this list, short\n"
+        "Serial Port 2 (%2), a motor drive:\n"
+        "  I:          its name\n"
+        "  Q:POS       the position\n"
+        "  MOVE n      move by n steps, within a 32-bit position (no reply is read)\n"
+        "  HOME        back to position 0 (no reply is read)\n"
+        "  ?:          this list, short\n");
     std::fputs(intro.arg(port1.path(), port2.path()).toUtf8().constData(), stdout);
     std::fflush(stdout);
 
