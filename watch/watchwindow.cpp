@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,7 +20,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <cfloat>
+#include <climits>
 
 using namespace std::chrono_literals;
 
