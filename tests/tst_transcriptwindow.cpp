@@ -420,9 +420,13 @@ void TranscriptWindowTest::opensWideEnoughForALine()
             QVERIFY2(layout->lineCount() == 1, qPrintable(block.text()));
         if (line.contains(QStringLiteral("zzz"))) {
             QVERIFY(layout->lineCount() > 1);
-            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-            QVERIFY2(block.text().mid(last.textStart()).endsWith(QStringLiteral(" ms)")),
-                     qPrintable(block.text().right(120)));
+            // Once laid out at the window's final width: a busy machine may
+            // draw it first at another.
+            const auto lastLine = [layout, block] {
+                const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+                return block.text().mid(last.textStart());
+            };
+            QTRY_VERIFY2(lastLine().endsWith(QStringLiteral(" ms)")), qPrintable(block.text().right(120)));
         }
     }
 }
