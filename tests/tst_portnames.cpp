@@ -556,6 +556,11 @@ void PortNamesTest::windowTellsOfAGoneAliasUntilChosenAnew()
              QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged?\nThe port "
                             "uses it again as soon as it is back.\n%3")
                  .arg(alias, scratch.path(QStringLiteral("com2")), anew));
+    // A screen reader says that much at every visit; the rest when asked.
+    QCOMPARE(QAccessible::queryAccessibleInterface(com2)->text(QAccessible::Description),
+             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged?")
+                 .arg(alias, scratch.path(QStringLiteral("com2"))));
+    QCOMPARE(QAccessible::queryAccessibleInterface(com2)->text(QAccessible::Help), com2->description());
     // Going to the other port and back is no new choice.
     com1->click();
     com2->click();
