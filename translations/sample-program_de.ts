@@ -144,40 +144,6 @@
     </message>
     <message>
         <source>Sample Program demo: both serial ports are simulated devices.
-Serial Port 1 (%1), a thermometer:
-  I:          its name
-  Q:TEMP      the temperature
-  Q:SET       the setpoint
-  SET n       set the setpoint (no reply is read)
-  ?:          this list, short
-Serial Port 2 (%2), a motor drive:
-  I:          its name
-  Q:POS       the position
-  MOVE n      move by n steps (no reply is read)
-  HOME        back to position 0 (no reply is read)
-  ?:          this list, short
-</source>
-        <translation type="vanished">Demo von Sample Program: Beide seriellen Schnittstellen sind simulierte Geräte.
-Schnittstelle 1 (%1), ein Thermometer:
-  I:          sein Name
-  Q:TEMP      die Temperatur
-  Q:SET       der Sollwert
-  SET n       Sollwert setzen (keine Antwort wird gelesen)
-  ?:          diese Liste, kurz
-Schnittstelle 2 (%2), ein Motorantrieb:
-  I:          sein Name
-  Q:POS       die Position
-  MOVE n      um n Schritte bewegen (keine Antwort wird gelesen)
-  HOME        zurück auf Position 0 (keine Antwort wird gelesen)
-  ?:          diese Liste, kurz
-</translation>
-    </message>
-    <message>
-        <source>%1 (demo)</source>
-        <translation type="vanished">%1 (Demo)</translation>
-    </message>
-    <message>
-        <source>Sample Program demo: both serial ports are simulated devices.
 Serial Port 1 (%1), a thermometer that settles:
   I:          its name
   Q:TEMP      the temperature (watch it: Ctrl+W)
