@@ -224,12 +224,18 @@ def main():
         since = len(speech.said)
         press(["focus"], program.pid, window[0])
 
-        for step, keys, said in STEPS:
-            press(keys, program.pid, window[0])
-            since = speech.wait_for(step, said.format(**texts), since)
-            if program.poll() is not None:
-                fail(f"{step}: the program ended with status {program.returncode}")
-            print(f"ok: {step}: {speech.said[since - 1]!r}", flush=True)
+        try:
+            for step, keys, said in STEPS:
+                press(keys, program.pid, window[0])
+                since = speech.wait_for(step, said.format(**texts), since)
+                if program.poll() is not None:
+                    fail(f"{step}: the program ended with status {program.returncode}")
+                print(f"ok: {step}: {speech.said[since - 1]!r}", flush=True)
+        except SystemExit:
+            # What Orca did last, to tell why it said nothing.
+            with open(log, encoding="utf-8", errors="replace") as debug:
+                print("".join(debug.readlines()[-150:]), flush=True)
+            raise
     finally:
         for child in reversed(children):
             child.terminate()
