@@ -986,7 +986,7 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
     <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
-        <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ nehmen sie alle.</translation>
+        <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ umfassen alle.</translation>
     </message>
 </context>
 <context>
