@@ -165,11 +165,12 @@ QString describePort(const PortDevice &device, const QList<SystemPort> &ports)
 QString describeGoneAlias(const PortDevice &stoodFor, const QString &howToChooseAnew)
 {
     QString what = QCoreApplication::translate("PortListing",
-                                               "%1 at the last exchange\n%2 is gone now: is the "
-                                               "adapter unplugged?\nThe port uses it again as soon as "
-                                               "it is back.")
+                                               "%1 at the last exchange, gone now: is the adapter "
+                                               "unplugged?\nThe port uses it again as soon as %2 is "
+                                               "back.")
                        .arg(stoodFor.label(), stoodFor.path);
-    // A tool tip does not wrap its lines: one sentence a line.
+    // The first line is what a screen reader says on every visit. A tool tip
+    // does not wrap its lines: one sentence a line.
     if (!howToChooseAnew.isEmpty())
         what += QLatin1Char('\n') + howToChooseAnew;
     return what;

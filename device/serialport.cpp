@@ -86,17 +86,6 @@ QString SerialPort::describePort(qint16 portNumber) const
     return ::describePort(now, m_ports());
 }
 
-QString SerialPort::describePortBriefly(qint16 portNumber) const
-{
-    const PortDevice now = lookUp(portNumber);
-    if (Rfc2217Port::isNetworkPort(now.path))
-        return now.path;
-    // Its first two sentences: what the port stood for, and that it is gone.
-    if (const auto gone = keptOver(portNumber, now))
-        return describeGoneAlias(*gone, QString()).section(QLatin1Char('\n'), 0, 1);
-    return now.label();
-}
-
 void SerialPort::choosePortAnew(qint16 portNumber)
 {
     m_aliasAtLastExchange.erase(portNumber);

@@ -48,8 +48,6 @@ public:
     PortDevice device() const;
     // What port `portNumber` stands for now, for the operator.
     QString describePort(qint16 portNumber) const;
-    // The same, briefly: its device, or that the alias it had is gone.
-    QString describePortBriefly(qint16 portNumber) const;
 
     // A command's refusal, as this port's failure.
     PortError refused(const CommandRefusal &refusal) const;

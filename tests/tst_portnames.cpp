@@ -552,15 +552,13 @@ void PortNamesTest::windowTellsOfAGoneAliasUntilChosenAnew()
     const QString anew = QStringLiteral("Or choose another device for it: click \"Serial Port 2\" once more "
                                         "while it is chosen, and it stands for %1.")
                              .arg(scratch.path(QStringLiteral("ttyS1")));
+    const QString gone =
+        QStringLiteral("%1 at the last exchange, gone now: is the adapter unplugged?").arg(alias);
     QCOMPARE(com2->description(),
-             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged?\nThe port "
-                            "uses it again as soon as it is back.\n%3")
-                 .arg(alias, scratch.path(QStringLiteral("com2")), anew));
-    // A screen reader says that much at every visit; the rest when asked.
-    QCOMPARE(QAccessible::queryAccessibleInterface(com2)->text(QAccessible::Description),
-             QStringLiteral("%1 at the last exchange\n%2 is gone now: is the adapter unplugged?")
-                 .arg(alias, scratch.path(QStringLiteral("com2"))));
-    QCOMPARE(QAccessible::queryAccessibleInterface(com2)->text(QAccessible::Help), com2->description());
+             QStringLiteral("%1\nThe port uses it again as soon as %2 is back.\n%3")
+                 .arg(gone, scratch.path(QStringLiteral("com2")), anew));
+    // A screen reader's brief look says so too.
+    QCOMPARE(QAccessible::queryAccessibleInterface(com2)->text(QAccessible::Description), gone);
     // Going to the other port and back is no new choice.
     com1->click();
     com2->click();

@@ -570,12 +570,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>(durch ihre Regel in %2 zu Schnittstelle %1 gemacht)</translation>
     </message>
     <message>
-        <source>%1 at the last exchange
-%2 is gone now: is the adapter unplugged?
-The port uses it again as soon as it is back.</source>
-        <translation>%1 beim letzten Austausch
-%2 ist jetzt verschwunden: Ist der Adapter abgezogen?
-Die Schnittstelle benutzt ihn wieder, sobald er zurück ist.</translation>
+        <source>%1 at the last exchange, gone now: is the adapter unplugged?
+The port uses it again as soon as %2 is back.</source>
+        <translation>%1 beim letzten Austausch, jetzt verschwunden: Ist der Adapter abgezogen?
+Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
     </message>
 </context>
 <context>
@@ -986,7 +984,7 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
     <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
-        <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ nehmen sie alle.</translation>
+        <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ umfassen alle.</translation>
     </message>
 </context>
 <context>

@@ -115,8 +115,7 @@ void SampleForm::placeControls()
         style->setParent(button);
         button->setStyle(style);
         const auto number = qint16(PortChoice->id(button));
-        button->describeWith([this, number] { return MMC2.describePort(number); },
-                             [this, number] { return MMC2.describePortBriefly(number); });
+        button->describeWith([this, number] { return MMC2.describePort(number); });
     }
     MMC2.setHowToChooseAnew([this](qint16 number, const QString &namedNow) {
         return tr("Or choose another device for it: click \"%1\" once more while it is chosen, and "

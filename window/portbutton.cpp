@@ -16,7 +16,7 @@ public:
         // Said on every visit: what the port stands for, briefly. What the
         // system knows of it more is asked for (and in the tool tip).
         if (t == QAccessible::Description)
-            return button()->brief();
+            return button()->description().section(QLatin1Char('\n'), 0, 0);
         if (t == QAccessible::Help)
             return button()->description();
         if (t == QAccessible::Name && button()->accessibleName().isEmpty())

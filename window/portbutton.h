@@ -17,19 +17,12 @@ public:
 
     PortButton(const QString &text, QWidget *parent);
 
-    // `brief` is said at every visit; `describe` tells all, when asked.
-    void describeWith(Describe describe, Describe brief)
-    {
-        m_describe = std::move(describe);
-        m_brief = std::move(brief);
-    }
+    void describeWith(Describe describe) { m_describe = std::move(describe); }
     QString description() const { return m_describe ? m_describe() : QString(); }
-    QString brief() const { return m_brief ? m_brief() : QString(); }
 
 protected:
     bool event(QEvent *event) override;
 
 private:
     Describe m_describe;
-    Describe m_brief;
 };

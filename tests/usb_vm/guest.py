@@ -239,7 +239,7 @@ class Test:
             if row == "while the window is idle":
                 time.sleep(1)
                 description = self.window.ports[1].description
-                check("/dev/com1 is gone now: is the adapter unplugged?" in description,
+                check(description.endswith(" at the last exchange, gone now: is the adapter unplugged?"),
                       f"{row}: the port button's description is {description!r}")
             self.window.choose(1)
             self.control.ask("begin", name="A")
