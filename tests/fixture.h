@@ -17,7 +17,11 @@ using usage::openDescriptors;
 // Every port number names the simulated device's line.
 inline PortNaming lineOf(const SimulatedDevice &device)
 {
-    return [path = device.path()](qint16) { return path; };
+    // A device that vanished is never opened by its name again: the
+    // pseudo-terminal's number may be another test's device by then.
+    return [&device, path = device.path()](qint16 number) {
+        return device.vanished() ? QStringLiteral("/dev/vanished-simulated-port-%1").arg(number) : path;
+    };
 }
 
 // One exchange; hands back the error it ended with, if any.
@@ -207,9 +211,9 @@ struct WiredWindow
     SimulatedDevice port2;
     SampleForm form{[this](qint16 number) {
         if (number == 1)
-            return port1.path();
+            return lineOf(port1)(number);
         if (number == 2)
-            return port2.path();
+            return lineOf(port2)(number);
         QTest::qFail(qPrintable(QStringLiteral("the window asked for port %1").arg(number)), __FILE__,
                      __LINE__);
         return QStringLiteral("/dev/no-simulated-port-%1").arg(number);
