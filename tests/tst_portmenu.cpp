@@ -5,6 +5,7 @@
 #include "portbutton.h"
 #include "replybox.h"
 #include "serialserver.h"
+#include "unanswering.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -13,11 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
-
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <netinet/in.h>
 
 using namespace std::chrono_literals;
 
@@ -35,29 +31,6 @@ QAction *menuAction(const QString &text)
     }
     return nullptr;
 }
-
-// A listener whose queue is full, so that a connection to it is never answered.
-struct Unanswering
-{
-    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    quint16 port = 0;
-    QTcpSocket first;
-
-    Unanswering()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(socket, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(socket, 0) != 0
-            || ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        first.connectToHost(QHostAddress::LocalHost, port);
-        first.waitForConnected(2000);
-    }
-    ~Unanswering() { ::close(socket); }
-};
 
 } // namespace
 
