@@ -84,6 +84,17 @@ QList<QByteArray> linesOf(const QByteArray &received)
     return lines;
 }
 
+// Once the device has its last line, five beats at 0.2 s go by without another.
+void nothingMoreSentTo(SimulatedDevice &device)
+{
+    QTRY_VERIFY(device.idle());
+    const qsizetype sent = linesOf(device.received()).size();
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY(clock.elapsed() > 1000);
+    QCOMPARE(linesOf(device.received()).size(), sent);
+}
+
 // Any dialog the program shows stands on its own among the top-level windows.
 bool dialogShown()
 {
@@ -286,13 +297,7 @@ void WatchWindowTest::closingStopsTheWatch()
     startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
     QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, 5000);
     watchWindow()->close();
-    QTRY_VERIFY(w.port1.idle());
-    const qsizetype sent = linesOf(w.port1.received()).size();
-    // Five beats later nothing more has gone out.
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY(clock.elapsed() > 1000);
-    QCOMPARE(linesOf(w.port1.received()).size(), sent);
+    nothingMoreSentTo(w.port1);
 }
 
 // The program ends when its own window closes, so the watch's window may not
@@ -306,12 +311,7 @@ void WatchWindowTest::closingTheProgramsWindowEndsTheWatch()
     QVERIFY(!watchWindow()->testAttribute(Qt::WA_QuitOnClose));
     w.form.close();
     QVERIFY(!watchWindow()->isVisible());
-    QTRY_VERIFY(w.port1.idle());
-    const qsizetype sent = linesOf(w.port1.received()).size();
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY(clock.elapsed() > 1000);
-    QCOMPARE(linesOf(w.port1.received()).size(), sent);
+    nothingMoreSentTo(w.port1);
 }
 
 void WatchWindowTest::savesTheRowsAsCsv()
