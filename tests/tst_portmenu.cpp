@@ -32,6 +32,15 @@ QAction *menuAction(const QString &text)
     return nullptr;
 }
 
+// Opens the network port dialog from `button`'s menu, as the operator does.
+void openNetworkPortDialog(WiredWindow &w, PortButton *button, QInputDialog *&dialog)
+{
+    emit button->customContextMenuRequested(button->rect().center());
+    QTRY_VERIFY(menuAction(QStringLiteral("&Network Port")));
+    menuAction(QStringLiteral("&Network Port"))->trigger();
+    QTRY_VERIFY((dialog = w.form.findChild<QInputDialog *>(QStringLiteral("NetworkPortDialog"))));
+}
+
 } // namespace
 
 class PortMenuTest : public QObject
@@ -86,11 +95,9 @@ void PortMenuTest::networkPortChosenFromTheMenu()
     QVERIFY(showActive(w.form));
     auto *port1 = w.control<PortButton>("COM1");
 
-    emit port1->customContextMenuRequested(port1->rect().center());
-    QTRY_VERIFY(menuAction(QStringLiteral("&Network Port")));
-    menuAction(QStringLiteral("&Network Port"))->trigger();
     QInputDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = w.form.findChild<QInputDialog *>(QStringLiteral("NetworkPortDialog"))));
+    openNetworkPortDialog(w, port1, dialog);
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(dialog->labelText().contains(QStringLiteral("neither authenticated nor encrypted")));
     dialog->setTextValue(server.url());
@@ -112,11 +119,9 @@ void PortMenuTest::wrongUrlIsRefused()
     WiredWindow w;
     QVERIFY(showActive(w.form));
     auto *port1 = w.control<PortButton>("COM1");
-    emit port1->customContextMenuRequested(port1->rect().center());
-    QTRY_VERIFY(menuAction(QStringLiteral("&Network Port")));
-    menuAction(QStringLiteral("&Network Port"))->trigger();
     QInputDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = w.form.findChild<QInputDialog *>(QStringLiteral("NetworkPortDialog"))));
+    openNetworkPortDialog(w, port1, dialog);
+    QVERIFY(dialog);
     dialog->setTextValue(QStringLiteral("rfc2217://ts1.lab"));
     dialog->accept();
 
