@@ -5,6 +5,7 @@
 #include "portbutton.h"
 #include "replybox.h"
 #include "serialserver.h"
+#include "unanswering.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -13,11 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
-
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <netinet/in.h>
 
 using namespace std::chrono_literals;
 
@@ -36,28 +32,14 @@ QAction *menuAction(const QString &text)
     return nullptr;
 }
 
-// A listener whose queue is full, so that a connection to it is never answered.
-struct Unanswering
+// Opens the network port dialog from `button`'s menu, as the operator does.
+void openNetworkPortDialog(WiredWindow &w, PortButton *button, QInputDialog *&dialog)
 {
-    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    quint16 port = 0;
-    QTcpSocket first;
-
-    Unanswering()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(socket, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(socket, 0) != 0
-            || ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        first.connectToHost(QHostAddress::LocalHost, port);
-        first.waitForConnected(2000);
-    }
-    ~Unanswering() { ::close(socket); }
-};
+    emit button->customContextMenuRequested(button->rect().center());
+    QTRY_VERIFY(menuAction(QStringLiteral("&Network Port")));
+    menuAction(QStringLiteral("&Network Port"))->trigger();
+    QTRY_VERIFY((dialog = w.form.findChild<QInputDialog *>(QStringLiteral("NetworkPortDialog"))));
+}
 
 } // namespace
 
@@ -113,11 +95,9 @@ void PortMenuTest::networkPortChosenFromTheMenu()
     QVERIFY(showActive(w.form));
     auto *port1 = w.control<PortButton>("COM1");
 
-    emit port1->customContextMenuRequested(port1->rect().center());
-    QTRY_VERIFY(menuAction(QStringLiteral("&Network Port")));
-    menuAction(QStringLiteral("&Network Port"))->trigger();
     QInputDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = w.form.findChild<QInputDialog *>(QStringLiteral("NetworkPortDialog"))));
+    openNetworkPortDialog(w, port1, dialog);
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(dialog->labelText().contains(QStringLiteral("neither authenticated nor encrypted")));
     dialog->setTextValue(server.url());
@@ -139,11 +119,9 @@ void PortMenuTest::wrongUrlIsRefused()
     WiredWindow w;
     QVERIFY(showActive(w.form));
     auto *port1 = w.control<PortButton>("COM1");
-    emit port1->customContextMenuRequested(port1->rect().center());
-    QTRY_VERIFY(menuAction(QStringLiteral("&Network Port")));
-    menuAction(QStringLiteral("&Network Port"))->trigger();
     QInputDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = w.form.findChild<QInputDialog *>(QStringLiteral("NetworkPortDialog"))));
+    openNetworkPortDialog(w, port1, dialog);
+    QVERIFY(dialog);
     dialog->setTextValue(QStringLiteral("rfc2217://ts1.lab"));
     dialog->accept();
 

@@ -137,6 +137,19 @@ QByteArray range(int from, int to)
     return bytes;
 }
 
+// A reply with a NUL in it, shown in the reply box, and an empty clipboard.
+void showReplyWithNul(WiredWindow &w)
+{
+    w.port2.setResponder([](const QByteArray &) {
+        return Reply(QByteArray("1\0"
+                                "2.5\r\n",
+                                7));
+    });
+    QVERIFY(showActive(w.form));
+    QVERIFY(send(w, QStringLiteral("Q:TEMP")).empty());
+    QGuiApplication::clipboard()->clear();
+}
+
 } // namespace
 
 class TranscriptWindowTest : public QObject
@@ -205,14 +218,7 @@ void TranscriptWindowTest::replyMenu()
     QFETCH(QString, clipboard);
     QFETCH(bool, transcriptShown);
     WiredWindow w;
-    w.port2.setResponder([](const QByteArray &) {
-        return Reply(QByteArray("1\0"
-                                "2.5\r\n",
-                                7));
-    });
-    QVERIFY(showActive(w.form));
-    QVERIFY(send(w, QStringLiteral("Q:TEMP")).empty());
-    QGuiApplication::clipboard()->clear();
+    showReplyWithNul(w);
 
     const QStringList texts = chooseFromMenu(w.form, replyBoxCentre(w), choice);
 
@@ -266,14 +272,7 @@ void TranscriptWindowTest::keysCopyTheReply()
     QFETCH(QKeySequence, keys);
     QFETCH(QString, clipboard);
     WiredWindow w;
-    w.port2.setResponder([](const QByteArray &) {
-        return Reply(QByteArray("1\0"
-                                "2.5\r\n",
-                                7));
-    });
-    QVERIFY(showActive(w.form));
-    QVERIFY(send(w, QStringLiteral("Q:TEMP")).empty());
-    QGuiApplication::clipboard()->clear();
+    showReplyWithNul(w);
     auto *entry = w.control<CommandEntry>("SendingCommand");
     QCOMPARE(QApplication::focusWidget(), entry);
 

@@ -84,6 +84,17 @@ QList<QByteArray> linesOf(const QByteArray &received)
     return lines;
 }
 
+// Once the device has its last line, five beats at 0.2 s go by without another.
+void nothingMoreSentTo(SimulatedDevice &device)
+{
+    QTRY_VERIFY(device.idle());
+    const qsizetype sent = linesOf(device.received()).size();
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY(clock.elapsed() > 1000);
+    QCOMPARE(linesOf(device.received()).size(), sent);
+}
+
 // Any dialog the program shows stands on its own among the top-level windows.
 bool dialogShown()
 {
@@ -92,6 +103,21 @@ bool dialogShown()
             return true;
     }
     return false;
+}
+
+// Watches a few repeats, stops, and saves the rows to `path` by the Save As dialog.
+void saveRows(WiredWindow &w, const QString &path)
+{
+    w.port1.setResponder(thermometer());
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 3, 5000);
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY(w.port1.idle());
+    QTest::mouseClick(watchControl<QPushButton>("WatchSaveAs"), Qt::LeftButton);
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = watchWindow()->findChild<QFileDialog *>()) && dialog->isVisible());
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
 }
 
 } // namespace
@@ -109,6 +135,7 @@ private slots:
     void closingStopsTheWatch();
     void closingTheProgramsWindowEndsTheWatch();
     void savesTheRowsAsCsv();
+    void failedSaveIsToldWithItsPath();
 };
 
 void WatchWindowTest::cleanup()
@@ -270,13 +297,7 @@ void WatchWindowTest::closingStopsTheWatch()
     startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
     QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, 5000);
     watchWindow()->close();
-    QTRY_VERIFY(w.port1.idle());
-    const qsizetype sent = linesOf(w.port1.received()).size();
-    // Five beats later nothing more has gone out.
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY(clock.elapsed() > 1000);
-    QCOMPARE(linesOf(w.port1.received()).size(), sent);
+    nothingMoreSentTo(w.port1);
 }
 
 // The program ends when its own window closes, so the watch's window may not
@@ -290,29 +311,15 @@ void WatchWindowTest::closingTheProgramsWindowEndsTheWatch()
     QVERIFY(!watchWindow()->testAttribute(Qt::WA_QuitOnClose));
     w.form.close();
     QVERIFY(!watchWindow()->isVisible());
-    QTRY_VERIFY(w.port1.idle());
-    const qsizetype sent = linesOf(w.port1.received()).size();
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY(clock.elapsed() > 1000);
-    QCOMPARE(linesOf(w.port1.received()).size(), sent);
+    nothingMoreSentTo(w.port1);
 }
 
 void WatchWindowTest::savesTheRowsAsCsv()
 {
     WiredWindow w;
-    w.port1.setResponder(thermometer());
-    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
-    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 3, 5000);
-    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
-    QTRY_VERIFY(w.port1.idle());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("watch.csv"));
-    QTest::mouseClick(watchControl<QPushButton>("WatchSaveAs"), Qt::LeftButton);
-    QFileDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = watchWindow()->findChild<QFileDialog *>()) && dialog->isVisible());
-    dialog->selectFile(path);
-    QMetaObject::invokeMethod(dialog, "accept");
+    saveRows(w, path);
     QFile file(path);
     QTRY_VERIFY(file.exists());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -320,6 +327,20 @@ void WatchWindowTest::savesTheRowsAsCsv()
     QCOMPARE(lines.first(), QByteArray("time,value,unit,reply,failure\r"));
     QCOMPARE(lines.size(), rows() + 2); // the header, and nothing after the last line end
     QVERIFY2(lines.at(1).contains(",20,C,20.00 C<0D><0A>,"), lines.at(1).constData());
+}
+
+void WatchWindowTest::failedSaveIsToldWithItsPath()
+{
+    WiredWindow w;
+    // No one may make a file in /proc, not even root.
+    const QString path = QStringLiteral("/proc/watch.csv");
+    saveRows(w, path);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = watchWindow()->findChild<QMessageBox *>()) && box->isVisible());
+    QVERIFY2(box->text().contains(path), qPrintable(box->text()));
+    QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(rows() >= 3); // still kept, to save elsewhere
 }
 
 QTEST_MAIN(WatchWindowTest)

@@ -1,5 +1,6 @@
 #include "watchwindow.h"
 
+#include "warningbox.h"
 #include "watchplot.h"
 #include "watchrows.h"
 
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
@@ -268,15 +268,10 @@ bool WatchWindow::saveTo(const QString &path)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(m_rows->log().csv().toUtf8()) != -1 && file.commit())
         return true;
-    auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                tr("The repeats could not be saved to %1: %2. They are still kept here; "
-                                   "save them elsewhere.")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->open();
+    openWarning(this,
+                tr("The repeats could not be saved to %1: %2. They are still kept here; "
+                   "save them elsewhere.")
+                    .arg(QDir::toNativeSeparators(path), file.errorString()));
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "sampleform.h"
 #include "sendcomm.h"
 #include "spokenoutcome.h"
+#include "warningbox.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -145,15 +146,7 @@ void SampleForm::showFailure(const PortError &error)
 {
     if (m_closed)
         return; // the window is gone; the program is ending
-    auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), error.report(), QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    // The operator may need to copy a path or a rule line out of it.
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // Shown without a loop of its own, which would hold this handler, and with
-    // it a query whose pause it ran in, until it closed.
-    box->open();
-    m_failure = box;
+    m_failure = openWarning(this, error.report());
 }
 
 bool SampleForm::showingFailure() const

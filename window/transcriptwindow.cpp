@@ -2,6 +2,7 @@
 
 #include "codetint.h"
 #include "frameaccessible.h"
+#include "warningbox.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -246,14 +247,9 @@ bool TranscriptWindow::saveTo(const QString &path)
             return true;
     }
     const QString reason = other.isEmpty() ? file.errorString() : tr("it is %1, not a file").arg(other);
-    auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                tr("The transcript could not be saved to %1: %2. It is still kept here; "
-                                   "save it elsewhere.")
-                                    .arg(QDir::toNativeSeparators(path), reason),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->open();
+    openWarning(this,
+                tr("The transcript could not be saved to %1: %2. It is still kept here; "
+                   "save it elsewhere.")
+                    .arg(QDir::toNativeSeparators(path), reason));
     return false;
 }

@@ -117,13 +117,7 @@ def run(control, root):
         check("No serial port hardware answers at /dev/ttyS2" in said,
               f"sample-program-send does not say the UART is missing: {said!r}")
     finally:
-        program.terminate()
-        try:
-            program.wait(10)
-        except subprocess.TimeoutExpired:
-            print("NOTE: the program did not end within 10 s of SIGTERM; killed", flush=True)
-            program.kill()
-            program.wait()
+        vm_guest.end(program)
 
 
 if __name__ == "__main__":

@@ -158,12 +158,7 @@ class Exchanges:
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: host.py DEB STAGE")
-    deb, stage = (os.path.abspath(a) for a in sys.argv[1:])
-    vm.require_qemu()
-    files = vm.guest_files(deb)
-    vm.stage_share(deb, stage, os.path.join(vm.HERE, "guest.py"))
+    stage, files, _ = vm.prepared(os.path.join(vm.HERE, "guest.py"))
     machine = ["-chardev", f"socket,id=p1,path={os.path.join(stage, 'p1.sock')}",
                "-serial", "chardev:p1", "-chardev", "pty,id=p2", "-serial", "chardev:p2",
                "-qmp", f"unix:{os.path.join(stage, 'sample.sock')},server=on,wait=off"]

@@ -131,6 +131,17 @@ def stage_share(deb, stage, guest):
     return io
 
 
+def prepared(guest):
+    """From the command line's DEB and STAGE: the stage, the guest's files and
+    the share, staged with `guest` as its guest.py; skips where QEMU cannot run."""
+    if len(sys.argv) != 3:
+        sys.exit("usage: host.py DEB STAGE")
+    deb, stage = (os.path.abspath(a) for a in sys.argv[1:])
+    require_qemu()
+    files = guest_files(deb)
+    return stage, files, stage_share(deb, stage, guest)
+
+
 class Qmp:
     """One connection to QEMU's machine protocol."""
 

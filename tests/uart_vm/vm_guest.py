@@ -168,6 +168,17 @@ class Window:
         return text, came
 
 
+def end(program):
+    """Ends the program with SIGTERM, or kills it where that does not end it."""
+    program.terminate()
+    try:
+        program.wait(10)
+    except subprocess.TimeoutExpired:
+        print("NOTE: the program did not end within 10 s of SIGTERM; killed", flush=True)
+        program.kill()
+        program.wait()
+
+
 def main(run, as_root=None):
     """Installs the package, runs `as_root`(control) if given, then `run`(control,
     root) as the user tester in a session of its own (a session bus and an X

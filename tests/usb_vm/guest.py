@@ -327,13 +327,7 @@ def run(control, root):
         test.opposite_order()
         test.window.running()
     finally:
-        program.terminate()
-        try:
-            program.wait(10)
-        except subprocess.TimeoutExpired:
-            print("NOTE: the program did not end within 10 s of SIGTERM; killed", flush=True)
-            program.kill()
-            program.wait()
+        vm_guest.end(program)
 
 
 if __name__ == "__main__":

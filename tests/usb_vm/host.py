@@ -155,12 +155,7 @@ class Adapters:
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: host.py DEB STAGE")
-    deb, stage = (os.path.abspath(a) for a in sys.argv[1:])
-    vm.require_qemu()
-    files = vm.guest_files(deb)
-    io = vm.stage_share(deb, stage, os.path.join(HERE, "guest.py"))
+    stage, files, io = vm.prepared(os.path.join(HERE, "guest.py"))
     shutil.copy(os.path.join(HERE, "..", "..", "README.md"), io)
     trace = os.path.join(stage, "trace.log")
     machine = ["-device", "qemu-xhci,id=xhci", "-device", "usb-hub,bus=xhci.0,port=4",
