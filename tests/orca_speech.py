@@ -31,7 +31,7 @@ TEXTS = {
         "title": "Sample Program (simulated devices)",
         "transcript": "Transcript - Sample Program",
         "frame": "frame",
-        "notification": "notification",
+        "notification": "notification ",
         "entry": "Command:",
         "button": "Send Command",
         "port1": "Serial Port 1",
@@ -44,7 +44,7 @@ TEXTS = {
         "title": "Sample Program (simulierte Geräte)",
         "transcript": "Protokoll - Sample Program",
         "frame": "Rahmen",
-        "notification": "Benachrichtigung",
+        "notification": "Benachrichtigung ",
         "entry": "Befehl:",
         "button": "Befehl senden",
         "port1": "Schnittstelle 1",
@@ -58,20 +58,21 @@ TEXTS = {
 # "focus" gives the program's window the focus, as a window manager does), and
 # the start of what Orca must say after them.
 STEPS = [
-    ("the window, announced as a frame", [], "{title} {frame}."),
+    ("the window, announced as a frame", [], "{title} {frame}"),
     ("the focus in the entry", [], "{entry}"),
-    ("I: on port 2: its reply", ["type:I:", "Return"], "{notification} MOTOR-2 v2.1."),
+    ("I: on port 2: its reply", ["type:I:", "Return"], "{notification}MOTOR-2 v2.1"),
     ("Tab to the button", ["Tab"], "{button}"),
-    ("Tab to the checked port", ["Tab"], "{port2}."),
-    ("Left to port 1", ["Left"], "{port1}."),
+    ("Tab to the checked port", ["Tab"], "{port2}"),
+    ("Left to port 1", ["Left"], "{port1}"),
     ("Shift+Tab to the button", ["shift+Tab"], "{button}"),
     ("Shift+Tab back to the entry", ["shift+Tab"], "{entry}"),
-    ("I: on port 1: its reply", ["Return"], "{notification} THERMO-1 v1.0."),
-    ("a command: that it was sent", ["ctrl+a", "type:HOME", "Return"], "{notification} {sent}."),
+    ("I: on port 1: its reply", ["Return"], "{notification}THERMO-1 v1.0"),
+    ("a command: that it was sent", ["ctrl+a", "type:HOME", "Return"], "{notification}{sent}"),
     ("a refusal: its dialog", ["ctrl+a", "type:A", "type:€", "Return"], "{refused}"),
     # With no window manager the closed dialog hands the focus back to nobody.
-    ("the dialog closed: the window again", ["Return", "focus"], "{title} {frame}."),
-    ("Ctrl+T: the transcript, announced as a frame", ["ctrl+t"], "{transcript} {frame}."),
+    # Orca 48 says a window it comes back to by its title alone.
+    ("the dialog closed: the window again", ["Return", "focus"], "{title}"),
+    ("Ctrl+T: the transcript, announced as a frame", ["ctrl+t"], "{transcript} {frame}"),
 ]
 
 # Generous: a loaded two-core machine may take long to start Orca and the window.
@@ -104,8 +105,9 @@ class Speech:
         for line in lines:
             at = line.find(self.MARK)
             if at >= 0:
-                # The voice follows the text's closing quote.
-                text = re.sub(r"' ?\{[^{}]*\}$", "", line[at + len(self.MARK):])
+                # The voice follows the text's closing quote (Orca 48's has
+                # nested braces).
+                text = re.sub(r"' ?\{.*\}$", "", line[at + len(self.MARK):])
                 self.said.append(text[:-1] if text.endswith("'") else text)
 
     def wait_for(self, step, start, since):
@@ -167,8 +169,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the demo program")
     parser.add_argument("--language", choices=sorted(TEXTS), default="en")
+    parser.add_argument("--announcements", action="store_true",
+                        help="the program announces each outcome (Qt 6.8), said as it is, "
+                             "rather than as a notification")
     args = parser.parse_args()
-    texts = TEXTS[args.language]
+    texts = dict(TEXTS[args.language])
+    if args.announcements:
+        texts["notification"] = ""
 
     for tool in ("/usr/bin/orca", "speech-dispatcher", "Xvfb", "xdotool", "dbus-daemon"):
         if not shutil.which(tool):

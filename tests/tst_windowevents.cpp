@@ -257,19 +257,49 @@ void WindowEventsTest::nonQueryIsShownAsTyped()
 
 namespace {
 
-// The notifications that appear in `window`, by their names: each becomes
-// visible for an instant, which is what the accessibility bridge passes on.
-class NotificationsShown : public QObject
+// What `window` has a screen reader say: on Qt 6.8 its announcements, as the
+// accessibility bridge gets them; before, the names of the notifications that
+// appear in it, each visible for an instant.
+class OutcomesSaid : public QObject
 {
 public:
-    explicit NotificationsShown(QWidget &window)
+    explicit OutcomesSaid(QWidget &window)
     {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        Q_UNUSED(window);
+        s_names = &names;
+        m_wasActive = QAccessible::isActive();
+        QAccessible::setActive(true);
+        m_bridge = QAccessible::installUpdateHandler(&OutcomesSaid::passedOn);
+#else
         for (QWidget *child : window.findChildren<QWidget *>())
             child->installEventFilter(this);
+#endif
     }
+    ~OutcomesSaid() override
+    {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessible::installUpdateHandler(m_bridge);
+        QAccessible::setActive(m_wasActive);
+        s_names = nullptr;
+#endif
+    }
+    OutcomesSaid(const OutcomesSaid &) = delete;
+    OutcomesSaid &operator=(const OutcomesSaid &) = delete;
 
     QStringList names;
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+private:
+    static void passedOn(QAccessibleEvent *event)
+    {
+        if (event->type() == QAccessible::Announcement && s_names)
+            *s_names << static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+    }
+    static inline QStringList *s_names = nullptr;
+    QAccessible::UpdateHandler m_bridge = nullptr;
+    bool m_wasActive = false;
+#else
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -280,6 +310,7 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+#endif
 };
 
 } // namespace
@@ -308,11 +339,11 @@ void WindowEventsTest::outcomeIsSaidWithNothingShown()
     auto *entry = w.control<CommandEntry>("SendingCommand");
     QCOMPARE(QApplication::focusWidget(), entry);
     const QPixmap before = w.form.grab();
-    NotificationsShown notifications(w.form);
+    OutcomesSaid outcomes(w.form);
     entry->setText(command);
     const auto dialogs = dialogsClosedDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
 
-    QCOMPARE(notifications.names, said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(outcomes.names, said.isEmpty() ? QStringList() : QStringList{said});
     QCOMPARE(dialogs.size(), said.isEmpty() ? size_t(1) : size_t(0));
     QCOMPARE(entry->text(), command);
     if (said.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 namespace {
 
 QAccessibleInterface *notificationAccessible(const QString &, QObject *object)
@@ -12,12 +13,15 @@ QAccessibleInterface *notificationAccessible(const QString &, QObject *object)
 }
 
 } // namespace
+#endif
 
 Announcer::Announcer(QWidget *parent) : QWidget(parent)
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     // Once per program, however many windows it opens.
     QAccessible::removeFactory(notificationAccessible);
     QAccessible::installFactory(notificationAccessible);
+#endif
     setObjectName(QStringLiteral("Announcer"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -29,9 +33,15 @@ void Announcer::announce(const QString &text)
 {
     if (text.isEmpty())
         return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // The window's, whose entry has the focus.
+    QAccessibleAnnouncementEvent announcement(parentWidget(), text);
+    QAccessible::updateAccessibility(&announcement);
+#else
     setAccessibleName(text);
     // Its appearing is what is said; hidden again, it stays out of the way
     // of a review of the window.
     show();
     hide();
+#endif
 }
