@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian when it is missing, builds, then
 # runs what was asked for:
-#   ./setup.sh demo    the window on two simulated devices
-#   ./setup.sh test    the whole suite, then again built with AddressSanitizer
-#                      and UndefinedBehaviorSanitizer
-#   ./setup.sh bench   the benchmark, on a virtual X server
-#   ./setup.sh deb     the Debian package, in build/deb/
+#   ./setup.sh demo      the window on two simulated devices
+#   ./setup.sh test      the whole suite, then again built with AddressSanitizer
+#                        and UndefinedBehaviorSanitizer, then in a system of the
+#                        other Debian release (13 on a Debian 12 machine, 12 on 13)
+#   ./setup.sh test 12   the suite on Debian 12 alone (13 likewise): both passes
+#                        on a machine of that release, else in a system made for it
+#   ./setup.sh bench     the benchmark, on a virtual X server
+#   ./setup.sh deb       the Debian package, in build/deb/
+#   ./setup.sh packages COMMAND   what COMMAND installs, one name a line
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,19 +21,22 @@ build_depends() {
     grep -v '^$'
 }
 # What every build needs, and what each command needs on top of it: the
-# compiler, and the window's fonts for the demo.
+# compiler and the rest that any package build takes for granted, and the
+# window's fonts for the demo.
 mapfile -t packages < <(build_depends)
-packages+=(g++ fonts-liberation2 fonts-dejavu-core)
+packages+=(build-essential fonts-liberation2 fonts-dejavu-core)
 testing=OFF
 benchmark=OFF
-case "${1:-}" in
+command=${1:-}
+[ "$command" = packages ] && command=${2:-}
+case "$command" in
   test)
     testing=ON
     packages+=(
       xvfb xauth dpkg-dev desktop-file-utils appstream lintian blhc devscripts clang-format clang-tidy
-      mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+      mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin mount
       qemu-system-x86 qemu-utils e2fsprogs
-      openbox x11-utils clang libclang-rt-14-dev xdotool
+      openbox x11-utils clang libclang-rt-dev xdotool
       qt6-translations-l10n locales libc-l10n ser2net
       orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     )
@@ -40,6 +47,10 @@ case "${1:-}" in
     ;;
   deb) packages+=(dpkg-dev) ;;
 esac
+if [ "${1:-}" = packages ]; then
+  printf '%s\n' "${packages[@]}"
+  exit
+fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
@@ -81,17 +92,65 @@ case "${1:-}" in
     exec build/sample-program-demo
     ;;
   test)
-    # Every skipped check and why, from the full output ctest keeps of each test.
-    skipped() {
-      local log=$1/Testing/Temporary/LastTest.log
-      echo "Skipped checks in $1: $(grep -c '^SKIP *:' "$log" || true)"
-      grep '^SKIP *:' "$log" || true
+    # The passes asked for: a release of this machine's is both its passes,
+    # another one the plain pass in a system of that release.
+    this_release=$(cut -d. -f1 /etc/debian_version)
+    other_release=$((this_release == 12 ? 13 : 12))
+    passes=()
+    for release in "${@:2}"; do
+      case $release in
+        "$this_release") passes+=(plain sanitize) ;;
+        "$other_release") passes+=("$other_release") ;;
+        *) echo "usage: $0 test [12|13]..." >&2; exit 2 ;;
+      esac
+    done
+    ((${#passes[@]})) || passes=(plain sanitize "$other_release")
+    results=()
+    failed=0 passed=0 skipped=0
+    # One pass through ctest, its output kept in LOG for the summary, and every
+    # skipped check and why from the full output ctest keeps in BUILD_DIR.
+    run_pass() {
+      local name=$1 log=$2 build_dir=$3
+      shift 3
+      local status=0
+      "$@" 2>&1 | tee "$log" || status=$?
+      if ((status == 77)); then # a pass that cannot run here, and why
+        results+=("$name: skipped, $(grep -m1 '^SKIP: ' "$log")")
+        skipped=$((skipped + 1))
+        return
+      fi
+      local summary total failures skips
+      summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+      skips=$(grep -c '(Skipped)$' "$log" || true)
+      echo "Skipped checks in $name: $skips"
+      grep '^SKIP *:' "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null || true
+      if [ -n "$summary" ]; then
+        read -r failures total < <(echo "$summary" | sed -E 's/.*, ([0-9]+) tests failed out of ([0-9]+).*/\1 \2/')
+        passed=$((passed + total - failures - skips)) skipped=$((skipped + skips))
+        failed=$((failed + failures))
+      fi
+      ((status == 0)) || ((failed)) || failed=1
+      results+=("$name: ${summary:-no result (exit status $status)}, $skips skipped")
     }
-    ctest --preset plain -j"$(nproc)"
-    skipped build
-    build sanitize
-    ctest --preset sanitize -j"$(nproc)"
-    skipped build-sanitize
+    for pass in "${passes[@]}"; do
+      case $pass in
+        plain) run_pass "Debian $this_release" build/pass.log build ctest --preset plain -j"$(nproc)" ;;
+        sanitize)
+          build sanitize
+          run_pass "Debian $this_release, sanitized" build-sanitize/pass.log build-sanitize \
+            ctest --preset sanitize -j"$(nproc)"
+          ;;
+        *)
+          mkdir -p "build-debian$pass"
+          run_pass "Debian $pass, in build-debian$pass/" "build-debian$pass/pass.log" \
+            "build-debian$pass/source/build" sh tests/release_system.sh . "$pass" "build-debian$pass"
+          ;;
+      esac
+    done
+    echo "Summary:"
+    printf '  %s\n' "${results[@]}"
+    echo "Total: $passed passed, $failed failed, $skipped skipped"
+    ((failed == 0))
     ;;
   bench)
     xvfb-run -a -s "-screen 0 1280x1024x24" build/sample-program-bench

@@ -34,7 +34,8 @@ if(NOT contents MATCHES " \\./usr/lib/[^/\n]+/sample-program/sample-program-watc
 endif()
 
 execute_process(COMMAND dpkg-deb --field ${debs} Depends OUTPUT_VARIABLE depends)
-foreach(package libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6charts6
+# Debian 13 renamed Qt's core library for its 64-bit time (libqt6core6t64).
+foreach(package "libqt6core6(t64)?" libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6charts6
         fonts-liberation2 fonts-dejavu-core)
     if(NOT depends MATCHES "(^|[ ,])${package}([ ,(]|$)")
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")

@@ -8,7 +8,9 @@ if(NOT changes OR NOT debs)
     message(FATAL_ERROR "no package in ${STAGE}")
 endif()
 set(failed FALSE)
-execute_process(COMMAND lintian -I --pedantic --fail-on error,warning,info,pedantic ${changes}
+# The Standards-Version is Debian 13's, which Debian 12's lintian does not know.
+execute_process(COMMAND lintian -I --pedantic --fail-on error,warning,info,pedantic
+                        --suppress-tags newer-standards-version ${changes}
                 RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
 message("lintian: ${report}")
 if(NOT result EQUAL 0)
@@ -22,11 +24,17 @@ if(NOT result EQUAL 0)
 endif()
 # Fortified calls are blhc's to check (the compiler leaves a call alone when
 # it can prove it safe); control-flow protection and stack-clash protection
-# are not among Debian 12's flags.
+# are not among Debian 12's flags. Branch protection is AArch64's, which
+# Debian 13's checker asks for on every architecture.
 file(REMOVE_RECURSE ${STAGE}/hardening)
 execute_process(COMMAND dpkg-deb --extract ${debs} ${STAGE}/hardening)
 file(GLOB programs ${STAGE}/hardening/usr/bin/*)
-execute_process(COMMAND hardening-check --nofortify --nocfprotection ${programs}
+set(not_required --nofortify --nocfprotection)
+execute_process(COMMAND hardening-check --help OUTPUT_VARIABLE usage ERROR_VARIABLE usage)
+if(usage MATCHES "--nobranchprotection")
+    list(APPEND not_required --nobranchprotection)
+endif()
+execute_process(COMMAND hardening-check ${not_required} ${programs}
                 RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
 message("hardening-check: ${report}")
 if(NOT result EQUAL 0 OR NOT programs)

@@ -6,6 +6,14 @@
 set -eu
 source_dir=$2
 cd "$source_dir"
+# The style is that of Debian 12's tools: each version of clang-format lays
+# some code out otherwise, and each clang-tidy has checks of its own.
+tool=clang-$1
+version=$("$tool" --version | sed -n 's/.* version \([0-9]*\)\..*/\1/p' | head -n 1)
+if [ "$version" != 14 ]; then
+    echo "SKIP: the code's style is kept with $tool 14; this is $tool ${version:-of no known version}"
+    exit 77
+fi
 case $1 in
 format)
     find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print |

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Proves the Debian package on a system that has nothing else on it: in a fresh
-# minimal Debian 12 chroot, autopkgtest installs the package with apt (so its
+# minimal chroot of this machine's Debian release, autopkgtest installs the package with apt (so its
 # dependencies come from Debian's archive, not from this machine) and runs its
 # installed-package tests (debian/tests), in which a member of dialout carries
 # out one query through the program's window, on X11 (Xvfb) and on Wayland
@@ -30,6 +30,8 @@ command -v mmdebstrap >/dev/null || skip "mmdebstrap is not installed"
 [ -r "$sources" ] || sources=/etc/apt/sources.list
 [ -r "$sources" ] || skip "no Debian sources in /etc/apt/sources.list.d/debian.sources or $sources"
 unshare --mount --pid --fork true 2>/dev/null || skip "this machine allows no private mount namespace"
+. /etc/os-release
+[ -n "${VERSION_CODENAME:-}" ] || skip "this machine does not say its Debian release"
 
 start=$(date +%s)
 elapsed() { echo "[$(($(date +%s) - start)) s] $*"; }
@@ -41,15 +43,15 @@ deb=$(ls "$deb_dir"/sample-program_*.deb)
 # One base per set of tools, user and sources. Two runs at once take turns:
 # they share the base and apt's download cache, which apt locks.
 key=$( (echo "$tools $user_hook"; cat "$sources") | sha256sum | cut -c1-16)
-base=$cache/bookworm-$key.tar
+base=$cache/$VERSION_CODENAME-$key.tar
 exec 9>"$cache/lock"
 flock 9
 if [ ! -f "$base" ]; then
-    rm -f "$cache/partial.tar" "$cache"/bookworm-*.tar # bases for other tools or sources
+    rm -f "$cache/partial.tar" "$cache/$VERSION_CODENAME"-*.tar # bases for other tools or sources
     elapsed "building the base system (cached as $base)"
     mmdebstrap --quiet --variant=apt --include="$tools" \
         --customize-hook="$user_hook" \
-        bookworm "$cache/partial.tar" "$sources"
+        "$VERSION_CODENAME" "$cache/partial.tar" "$sources"
     mv "$cache/partial.tar" "$base"
 fi
 
@@ -63,43 +65,13 @@ cp -r "$source_dir/debian" "$source_dir/tests" "$root/opt/test/source/"
 cp "$deb" "$root/opt/test/"
 elapsed "base system unpacked"
 
-# Everything mounted here lives in a private mount namespace and goes with it,
-# so removing the stage afterwards cannot reach into the machine's own files.
-cat >"$stage/inside.sh" <<'EOF'
-set -eu
-root=$1
-cache=$2
-mount --make-rprivate /
-# A mount point of its own, so that the tests can make private mounts in it.
-mount --bind "$root" "$root"
-mount -t proc proc "$root/proc"
-mount -t tmpfs -o mode=755 dev "$root/dev"
-for node in null zero full random urandom tty; do
-    touch "$root/dev/$node"
-    mount --bind "/dev/$node" "$root/dev/$node"
-done
-mkdir "$root/dev/pts" "$root/dev/shm"
-mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
-ln -s pts/ptmx "$root/dev/ptmx"
-ln -s /proc/self/fd "$root/dev/fd"
-mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
-mount -t tmpfs -o mode=1777 tmp "$root/tmp"
-mount -t tmpfs -o mode=755 run "$root/run"
-mkdir -m 1777 "$root/run/lock"
-mount --bind "$cache/archives" "$root/var/cache/apt/archives"
-
-in_root() {
-    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive "$@"
-}
 # autopkgtest installs the package and each test's Depends, without what they
 # recommend, through apt; as root, since the download cache is the machine's.
 echo 'APT::Sandbox::User "root";' >"$root/etc/apt/apt.conf.d/90test-sandbox"
-in_root apt-get -q -o Dpkg::Use-Pty=0 update >/dev/null
-in_root sh -c 'autopkgtest --user tester /opt/test/*.deb /opt/test/source/ -- null'
-EOF
 status=0
-unshare --mount --pid --fork --kill-child sh "$stage/inside.sh" "$root" "$cache" || status=$?
+sh "$(dirname "$0")/in_system.sh" "$root" --bind "$cache/archives" /var/cache/apt/archives -- \
+    sh -c 'apt-get -q -o Dpkg::Use-Pty=0 update >/dev/null &&
+           autopkgtest --user tester /opt/test/*.deb /opt/test/source/ -- null' || status=$?
 elapsed "done"
 rm -rf "$root"
 exit $status

@@ -2,7 +2,7 @@
 boot under QEMU with a control line to the guest's test, QEMU's machine
 protocol, and a device on the far end of a line.
 
-The guest's disk (Debian 12 with the package's dependencies and the tests'
+The guest's disk (this machine's Debian release with the package's dependencies and the tests'
 tools), kernel and initrd are cached in $SAMPLE_PROGRAM_VM_CACHE
 (/var/cache/sample-program-vm by default), keyed on what goes into them; each
 run writes to an overlay of its own.
@@ -64,6 +64,16 @@ def apt_sources():
     skip("no Debian sources in /etc/apt/sources.list.d/debian.sources or /etc/apt/sources.list")
 
 
+def release():
+    """This machine's Debian release by its code name, the guest's too: the
+    package built here depends on this release's libraries."""
+    with open("/etc/os-release") as lines:
+        for line in lines:
+            if line.startswith("VERSION_CODENAME="):
+                return line.split("=", 1)[1].strip().strip('"')
+    skip("this machine does not say its Debian release")
+
+
 def depends_of(deb):
     """The package names the .deb depends on: the first of each alternative."""
     field = subprocess.run(["dpkg-deb", "--field", deb, "Depends"], check=True,
@@ -102,7 +112,7 @@ def build_guest(packages, sources, folder):
     subprocess.run(["mmdebstrap", "--quiet", "--variant=apt", "--include=" + ",".join(packages),
                     "--customize-hook=" + USER_HOOK,
                     "--customize-hook=" + INIT_HOOK.format(init=init),
-                    "bookworm", root, sources], check=True)
+                    release(), root, sources], check=True)
     boot = os.path.join(root, "boot")
     kernels = sorted(name for name in os.listdir(boot) if name.startswith("vmlinuz-"))
     version = kernels[-1][len("vmlinuz-"):]
