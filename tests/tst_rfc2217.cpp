@@ -56,6 +56,22 @@ Run send(const QStringList &arguments)
             program.readAllStandardOutput(), program.readAllStandardError()};
 }
 
+// Another client holding the port: ser2net 4.6 gives a connection the port only
+// once it takes part in the Telnet negotiation, so it agrees to RFC 2217 and
+// asks for the line's speed; the answer means the port is its.
+bool holdPort(QTcpSocket &holder, quint16 port)
+{
+    holder.connectToHost(QHostAddress::LocalHost, port);
+    if (!holder.waitForConnected(2000))
+        return false;
+    holder.write(QByteArray::fromHex("fffb2c"                  // WILL COM-PORT-OPTION
+                                     "fffa2c0100000000fff0")); // SET-BAUDRATE 0: which?
+    QByteArray heard;
+    while (!heard.contains(QByteArray::fromHex("fffa2c65")) && holder.waitForReadyRead(2000))
+        heard += holder.readAll();
+    return heard.contains(QByteArray::fromHex("fffa2c65"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SimulatedDevice::Reply)
@@ -198,11 +214,8 @@ void Rfc2217Test::failures()
         url = QStringLiteral("rfc2217://[::1]:%1").arg(SerialServer::freePort());
     if (setup == QLatin1String("unanswering"))
         url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(unanswering.port);
-    if (setup == QLatin1String("in use")) {
-        holder.connectToHost(QHostAddress::LocalHost, served.server.port());
-        QVERIFY(holder.waitForConnected(2000));
-        QVERIFY(holder.waitForReadyRead(2000)); // the server has taken it
-    }
+    if (setup == QLatin1String("in use"))
+        QVERIFY(holdPort(holder, served.server.port()));
     served.port.standFor(1, url);
     const int before = openDescriptors();
 
@@ -315,11 +328,8 @@ void Rfc2217Test::sendProgram()
     Served served;
     QVERIFY(served.server.listening());
     QTcpSocket holder;
-    if (said == QLatin1String("another client")) {
-        holder.connectToHost(QHostAddress::LocalHost, served.server.port());
-        QVERIFY(holder.waitForConnected(2000));
-        QVERIFY(holder.waitForReadyRead(2000));
-    }
+    if (said == QLatin1String("another client"))
+        QVERIFY(holdPort(holder, served.server.port()));
     arguments.replaceInStrings(QStringLiteral("{url}"), served.server.url());
     arguments.replaceInStrings(QStringLiteral("{free}"),
                                QStringLiteral("rfc2217://127.0.0.1:%1").arg(SerialServer::freePort()));
