@@ -467,9 +467,23 @@ void WindowLayoutTest::borderedLabelsKeepTheirTextOffTheBorder()
     const QImage image = label->grab().toImage();
     const qreal ratio = image.devicePixelRatio();
     const QRgb background = label->palette().color(QPalette::Window).rgb();
+    // The border where it is drawn: at a fractional scale the label's last
+    // pixel row and column may lie beyond it (Qt 6.8 at 1.5x).
+    const QRgb ink = label->palette().color(QPalette::WindowText).rgb();
+    const int middleRow = image.height() / 2;
+    const int middleColumn = image.width() / 2;
+    int right = image.width() - 1;
+    while (right > 0 && image.pixel(right, middleRow) != ink)
+        --right;
+    int bottom = image.height() - 1;
+    while (bottom > 0 && image.pixel(middleColumn, bottom) != ink)
+        --bottom;
+    const QRect border(QPoint(0, 0), QPoint(right, bottom));
+    QVERIFY2(border.width() > image.width() - 2 * qCeil(ratio)
+                 && border.height() > image.height() - 2 * qCeil(ratio),
+             qPrintable(describe(border)));
     // Inside the border, a ring one pixel wide holds no ink.
-    const QRect inside =
-        QRect(QPoint(0, 0), image.size()).adjusted(qCeil(ratio), qCeil(ratio), -qCeil(ratio), -qCeil(ratio));
+    const QRect inside = border.adjusted(qCeil(ratio), qCeil(ratio), -qCeil(ratio), -qCeil(ratio));
     const QRect clear = inside.adjusted(1, 1, -1, -1);
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
@@ -477,7 +491,7 @@ void WindowLayoutTest::borderedLabelsKeepTheirTextOffTheBorder()
                 QFAIL(qPrintable(QStringLiteral("ink at %1,%2 next to the border of %3")
                                      .arg(x)
                                      .arg(y)
-                                     .arg(describe(image.rect()))));
+                                     .arg(describe(border))));
 }
 
 void WindowLayoutTest::textsReadableOnLightAndDark_data()
