@@ -19,6 +19,12 @@ namespace {
 // this often, and Qt's buffer wakes the wait as soon as it hands bytes over.
 constexpr auto drainLook = 10ms;
 
+// A pseudo-terminal hands what was written to its other end a moment later,
+// on a kernel thread of its own, and tells nobody when; Qt 6.5 and later
+// discard at every open what it has not handed over yet. Measured on a busy
+// machine, 5000 hand-overs took at most 0.4 ms.
+constexpr std::chrono::milliseconds ptyHandOver = QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) ? 10ms : 0ms;
+
 } // namespace
 
 SerialPort::SerialPort(PortNaming naming, PortList ports, RuleList rules)
@@ -137,6 +143,7 @@ void SerialPort::open()
         m_first.reset();
         throw diagnose({m_portNumber, m_device, refusal, {}, {}}, m_ports(), m_rules());
     }
+    awaitHandOver();
     m_port.setPortName(m_device.target);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const FailedOpen failed{m_portNumber, m_device, std::nullopt, m_port.error(), m_port.errorString()};
@@ -179,6 +186,8 @@ void SerialPort::write(const QByteArray &bytes)
     m_port.flush();
     m_recorder.wrote(bytes);
     m_written = bytes.size();
+    if (native::isPseudoTerminal(m_device.target))
+        m_handOver.insert(m_device.target, QDeadlineTimer(ptyHandOver, Qt::PreciseTimer));
     const auto wireTime = std::chrono::microseconds(bytes.size() * PortProfile::bitsPerByte * 1'000'000LL
                                                     / PortProfile::baudRate);
     m_drainDeadline = QDeadlineTimer(wireTime + 1s, Qt::PreciseTimer);
@@ -282,6 +291,13 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
         return;
     // After a hang-up Qt's error text carries a stale errno; say what happened.
     lose(hungUp ? tr("the line was hung up") : m_port.errorString());
+}
+
+void SerialPort::awaitHandOver()
+{
+    const QDeadlineTimer handedOver = m_handOver.take(m_device.target);
+    while (!handedOver.hasExpired())
+        processEventsFor(std::chrono::nanoseconds(handedOver.remainingTimeNSecs()));
 }
 
 void SerialPort::watchForHangUp()

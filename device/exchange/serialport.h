@@ -81,6 +81,9 @@ private:
     PortError failure(PortError::Kind kind, const QString &reason, const QString &sentence,
                       const QString &details = {}) const;
     void onError(QSerialPort::SerialPortError error);
+    // Until the bytes the last exchange wrote to this pseudo-terminal have
+    // surely reached its other end, which Qt's open would discard.
+    void awaitHandOver();
     void watchForHangUp();
     void onLineEvent();
     // Whether the line is lost, a hang-up seen now included.
@@ -111,6 +114,7 @@ private:
     QByteArray m_beforeLoss;                      // what had arrived by then
     qint64 m_written = 0;
     QDeadlineTimer m_drainDeadline;
+    QHash<QString, QDeadlineTimer> m_handOver; // of pseudo-terminals written to
     ExchangeRecorder m_recorder;
     std::unique_ptr<Rfc2217Port> m_network; // the exchange's, when the port is on a server
 };
