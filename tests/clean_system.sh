@@ -49,9 +49,12 @@ flock 9
 if [ ! -f "$base" ]; then
     rm -f "$cache/partial.tar" "$cache/$VERSION_CODENAME"-*.tar # bases for other tools or sources
     elapsed "building the base system (cached as $base)"
+    # Without the descriptors this script got (ctest 3.31 passes on its log) or
+    # holds: mmdebstrap has apt hand it a descriptor numbered past them, and
+    # Debian's sh cannot name one above 9 ("Bad fd number").
     mmdebstrap --quiet --variant=apt --include="$tools" \
         --customize-hook="$user_hook" \
-        "$VERSION_CODENAME" "$cache/partial.tar" "$sources"
+        "$VERSION_CODENAME" "$cache/partial.tar" "$sources" 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
     mv "$cache/partial.tar" "$base"
 fi
 
