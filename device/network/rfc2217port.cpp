@@ -351,6 +351,9 @@ void Rfc2217Port::close()
     throwIfLost();
     holdWhileCtsOff();
     confirm();
+    // CTS went off while the server had the command: its device's driver
+    // holds it as a local one would.
+    holdWhileCtsOff();
     // Bytes received and not read are dropped with the close.
     m_socket.waitForReadyRead(0);
     m_recorder.closing(m_data.size() + m_dropped);
@@ -364,8 +367,7 @@ void Rfc2217Port::holdWhileCtsOff()
 {
     if (m_cts != false)
         return;
-    // Held here, or at the server after it went off again: the same bound as
-    // a local port's drain.
+    // Held here, or at the server: the same bound as a local port's drain.
     waitFor([this] { return m_cts != false || m_lost; }, m_ctsDeadline);
     throwIfLost();
     if (m_cts != false)
