@@ -36,22 +36,22 @@ constexpr char comPort = 44;
 struct Hostility
 {
     bool refuseBinary = false;
-    bool silent = false;               // says nothing, answers nothing
-    std::chrono::milliseconds wakesAfter{0}; // says nothing until then
-    std::chrono::milliseconds ackDelay{0};   // before each setting's answer
-    bool reverseAnswers = false;             // every setting's answer, last first
-    QByteArray baudAnswer;                   // instead of the baud rate asked for
-    QByteArray dtrAnswer;                    // instead of SET-CONTROL 9's
-    QByteArray floodBeforeAnswers;           // data sent before the first answer
-    bool endlessSubnegotiation = false;      // IAC SB without SE instead of answers
-    quint8 modemState = 0x10;                // NOTIFY-MODEMSTATE's value: CTS on
+    bool silent = false;                      // says nothing, answers nothing
+    std::chrono::milliseconds wakesAfter{0};  // says nothing until then
+    std::chrono::milliseconds ackDelay{0};    // before each setting's answer
+    bool reverseAnswers = false;              // every setting's answer, last first
+    QByteArray baudAnswer;                    // instead of the baud rate asked for
+    QByteArray dtrAnswer;                     // instead of SET-CONTROL 9's
+    QByteArray floodBeforeAnswers;            // data sent before the first answer
+    bool endlessSubnegotiation = false;       // IAC SB without SE instead of answers
+    quint8 modemState = 0x10;                 // NOTIFY-MODEMSTATE's value: CTS on
     std::chrono::milliseconds ctsOnAfter{-1}; // raises CTS this long after telling the modem state
     bool ctsOffAfterCommand = false;
     bool confirms = true;
     bool loneIacBeforeConfirming = false;
-    QByteArray reply;        // sent as data once a query's line arrived
+    QByteArray reply; // sent as data once a query's line arrived
     bool closeAfterReply = false;
-    QByteArray refusal;      // said at the connect, then closes
+    QByteArray refusal; // said at the connect, then closes
 };
 
 // One client at a time, as the serial servers serve a port.
@@ -273,11 +273,12 @@ void HostileServerTest::worksThrough_data()
     QTest::addColumn<QString>("shown");
     Hostility reversed;
     reversed.reverseAnswers = true;
-    QTest::newRow("every answer in reverse order") << reversed << "MOVE 10" << QByteArray("MOVE 10\r\n")
-                                                   << "MOVE 10";
+    QTest::newRow("every answer in reverse order")
+        << reversed << "MOVE 10" << QByteArray("MOVE 10\r\n") << "MOVE 10";
     Hostility padded;
     padded.baudAnswer = QByteArray("\x00\x00\x25\x80\x00\x00", 6);
-    QTest::newRow("baud answer padded with NULs") << padded << "MOVE 1" << QByteArray("MOVE 1\r\n") << "MOVE 1";
+    QTest::newRow("baud answer padded with NULs")
+        << padded << "MOVE 1" << QByteArray("MOVE 1\r\n") << "MOVE 1";
     Hostility text;
     text.refuseBinary = true;
     text.reply = QByteArray("12.5\r\0more\r\n\xff\xff", 14);
@@ -289,12 +290,12 @@ void HostileServerTest::worksThrough_data()
         << binaryReply << "Q:POS" << QByteArray("Q:POS\r\n") << QString::fromLatin1(binaryReply.reply);
     Hostility lone;
     lone.loneIacBeforeConfirming = true;
-    QTest::newRow("a lone IAC before the confirmation") << lone << "MOVE 2" << QByteArray("MOVE 2\r\n")
-                                                        << "MOVE 2";
+    QTest::newRow("a lone IAC before the confirmation")
+        << lone << "MOVE 2" << QByteArray("MOVE 2\r\n") << "MOVE 2";
     Hostility late;
     late.wakesAfter = 1500ms;
-    QTest::newRow("server ready only after a while") << late << "MOVE 3" << QByteArray("MOVE 3\r\n")
-                                                     << "MOVE 3";
+    QTest::newRow("server ready only after a while")
+        << late << "MOVE 3" << QByteArray("MOVE 3\r\n") << "MOVE 3";
     Hostility ctsStateOnly;
     ctsStateOnly.modemState = 0x10;
     QTest::newRow("CTS on, told without its change bit")
@@ -329,16 +330,16 @@ void HostileServerTest::fails_data()
     QTest::addColumn<bool>("reached"); // the command got to the server
     Hostility wrongBaud;
     wrongBaud.baudAnswer = QByteArray("\x00\x01\xc2\x00", 4);
-    QTest::newRow("baud rate answered with another") << wrongBaud << PortError::Kind::NotAcknowledged
-                                                     << "9600 bit/s answered with 00 01 C2 00" << false;
+    QTest::newRow("baud rate answered with another")
+        << wrongBaud << PortError::Kind::NotAcknowledged << "9600 bit/s answered with 00 01 C2 00" << false;
     Hostility baudJunk;
     baudJunk.baudAnswer = QByteArray("\x00\x00\x25\x80\x01", 5);
     QTest::newRow("baud answer with more than NULs after it")
         << baudJunk << PortError::Kind::NotAcknowledged << "9600 bit/s answered with" << false;
     Hostility dtrOn;
     dtrOn.dtrAnswer = QByteArray(1, 8);
-    QTest::newRow("DTR off answered as DTR on") << dtrOn << PortError::Kind::NotAcknowledged
-                                                << "DTR off answered with 08" << false;
+    QTest::newRow("DTR off answered as DTR on")
+        << dtrOn << PortError::Kind::NotAcknowledged << "DTR off answered with 08" << false;
     Hostility slow;
     slow.ackDelay = 1000ms;
     QTest::newRow("every answer a second after the last")
@@ -358,7 +359,8 @@ void HostileServerTest::fails_data()
     Hostility refusal;
     refusal.refusal = QByteArray("Port \x1b[1min use\x07\r\n");
     QTest::newRow("refused with control codes")
-        << refusal << PortError::Kind::InUse << "saying \"Port \u27e81B\u27e9[1min use\u27e807\u27e9\"" << false;
+        << refusal << PortError::Kind::InUse << "saying \"Port \u27e81B\u27e9[1min use\u27e807\u27e9\""
+        << false;
 }
 
 void HostileServerTest::fails()
@@ -409,8 +411,9 @@ void HostileServerTest::ctsHoldsTheCommand()
     const std::optional<PortError> error = failureOf(port, 1, QStringLiteral("MOVE 10"));
     QVERIFY(error);
     QCOMPARE(error->kind(), PortError::Kind::CtsHeld);
-    QCOMPARE(error->sentence(), QStringLiteral("9 of 9 bytes of the command were not sent: the device did not "
-                                               "raise CTS (clear to send)."));
+    QCOMPARE(error->sentence(),
+             QStringLiteral("9 of 9 bytes of the command were not sent: the device did not "
+                            "raise CTS (clear to send)."));
     QCOMPARE(server.data(), reached ? QByteArray("MOVE 10\r\n") : QByteArray());
     QVERIFY(!server.dataWhileCtsOff());
     // What the server may still hold of it is discarded there.

@@ -52,11 +52,12 @@ void TelnetTest::read_data()
     const QByteArray baudAnswer = bytes({IAC, SB, 44, 101, 0, 0, 0x25, 0x80, IAC, SE});
     const Events baud{sub(44, bytes({101, 0, 0, 0x25, 0x80}))};
 
-    QTest::newRow("data alone") << QList<QByteArray>{"12.5\r\n"} << true << QByteArray("12.5\r\n") << Events{};
-    QTest::newRow("IAC IAC is one 0xFF") << QList<QByteArray>{bytes({'a', IAC, IAC, 'b'})} << true
-                                         << bytes({'a', 0xFF, 'b'}) << Events{};
-    QTest::newRow("IAC IAC split across segments")
-        << QList<QByteArray>{bytes({'a', IAC}), bytes({IAC, 'b'})} << true << bytes({'a', 0xFF, 'b'}) << Events{};
+    QTest::newRow("data alone") << QList<QByteArray>{"12.5\r\n"} << true << QByteArray("12.5\r\n")
+                                << Events{};
+    QTest::newRow("IAC IAC is one 0xFF")
+        << QList<QByteArray>{bytes({'a', IAC, IAC, 'b'})} << true << bytes({'a', 0xFF, 'b'}) << Events{};
+    QTest::newRow("IAC IAC split across segments") << QList<QByteArray>{bytes({'a', IAC}), bytes({IAC, 'b'})}
+                                                   << true << bytes({'a', 0xFF, 'b'}) << Events{};
     QTest::newRow("a command split after its IAC")
         << QList<QByteArray>{bytes({IAC}), baudAnswer.mid(1)} << true << QByteArray() << baud;
     QTest::newRow("a subnegotiation split in its value")
@@ -76,16 +77,17 @@ void TelnetTest::read_data()
         << QList<QByteArray>{bytes({IAC, DO, 44, IAC, DO, 44, IAC, WILL, 0})} << true << QByteArray()
         << Events{{Event::Type::Do, 44, {}}, {Event::Type::Do, 44, {}}, {Event::Type::Will, 0, {}}};
     QTest::newRow("SB without SE holds back the data after it")
-        << QList<QByteArray>{bytes({'a', IAC, SB, 44, 107, 0x10}), QByteArray("more")} << true << QByteArray("a")
-        << Events{};
-    QTest::newRow("text mode: CR NUL is CR") << QList<QByteArray>{QByteArray("a\r\0b\r\n", 6)} << false
-                                             << QByteArray("a\rb\r\n") << Events{};
+        << QList<QByteArray>{bytes({'a', IAC, SB, 44, 107, 0x10}), QByteArray("more")} << true
+        << QByteArray("a") << Events{};
+    QTest::newRow("text mode: CR NUL is CR")
+        << QList<QByteArray>{QByteArray("a\r\0b\r\n", 6)} << false << QByteArray("a\rb\r\n") << Events{};
     QTest::newRow("text mode: CR NUL split across segments")
-        << QList<QByteArray>{QByteArray("a\r"), QByteArray("\0b", 2)} << false << QByteArray("a\rb") << Events{};
+        << QList<QByteArray>{QByteArray("a\r"), QByteArray("\0b", 2)} << false << QByteArray("a\rb")
+        << Events{};
     QTest::newRow("text mode: a NUL alone stays")
         << QList<QByteArray>{QByteArray("a\0b", 3)} << false << QByteArray("a\0b", 3) << Events{};
-    QTest::newRow("binary: CR NUL stays") << QList<QByteArray>{QByteArray("a\r\0b", 4)} << true
-                                          << QByteArray("a\r\0b", 4) << Events{};
+    QTest::newRow("binary: CR NUL stays")
+        << QList<QByteArray>{QByteArray("a\r\0b", 4)} << true << QByteArray("a\r\0b", 4) << Events{};
 }
 
 void TelnetTest::read()
@@ -139,14 +141,14 @@ void TelnetTest::encode_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("binary");
     QTest::addColumn<QByteArray>("wire");
-    QTest::newRow("binary: IAC doubled") << bytes({'a', 0xFF, '\r', 'b'}) << true
-                                         << bytes({'a', 0xFF, 0xFF, '\r', 'b'});
-    QTest::newRow("text mode: CR LF as it is") << QByteArray("MOVE 10\r\n") << false
-                                               << QByteArray("MOVE 10\r\n");
-    QTest::newRow("text mode: a bare CR as CR NUL") << QByteArray("a\rb\r") << false
-                                                    << QByteArray("a\r\0b\r\0", 6);
-    QTest::newRow("text mode: IAC doubled too") << bytes({0xFF, '\r', '\n'}) << false
-                                                << bytes({0xFF, 0xFF, '\r', '\n'});
+    QTest::newRow("binary: IAC doubled")
+        << bytes({'a', 0xFF, '\r', 'b'}) << true << bytes({'a', 0xFF, 0xFF, '\r', 'b'});
+    QTest::newRow("text mode: CR LF as it is")
+        << QByteArray("MOVE 10\r\n") << false << QByteArray("MOVE 10\r\n");
+    QTest::newRow("text mode: a bare CR as CR NUL")
+        << QByteArray("a\rb\r") << false << QByteArray("a\r\0b\r\0", 6);
+    QTest::newRow("text mode: IAC doubled too")
+        << bytes({0xFF, '\r', '\n'}) << false << bytes({0xFF, 0xFF, '\r', '\n'});
 }
 
 void TelnetTest::encode()
