@@ -4,6 +4,7 @@
 #include "lockfile.h"
 #include "native.h"
 #include "runprogram.h"
+#include "sendcomm.h"
 
 #include <QFile>
 #include <QProcess>
