@@ -3,8 +3,8 @@
 #include "commandentry.h"
 #include "portbutton.h"
 #include "replybox.h"
+#include "runexchange.h"
 #include "sampleform.h"
-#include "sendcomm.h"
 #include "spokenoutcome.h"
 #include "warningbox.h"
 
@@ -108,23 +108,18 @@ void SampleForm::send()
     }
     // The entry shows what it holds; what goes out are the characters it stands for.
     const QString shown = SendingCommand->text();
-    QString comm = SendingCommand->command();
-    QString data;
-    std::optional<PortError> failure;
-    try {
+    const ExchangeOutcome outcome = [this] {
         const QScopedValueRollback exchanging(m_exchanging, true);
         // A watch's repeat due meanwhile waits for this send.
         m_beat.setBusy(true);
         const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
-        SendComm(MMC2, portno, comm, data);
-    } catch (const PortError &error) {
-        failure = error;
-        data = error.received();
-    }
+        return runExchange(MMC2, portno, SendingCommand->command());
+    }();
+    const std::optional<PortError> &failure = outcome.failure;
     // A command split by a line break is to be mended, not recalled.
     if (!failure || failure->kind() != PortError::Kind::LineBreak)
         SendingCommand->remember(shown);
-    showOutcome(MMC2.recorder().last(), data);
+    showOutcome(outcome.record, outcome.shown);
     if (failure)
         showFailure(*failure);
 }
