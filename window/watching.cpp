@@ -1,6 +1,7 @@
 // The watch of a query: its window, loaded when first opened, and its
 // repeats, each one exchange like a send, on a steady beat.
 #include "commandentry.h"
+#include "outcome.h"
 #include "replybox.h"
 #include "runexchange.h"
 #include "sampleform.h"
@@ -99,7 +100,7 @@ void SampleForm::repeat()
     }();
     // The window tells it as it tells a send, the watch adds it to its rows; a
     // failure is told there, not in a dialog for each repeat.
-    showOutcome(outcome.record, outcome.shown);
+    showOutcome(*RecievingData, *m_announcer, outcome.record, outcome.shown);
     if (m_watch)
         m_watch->add(outcome.record);
     // The operator's send that came meanwhile runs now, before the next repeat.
