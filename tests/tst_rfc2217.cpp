@@ -164,8 +164,8 @@ void Rfc2217Test::failures_data()
     QTest::newRow("Telnet without RFC 2217")
         << "telnet" << PortError::Kind::NotRfc2217
         << "The server does not speak RFC 2217, so the line cannot be set.";
-    QTest::newRow("raw TCP") << "raw" << PortError::Kind::NotRfc2217
-                             << "The server does not speak RFC 2217 (it may be a raw TCP port)";
+    QTest::newRow("raw TCP") << "raw" << PortError::Kind::NoAnswer
+                             << "The server accepted the connection but said nothing";
     QTest::newRow("DTR off not acknowledged")
         << "no modem lines" << PortError::Kind::NotAcknowledged
         << "The server did not acknowledge the line setting \"DTR off\"";

@@ -735,6 +735,14 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
         <translation>Die Verbindung zum Server ging verloren, bevor der Befehl gesendet war. Es wurde nichts gesendet.</translation>
     </message>
+    <message>
+        <source>nothing received within %1 s of the connection</source>
+        <translation>nichts empfangen innerhalb von %1 s nach dem Verbindungsaufbau</translation>
+    </message>
+    <message>
+        <source>The server accepted the connection but said nothing: it may still be serving another client, or it may be a raw TCP port, which cannot set the line. Nothing was sent.</source>
+        <translation>Der Server hat die Verbindung angenommen, aber nichts gesagt: Vielleicht bedient er noch einen anderen Client, oder es ist ein reiner TCP-Port, der die Leitung nicht einstellen kann. Es wurde nichts gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>SampleForm</name>
