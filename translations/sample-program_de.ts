@@ -593,6 +593,10 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>A port needs a device path or an rfc2217:// URL.</source>
         <translation>Eine Schnittstelle braucht einen Gerätepfad oder eine rfc2217://-URL.</translation>
     </message>
+    <message>
+        <source>The port number %1 of &quot;%2&quot; is out of range: a network port&apos;s number is 1 to 65535.</source>
+        <translation>Die Portnummer %1 in „%2“ liegt außerhalb des gültigen Bereichs: Die Nummer eines Netzwerkports ist 1 bis 65535.</translation>
+    </message>
 </context>
 <context>
     <name>ReplyBox</name>
