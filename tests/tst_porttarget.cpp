@@ -13,6 +13,7 @@ private slots:
     void refused();
     void hostAsTyped_data();
     void hostAsTyped();
+    void lookupFailureNamesTheHostAsTyped();
 };
 
 void PortTargetTest::refused_data()
@@ -73,6 +74,18 @@ void PortTargetTest::hostAsTyped()
     QString error;
     QCOMPARE(portTarget(url, error), url);
     QCOMPARE(typedHost(url), host);
+}
+
+void PortTargetTest::lookupFailureNamesTheHostAsTyped()
+{
+    // .example never resolves.
+    const QString url = QStringLiteral("rfc2217://b\u00FCcher.example:4001");
+    SerialPort port([url](qint16) { return url; });
+    const std::optional<PortError> error = failureOf(port, 1, QStringLiteral("Q:1"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), PortError::Kind::HostNotFound);
+    QVERIFY2(error->sentence().contains(QStringLiteral("\"b\u00FCcher.example\"")), error->what());
+    QVERIFY2(!error->report().contains(QLatin1String("xn--")), error->what());
 }
 
 QTEST_GUILESS_MAIN(PortTargetTest)

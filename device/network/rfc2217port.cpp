@@ -1,6 +1,7 @@
 #include "rfc2217port.h"
 
 #include "portprofile.h"
+#include "porttarget.h"
 #include "wait.h"
 
 #include <QUrl>
@@ -212,13 +213,14 @@ void Rfc2217Port::connectToServer()
         waitFor([this, &refused] { return refused || m_socket.state() == QAbstractSocket::ConnectedState; },
                 QDeadlineTimer(connectBound));
     disconnect(failed);
-    const QString host = where->host.contains(u':') ? QStringLiteral("[%1]").arg(where->host) : where->host;
+    const QString typed = typedHost(m_device.path);
+    const QString host = typed.contains(u':') ? QStringLiteral("[%1]").arg(typed) : typed;
     const QString server = QStringLiteral("%1:%2").arg(host, QString::number(where->port));
     if (refused) {
         abandon();
         if (error == QAbstractSocket::HostNotFoundError) {
             throw failure(PortError::Kind::HostNotFound, *refused,
-                          tr("The host name \"%1\" was not found.").arg(where->host));
+                          tr("The host name \"%1\" was not found.").arg(typed));
         }
         if (error == QAbstractSocket::ConnectionRefusedError) {
             throw failure(PortError::Kind::NoServer, *refused,
