@@ -447,6 +447,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>Or choose another device for it: name one with --device, or start a new run, which takes port %1 as the system names it then (%2 now).</source>
         <translation>Oder wählen Sie ein anderes Gerät dafür: Nennen Sie eines mit --device, oder starten Sie einen neuen Lauf, der Schnittstelle %1 so nimmt, wie das System sie dann benennt (jetzt %2).</translation>
     </message>
+    <message>
+        <source>The program was ended by %1 during the exchange.</source>
+        <translation>Das Programm wurde während des Austauschs durch %1 beendet.</translation>
+    </message>
+    <message>
+        <source>signal %1</source>
+        <translation>Signal %1</translation>
+    </message>
 </context>
 <context>
     <name>ExitStatus</name>
