@@ -222,7 +222,6 @@ void SerialPort::close()
         if (m_drainDeadline.hasExpired()) {
             const qint64 unsent = unsentBytes();
             abandon();
-            m_recorder.heldBack(unsent);
             throw failure(PortError::Kind::CtsHeld,
                           tr("%1 of %2 bytes still queued when the time "
                              "for sending them was up")
@@ -249,6 +248,10 @@ void SerialPort::abandon() noexcept
     if (m_network)
         m_network->abandon();
     if (m_port.isOpen()) {
+        // What is still queued of the command never leaves, whatever ended the
+        // exchange: its record says so.
+        if (const qint64 unsent = unsentBytes(); unsent > 0)
+            m_recorder.heldBack(unsent);
         // Discarding the output first keeps the close from waiting on a held line.
         m_port.clear(QSerialPort::AllDirections);
         m_port.close();
