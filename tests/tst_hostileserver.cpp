@@ -355,7 +355,7 @@ void HostileServerTest::fails_data()
     Hostility silent;
     silent.silent = true;
     QTest::newRow("takes the connection, says nothing")
-        << silent << PortError::Kind::NotReady << "took the connection but said nothing" << false;
+        << silent << PortError::Kind::NotReady << "accepted the connection but said nothing" << false;
     Hostility refusal;
     refusal.refusal = QByteArray("Port \x1b[1min use\x07\r\n");
     QTest::newRow("refused with control codes")

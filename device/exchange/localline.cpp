@@ -70,6 +70,7 @@ void LocalLine::open()
         throw failure(PortError::Kind::NotSerial, reason, tr("The serial port refused to lower DTR."));
     }
     m_port.clearError();
+    watchForHangUp();
 
     // Nothing received before this exchange may show up in its reply.
     if (!m_port.clear(QSerialPort::Input)) {
@@ -98,7 +99,7 @@ QByteArray LocalLine::readAll()
     // Take in what reached the driver since the event loop last looked.
     if (!m_lost)
         m_port.waitForReadyRead(0);
-    if (m_lost) {
+    if (noticeHangUp()) {
         const QByteArray received = m_beforeLoss;
         const QString lost = *m_lost;
         abandon();
@@ -119,7 +120,6 @@ void LocalLine::close()
         if (m_drainDeadline.hasExpired()) {
             const qint64 unsent = unsentBytes();
             abandon();
-            m_recorder.heldBack(unsent);
             throw linefailure::ctsHeld(m_portNumber, m_device, unsent, m_written);
         }
         processEventsFor(std::min<std::chrono::nanoseconds>(
@@ -130,16 +130,22 @@ void LocalLine::close()
     m_recorder.closing(m_port.bytesAvailable() + native::inputQueueBytes(m_port.handle()));
     m_port.clear(QSerialPort::Input);
     m_port.close();
+    m_hangUpWatch.reset();
     m_first.reset();
 }
 
 void LocalLine::abandon() noexcept
 {
     if (m_port.isOpen()) {
+        // What is still queued of the command never leaves, whatever ended the
+        // exchange: its record says so.
+        if (const qint64 unsent = unsentBytes(); unsent > 0)
+            m_recorder.heldBack(unsent);
         // Discarding the output first keeps the close from waiting on a held line.
         m_port.clear(QSerialPort::AllDirections);
         m_port.close();
     }
+    m_hangUpWatch.reset();
     m_first.reset();
 }
 
@@ -161,10 +167,41 @@ void LocalLine::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ResourceError && !hungUp)
         return;
     // After a hang-up Qt's error text carries a stale errno; say what happened.
-    m_lost = hungUp ? tr("the line was hung up") : m_port.errorString();
+    lose(hungUp ? tr("the line was hung up") : m_port.errorString());
+}
+
+void LocalLine::watchForHangUp()
+{
+    // Qt 6.8 takes a hung-up line's end of file for no more input and says
+    // nothing, while its own notifier fires on every pass until the close: the
+    // exchange's own descriptor on the same line tells the hang-up instead.
+    m_hangUpWatch.emplace(m_first->handle(), QSocketNotifier::Read);
+    connect(&*m_hangUpWatch, &QSocketNotifier::activated, this, &LocalLine::onLineEvent);
+}
+
+void LocalLine::onLineEvent()
+{
+    if (!m_port.isOpen() || noticeHangUp())
+        return;
+    // Input that Qt leaves in the driver, its buffer full, would wake this on
+    // every pass; the reply is cut there anyway.
+    if (m_port.bytesAvailable() >= PortProfile::receiveBuffer)
+        m_hangUpWatch->setEnabled(false);
+}
+
+bool LocalLine::noticeHangUp()
+{
+    if (!m_lost && m_first && native::hungUp(m_first->handle()))
+        lose(tr("the line was hung up"));
+    return m_lost.has_value();
+}
+
+void LocalLine::lose(const QString &reason)
+{
+    m_lost = reason;
     // What arrived before the loss is the reply so far; the close would drop it.
     m_beforeLoss = m_port.readAll();
-    // Qt repeats this error on every pass of the event loop until the port is
+    // Qt repeats its error on every pass of the event loop until the port is
     // closed; close on the next pass, outside Qt's own notifier.
     QMetaObject::invokeMethod(
         this,
@@ -177,7 +214,7 @@ void LocalLine::onError(QSerialPort::SerialPortError error)
 
 void LocalLine::throwIfLost()
 {
-    if (!m_lost)
+    if (!noticeHangUp())
         return;
     abandon();
     throw linefailure::lost(m_portNumber, m_device, linefailure::Reach::Device, *m_lost, m_written > 0);

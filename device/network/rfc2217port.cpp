@@ -2,6 +2,7 @@
 
 #include "exchangerecord.h"
 #include "portprofile.h"
+#include "porttarget.h"
 #include "wait.h"
 
 #include <QUrl>
@@ -191,7 +192,7 @@ void Rfc2217Port::connectToServer()
         abandon();
         if (error == QAbstractSocket::HostNotFoundError) {
             throw failure(PortError::Kind::HostNotFound, *refused,
-                          tr("The host name \"%1\" was not found.").arg(where->host));
+                          tr("The host name \"%1\" was not found.").arg(typedHost(m_device.path)));
         }
         if (error == QAbstractSocket::ConnectionRefusedError) {
             throw failure(PortError::Kind::NoServer, *refused,
@@ -210,7 +211,7 @@ void Rfc2217Port::connectToServer()
                           tr("no answer from the name server within %1 s").arg(bound),
                           tr("The host name \"%1\" could not be looked up: the name server did not "
                              "answer. Nothing was sent.")
-                              .arg(where->host));
+                              .arg(typedHost(m_device.path)));
         }
         throw failure(PortError::Kind::NoAnswer, tr("no connection within %1 s").arg(bound),
                       tr("The server %1 did not answer.").arg(server()));
@@ -238,10 +239,11 @@ void Rfc2217Port::negotiateComPort()
         // A server busy with the last client accepts and says nothing until it
         // is done; so does a raw TCP port.
         abandon();
-        throw failure(PortError::Kind::NotReady, tr("nothing received within %1 s of the connect").arg(bound),
-                      tr("The server %1 took the connection but said nothing: it may still be serving "
-                         "another client, or it may be a raw TCP port. No command was sent.")
-                          .arg(server()));
+        throw failure(PortError::Kind::NotReady,
+                      tr("nothing received within %1 s of the connection").arg(bound),
+                      tr("The server accepted the connection but said nothing: it may still be serving "
+                         "another client, or it may be a raw TCP port, which cannot set the line. Nothing "
+                         "was sent."));
     }
     if (!answered) {
         abandon();
@@ -404,6 +406,11 @@ void Rfc2217Port::confirm()
 
 void Rfc2217Port::abandon() noexcept
 {
+    // What CTS held of the command never leaves: its record says so.
+    if (!m_held.isEmpty()) {
+        m_recorder.heldBack(m_held.size());
+        m_held.clear();
+    }
     m_socket.abort();
 }
 
@@ -572,7 +579,9 @@ QString Rfc2217Port::server() const
     const std::optional<Address> where = address(m_device.path);
     if (!where)
         return m_device.path;
-    const QString host = where->host.contains(u':') ? QStringLiteral("[%1]").arg(where->host) : where->host;
+    // As the operator typed it, not as it is looked up.
+    const QString typed = typedHost(m_device.path);
+    const QString host = typed.contains(u':') ? QStringLiteral("[%1]").arg(typed) : typed;
     return QStringLiteral("%1:%2").arg(host, QString::number(where->port));
 }
 
