@@ -493,9 +493,10 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length);
-        ::listen(m_listener, 1);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
@@ -503,13 +504,15 @@ public:
     {
         m_stop = true;
         ::shutdown(m_listener, SHUT_RDWR);
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
         ::close(m_listener);
     }
     FloodingServer(const FloodingServer &) = delete;
     FloodingServer &operator=(const FloodingServer &) = delete;
 
     QString url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_port); }
+    bool listening() const { return m_port != 0; }
 
 private:
     void serve()
@@ -524,7 +527,7 @@ private:
                 const char open[] = {char(255), char(250), 44, char(101)};
                 ::send(client, open, sizeof open, MSG_NOSIGNAL);
             }
-            const std::vector<char> chunk(64 * 1024, 'x');
+            const std::vector<char> chunk(std::size_t(64) * 1024, 'x');
             while (!m_stop && ::send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {}
             ::close(client);
         }
