@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/socket.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -51,6 +53,7 @@ struct Hostility
     bool loneIacBeforeConfirming = false;
     QByteArray reply; // sent as data once a query's line arrived
     bool closeAfterReply = false;
+    bool resetAfterReply = false;
     QByteArray refusal; // said at the connect, then closes
 };
 
@@ -162,6 +165,13 @@ private:
             m_client->write(m_how.reply);
             if (m_how.closeAfterReply)
                 m_client->disconnectFromHost();
+            if (m_how.resetAfterReply) {
+                m_client->flush();
+                // A close with lingering off resets the connection.
+                const linger off{1, 0};
+                ::setsockopt(int(m_client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &off, sizeof off);
+                m_client->abort();
+            }
         }
     }
 
@@ -263,6 +273,8 @@ private slots:
     void ctsHoldsTheCommand();
     void floodIsBounded();
     void lostAfterAFullReply();
+    void lost_data();
+    void lost();
 };
 
 void HostileServerTest::worksThrough_data()
@@ -456,6 +468,34 @@ void HostileServerTest::lostAfterAFullReply()
     QCOMPARE(error->kind(), PortError::Kind::Lost);
     QCOMPARE(error->received(), QString(int(PortProfile::receiveBuffer), u'r'));
     QCOMPARE(port.recorder().last().received, QByteArray(int(PortProfile::receiveBuffer), 'r'));
+}
+
+void HostileServerTest::lost_data()
+{
+    QTest::addColumn<Hostility>("how");
+    QTest::addColumn<QString>("reason");
+    Hostility closed;
+    closed.reply = "part";
+    closed.closeAfterReply = true;
+    QTest::newRow("closed") << closed << "the server closed the connection";
+    Hostility reset;
+    reset.reply = "part";
+    reset.resetAfterReply = true;
+    QTest::newRow("reset") << reset << "the server reset the connection";
+}
+
+void HostileServerTest::lost()
+{
+    QFETCH(Hostility, how);
+    QFETCH(QString, reason);
+    HostileServer server(how);
+    SerialPort port([&server](qint16) { return server.url(); });
+
+    const std::optional<PortError> error = failureOf(port, 1, QStringLiteral("Q:PART"));
+    QVERIFY(error);
+    QCOMPARE(error->kind(), PortError::Kind::Lost);
+    QCOMPARE(error->reason(), reason);
+    QCOMPARE(error->received(), QStringLiteral("part"));
 }
 
 QTEST_GUILESS_MAIN(HostileServerTest)

@@ -817,6 +817,10 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>The server accepted the connection but said nothing: it may still be serving another client, or it may be a raw TCP port, which cannot set the line. Nothing was sent.</source>
         <translation>Der Server hat die Verbindung angenommen, aber nichts gesagt: Vielleicht bedient er noch einen anderen Client, oder es ist ein reiner TCP-Port, der die Leitung nicht einstellen kann. Es wurde nichts gesendet.</translation>
     </message>
+    <message>
+        <source>the server reset the connection</source>
+        <translation>der Server hat die Verbindung zurückgesetzt</translation>
+    </message>
 </context>
 <context>
     <name>SampleForm</name>

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -147,8 +149,10 @@ Rfc2217Port::Rfc2217Port(qint16 portNumber, const PortDevice &device, ExchangeRe
     // ahead is bounded, and the reply by the receive buffer.
     m_socket.setReadBufferSize(qint64(64) * 1024);
     // Each byte goes out as it is written: a command is one short line.
-    connect(&m_socket, &QTcpSocket::connected, this,
-            [this] { m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        holdConnection();
+    });
     connect(&m_socket, &QTcpSocket::readyRead, this, &Rfc2217Port::onReadyRead);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &Rfc2217Port::onSocketError);
 }
@@ -363,6 +367,8 @@ void Rfc2217Port::close()
     if (!waitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; },
                  std::min(QDeadlineTimer(closeBound), m_deadline)))
         abandon();
+    // The connection ends with its last descriptor.
+    releaseConnection();
 }
 
 void Rfc2217Port::holdWhileCtsOff()
@@ -412,6 +418,20 @@ void Rfc2217Port::abandon() noexcept
         m_held.clear();
     }
     m_socket.abort();
+    releaseConnection();
+}
+
+void Rfc2217Port::holdConnection()
+{
+    releaseConnection();
+    m_connection = ::fcntl(int(m_socket.socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+}
+
+void Rfc2217Port::releaseConnection() noexcept
+{
+    if (m_connection != -1)
+        ::close(m_connection);
+    m_connection = -1;
 }
 
 void Rfc2217Port::onReadyRead()
@@ -452,10 +472,22 @@ void Rfc2217Port::onSocketError(QAbstractSocket::SocketError error)
         || m_socket.state() == QAbstractSocket::ConnectingState
         || m_socket.state() == QAbstractSocket::HostLookupState)
         return;
+    // Qt reads a reset as an end of file, and has closed its descriptor by
+    // now: the connection's state on the one held tells them apart.
+    bool reset = false;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (error == QAbstractSocket::RemoteHostClosedError && m_connection != -1
+        && ::getsockopt(m_connection, IPPROTO_TCP, TCP_INFO, &info, &length) == 0)
+        reset = info.tcpi_state == TCP_CLOSE;
     // Whatever came before the close is still read first.
     onReadyRead();
-    m_lost = error == QAbstractSocket::RemoteHostClosedError ? tr("the server closed the connection")
-                                                             : m_socket.errorString();
+    if (reset)
+        m_lost = tr("the server reset the connection");
+    else if (error == QAbstractSocket::RemoteHostClosedError)
+        m_lost = tr("the server closed the connection");
+    else
+        m_lost = m_socket.errorString();
 }
 
 void Rfc2217Port::negotiate(const telnet::Event &event)

@@ -81,6 +81,9 @@ private:
     void confirm();
     void throwIfLost();
     QString server() const;
+    // The connection's own descriptor, so that its state outlives Qt's close.
+    void holdConnection();
+    void releaseConnection() noexcept;
     PortError failure(PortError::Kind kind, const QString &reason, const QString &sentence) const;
 
     qint16 m_portNumber;
@@ -107,4 +110,5 @@ private:
     QByteArray m_held;    // written while CTS was off, not yet sent
     qint64 m_written = 0;
     QDeadlineTimer m_ctsDeadline;
+    int m_connection = -1; // a duplicate of the socket's descriptor
 };
