@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -275,6 +277,8 @@ private slots:
     void lostAfterAFullReply();
     void lost_data();
     void lost();
+    void sendProgram_data();
+    void sendProgram();
 };
 
 void HostileServerTest::worksThrough_data()
@@ -496,6 +500,43 @@ void HostileServerTest::lost()
     QCOMPARE(error->kind(), PortError::Kind::Lost);
     QCOMPARE(error->reason(), reason);
     QCOMPARE(error->received(), QStringLiteral("part"));
+}
+
+void HostileServerTest::sendProgram_data()
+{
+    QTest::addColumn<Hostility>("how");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line"); // of --transcript, after the time
+    Hostility unconfirmed;
+    unconfirmed.confirms = false;
+    QTest::newRow("not confirmed") << unconfirmed << 74
+                                   << "sent MOVE 10<0D><0A>\tfailed: The command was sent to the server, not "
+                                      "confirmed";
+    Hostility ctsOff;
+    ctsOff.modemState = 0x00;
+    QTest::newRow("CTS off") << ctsOff << 74
+                             << "not sent MOVE 10<0D><0A>\tfailed: 9 of 9 bytes of the command were not sent";
+}
+
+void HostileServerTest::sendProgram()
+{
+    QFETCH(Hostility, how);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    HostileServer server(how);
+    QProcess program;
+    const QSignalSpy finished(&program, &QProcess::finished);
+    program.start(QStringLiteral(SENDPROGRAM),
+                  {QStringLiteral("--transcript"), QStringLiteral("--device"), server.url(),
+                   QStringLiteral("MOVE 10")});
+    // The server answers from this event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 15000);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(program.exitCode(), status);
+    QVERIFY2(out.contains(line), qPrintable(out));
+    // Never both: a command not sent is not also sent.
+    QVERIFY2(!(out.contains(QLatin1String("\tsent ")) && out.contains(QLatin1String("not sent "))),
+             qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(HostileServerTest)
