@@ -1,10 +1,12 @@
 #include "rfc2217port.h"
 
 #include "exchangerecord.h"
+#include "hostlookup.h"
 #include "portprofile.h"
 #include "porttarget.h"
 #include "wait.h"
 
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <algorithm>
@@ -177,6 +179,25 @@ void Rfc2217Port::connectToServer()
         throw failure(PortError::Kind::NotFound, tr("not an rfc2217://HOST:PORT address"),
                       tr("The network port's address is not of the form rfc2217://HOST:PORT."));
     }
+    const QString bound = QString::number(exchangeBound.count());
+    const HostLookup lookup(where->host);
+    {
+        const QSocketNotifier woken(qintptr(lookup.doneDescriptor()), QSocketNotifier::Read);
+        waitFor([&lookup] { return lookup.done(); }, m_deadline);
+    }
+    if (!lookup.done()) {
+        throw failure(PortError::Kind::LookupTimedOut,
+                      tr("no answer from the name server within %1 s").arg(bound),
+                      tr("The host name \"%1\" could not be looked up: the name server did not "
+                         "answer. Nothing was sent.")
+                          .arg(typedHost(m_device.path)));
+    }
+    if (lookup.addresses().isEmpty()) {
+        throw failure(PortError::Kind::HostNotFound, lookup.error(),
+                      tr("The host name \"%1\" was not found.").arg(typedHost(m_device.path)));
+    }
+
+    // Each address in turn, as long as the last one refused.
     std::optional<QString> refused;
     QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
     const auto failed = connect(&m_socket, &QTcpSocket::errorOccurred, this,
@@ -186,18 +207,22 @@ void Rfc2217Port::connectToServer()
                                         refused = m_socket.errorString();
                                     }
                                 });
-    m_socket.connectToHost(where->host, where->port);
-    const bool connected =
-        waitFor([this, &refused] { return refused || m_socket.state() == QAbstractSocket::ConnectedState; },
-                m_deadline);
+    bool connected = false;
+    for (const QHostAddress &each : lookup.addresses()) {
+        refused.reset();
+        m_socket.abort();
+        m_socket.connectToHost(each, where->port);
+        connected = waitFor(
+            [this, &refused] { return refused || m_socket.state() == QAbstractSocket::ConnectedState; },
+            m_deadline);
+        if (connected && !refused)
+            break;
+        if (!refused)
+            break; // the deadline
+    }
     disconnect(failed);
-    const QString bound = QString::number(exchangeBound.count());
     if (refused) {
         abandon();
-        if (error == QAbstractSocket::HostNotFoundError) {
-            throw failure(PortError::Kind::HostNotFound, *refused,
-                          tr("The host name \"%1\" was not found.").arg(typedHost(m_device.path)));
-        }
         if (error == QAbstractSocket::ConnectionRefusedError) {
             throw failure(PortError::Kind::NoServer, *refused,
                           tr("Nothing is listening at %1: the serial server is not running there, "
@@ -208,15 +233,7 @@ void Rfc2217Port::connectToServer()
                       tr("The server %1 cannot be reached.").arg(server()));
     }
     if (!connected) {
-        const bool lookingUp = m_socket.state() == QAbstractSocket::HostLookupState;
         abandon();
-        if (lookingUp) {
-            throw failure(PortError::Kind::LookupTimedOut,
-                          tr("no answer from the name server within %1 s").arg(bound),
-                          tr("The host name \"%1\" could not be looked up: the name server did not "
-                             "answer. Nothing was sent.")
-                              .arg(typedHost(m_device.path)));
-        }
         throw failure(PortError::Kind::NoAnswer, tr("no connection within %1 s").arg(bound),
                       tr("The server %1 did not answer.").arg(server()));
     }
