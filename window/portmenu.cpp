@@ -9,7 +9,6 @@
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,16 +22,10 @@ void SampleForm::setUpPortMenus()
 {
     for (PortButton *button : {COM1, COM2}) {
         button->setContextMenuPolicy(Qt::CustomContextMenu);
+        // The Menu key and Shift+F10 ask for it too (see LoopGuard).
         connect(button, &QWidget::customContextMenuRequested, this,
                 [this, button](const QPoint &where) { PortMenu(button, where); });
-        button->installEventFilter(this);
     }
-}
-
-bool SampleForm::isPortMenuKey(const QKeyEvent &key)
-{
-    // The Menu key arrives as a context menu event already; Shift+F10 does not.
-    return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
 }
 
 void SampleForm::PortMenu(PortButton *button, const QPoint &where)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "beat.h"
+#include "loopguard.h"
 #include "serialport.h"
 #include "transcriptwindow.h"
 #include "watchview.h"
@@ -72,7 +73,6 @@ private:
     void showRedLabel();
 
     void setUpPortMenus();
-    static bool isPortMenuKey(const QKeyEvent &key);
     void PortMenu(PortButton *button, const QPoint &where);
     void askForNetworkPort(PortButton *button, qint16 number);
 
@@ -101,6 +101,7 @@ private:
     QLabel *Label4;
     Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
+    LoopGuard m_loopGuard; // no loop of its own in any window while MMC2 is open
     std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
     Beat m_beat;
     std::unique_ptr<WatchView> m_watch; // a window of its own, from its module

@@ -95,6 +95,7 @@ void SampleForm::repeat()
     {
         const QScopedValueRollback exchanging(m_exchanging, true);
         const QScopedValueRollback repeating(m_repeating, true);
+        const LoopGuard::Open open(m_loopGuard);
         m_beat.setBusy(true);
         const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
         try {
