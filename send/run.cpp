@@ -11,11 +11,13 @@
 #include "wait.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <sysexits.h>
@@ -70,7 +72,10 @@ public:
         // A plain command runs no event loop: a signal that came during the
         // last one is taken here, before the port opens again.
         QCoreApplication::processEvents();
-        const ExchangeOutcome outcome = runExchange(m_port, m_options.portNumber, command);
+        const ExchangeOutcome outcome = [&] {
+            const QScopedValueRollback underWay(m_underWay, true);
+            return runExchange(m_port, m_options.portNumber, command);
+        }();
         if (const std::optional<PortError> &failure = outcome.failure) {
             if (m_options.transcript)
                 writeOut(transcriptLine(outcome.record).toUtf8(), m_closed);
@@ -96,11 +101,40 @@ public:
     // Whoever reads the replies has gone: no round can go on.
     bool outputLost() const { return m_outputLost; }
 
+    // Ends the program as `signal` does, the port closed first. An exchange it
+    // cut still gets its transcript line, saying so: the device may have had
+    // the command.
+    [[noreturn]] void endBy(int signal)
+    {
+        if (m_underWay && m_options.transcript) {
+            const ExchangeRecord &record = m_port.recorder().last();
+            // What a query had received by then is its reply.
+            if (record.query && record.written() && !record.read) {
+                try {
+                    m_port.readAll();
+                } catch (const PortError &) {
+                    // The line was lost: nothing more to read.
+                }
+            }
+            m_port.abandon();
+            ExchangeRecord cut = m_port.recorder().last();
+            const char *name = sigabbrev_np(signal);
+            cut.failure = tr("The program was ended by %1 during the exchange.")
+                              .arg(name ? QStringLiteral("SIG%1").arg(QLatin1String(name))
+                                        : tr("signal %1").arg(signal));
+            cut.failureReason = QString::fromLocal8Bit(strsignal(signal));
+            writeOut(transcriptLine(cut).toUtf8(), m_closed);
+        }
+        m_port.abandon();
+        TerminationSignals::endWith(signal);
+    }
+
 private:
     SerialPort &m_port;
     const SendOptions &m_options;
     const ClosedStreams &m_closed;
     bool m_outputLost = false;
+    bool m_underWay = false; // inside an exchange
 };
 
 // The commands in rounds on a steady beat: round n is due `every` x n after
@@ -146,7 +180,8 @@ int answer(const CommandLine &commandLine, const ClosedStreams &closed)
     return commandLine.status;
 }
 
-int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input, const ClosedStreams &closed)
+int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input, const ClosedStreams &closed,
+                 const TerminationSignals &stop)
 {
     // Nothing is sent of a run that cannot read all its commands.
     if (closed.input && options.commands.contains(QLatin1String("-"))) {
@@ -164,6 +199,8 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
             .arg(QString::number(portNumber), namedNow);
     });
     Exchanges exchanges(port, options, closed);
+    // Ctrl+C or a kill during an exchange must not leave the port's lock behind.
+    stop.onSignal(&port, [&exchanges](int signal) { exchanges.endBy(signal); });
     if (options.every)
         return runRounds(exchanges, options);
     for (const QString &command : options.commands) {

@@ -6,6 +6,7 @@
 #include "runprogram.h"
 #include "sendcomm.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,8 +15,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -79,6 +82,8 @@ private slots:
     void speaksTheSystemsLanguage();
     void signalClosesThePort_data();
     void signalClosesThePort();
+    void exchangeCutByASignalIsInTheTranscript_data();
+    void exchangeCutByASignalIsInTheTranscript();
     void readerThatGoesAwayIsMetOnceThePortIsClosed();
     void closedStreams_data();
     void closedStreams();
@@ -541,6 +546,67 @@ void SendProgramTest::signalClosesThePort()
     device.release();
     QTest::qWait(50);
     QCOMPARE(device.received(), held ? QByteArray() : QByteArray("Q:1\r\n"));
+}
+
+void SendProgramTest::exchangeCutByASignalIsInTheTranscript_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("line"); // what the line says the command did
+    QTest::newRow("SIGTERM during a query's pause") << SIGTERM << "Q:1" << false << "sent Q:1<0D><0A>";
+    QTest::newRow("SIGINT during a query's pause") << SIGINT << "Q:1" << false << "sent Q:1<0D><0A>";
+    QTest::newRow("SIGTERM while the line holds the command back")
+        << SIGTERM << "SET 1" << true << "not sent SET 1<0D><0A>";
+}
+
+void SendProgramTest::exchangeCutByASignalIsInTheTranscript()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, command);
+    QFETCH(bool, held);
+    QFETCH(QString, line);
+    SimulatedDevice device;
+    device.setResponder(answer);
+    if (held)
+        device.holdBack();
+    QProcess program;
+    // The pause is 0.1 s: a run that ended before the signal came is tried again.
+    for (int tries = 5; tries > 0; --tries) {
+        program.start(QStringLiteral(SENDPROGRAM),
+                      {QStringLiteral("--transcript"), QStringLiteral("--device"), device.path(), command});
+        QVERIFY(program.waitForStarted());
+        if (held) {
+            QTRY_VERIFY_WITH_TIMEOUT(lockFileOf(device.path()).exists, 5000);
+        } else {
+            // The command is at the device: the program is in the pause.
+            const qsizetype before = device.received().size();
+            for (QDeadlineTimer deadline(5000); device.received().size() == before && !deadline.hasExpired();)
+                QThread::usleep(100);
+        }
+        ::kill(pid_t(program.processId()), signal);
+        QVERIFY(program.waitForFinished(10'000));
+        if (program.exitStatus() == QProcess::CrashExit)
+            break;
+    }
+    QVERIFY2(program.exitStatus() == QProcess::CrashExit && program.exitCode() == signal,
+             program.readAllStandardError());
+
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2); // one, ended
+    const QStringList fields = lines.first().split(QLatin1Char('\t'));
+    QCOMPARE(fields.mid(1, 3), (QStringList{QStringLiteral("port -"), device.path(), line}));
+    // Never both sent and not sent.
+    QCOMPARE(fields.filter(QRegularExpression(QStringLiteral("^(not )?sent "))).size(), 1);
+    const QString name = QString::fromLatin1(sigabbrev_np(signal));
+    QVERIFY2(fields.last().startsWith(
+                 QStringLiteral("failed: The program was ended by SIG%1 during the exchange. (").arg(name)),
+             qPrintable(lines.first()));
+    if (held) {
+        device.release();
+        QTest::qWait(50);
+        QCOMPARE(device.received(), QByteArray());
+    }
 }
 
 // `| head -c1`: the second reply meets a closed pipe, and the program ends as

@@ -58,6 +58,9 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     // Closing the program's window ends the program, even with this one open.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    // A command, a port and a reply are shown as they are, never as rich text.
+    for (QLabel *label : {m_target, m_latest, m_silence, m_pointer, m_marks})
+        label->setTextFormat(Qt::PlainText);
     m_target->setObjectName(QStringLiteral("WatchTarget"));
     m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_interval->setObjectName(QStringLiteral("WatchInterval"));
