@@ -3,6 +3,7 @@
 #include "exchangerecord.h"
 #include "exitstatus.h"
 #include "inputlines.h"
+#include "runexchange.h"
 #include "sendcomm.h"
 #include "serialport.h"
 #include "terminationsignals.h"
@@ -71,25 +72,24 @@ public:
         // A plain command runs no event loop: a signal that came during the
         // last one is taken here, before the port opens again.
         QCoreApplication::processEvents();
-        QString comm = command;
-        QString data;
-        try {
+        const ExchangeOutcome outcome = [&] {
             const QScopedValueRollback underWay(m_underWay, true);
-            SendComm(m_port, m_options.portNumber, comm, data);
-        } catch (const PortError &error) {
+            return runExchange(m_port, m_options.portNumber, command);
+        }();
+        if (const std::optional<PortError> &failure = outcome.failure) {
             if (m_options.transcript)
-                writeOut(transcriptLine(m_port.recorder().last()).toUtf8(), m_closed);
+                writeOut(transcriptLine(outcome.record).toUtf8(), m_closed);
             // What a query received before its line was lost is its reply.
-            else if (!error.received().isEmpty())
-                writeOut(replyBytes(error.received(), m_options.visible), m_closed);
-            tell(error.report());
-            return exitStatus(error.kind());
+            else if (!outcome.shown.isEmpty())
+                writeOut(replyBytes(outcome.shown, m_options.visible), m_closed);
+            tell(failure->report());
+            return exitStatus(failure->kind());
         }
         QByteArray out;
         if (m_options.transcript)
-            out = transcriptLine(m_port.recorder().last()).toUtf8();
+            out = transcriptLine(outcome.record).toUtf8();
         else if (isQuery(command))
-            out = replyBytes(data, m_options.visible);
+            out = replyBytes(outcome.shown, m_options.visible);
         if (const std::optional<QString> failure = writeOut(out, m_closed)) {
             tell(tr("cannot write to standard output: %1").arg(*failure));
             m_outputLost = true;

@@ -121,7 +121,7 @@ void SimulatedDevice::release()
         ::tcflow(m_slave, TCOON);
 }
 
-void SimulatedDevice::wake()
+void SimulatedDevice::wake() const
 {
     const eventfd_t one = 1;
     ::eventfd_write(m_wake, one);

@@ -109,7 +109,7 @@ private:
     void schedule(const Reply &reply, Clock::time_point from);
     void takeInput(const QByteArray &bytes);
     void sendDue();
-    void wake();
+    void wake() const;
 
     int m_master = -1;
     int m_slave = -1;

@@ -3,6 +3,7 @@
 // and every way the server can fail; the exchanges again behind pyserial's
 // server, another implementation of the protocol.
 #include "fixture.h"
+#include "runprogram.h"
 #include "serialserver.h"
 #include "unanswering.h"
 
@@ -42,22 +43,9 @@ struct Served
     }
 };
 
-struct Run
+Ran send(const QStringList &arguments)
 {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run send(const QStringList &arguments)
-{
-    QProcess program;
-    program.start(QStringLiteral(SENDPROGRAM), arguments);
-    program.closeWriteChannel();
-    if (!program.waitForFinished(20000))
-        program.kill();
-    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-            program.readAllStandardOutput(), program.readAllStandardError()};
+    return runToEnd(QStringList{QStringLiteral(SENDPROGRAM)} + arguments);
 }
 
 } // namespace
@@ -403,7 +391,7 @@ void Rfc2217Test::sendProgramThrough(Program program)
     arguments.replaceInStrings(QStringLiteral("{free}"),
                                QStringLiteral("rfc2217://127.0.0.1:%1").arg(SerialServer::freePort()));
 
-    const Run done = send(arguments);
+    const Ran done = send(arguments);
     QVERIFY2(done.status == status, done.err);
     QCOMPARE(done.out, out);
     QVERIFY2(QString::fromUtf8(done.err).contains(said), done.err);

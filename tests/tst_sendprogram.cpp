@@ -3,6 +3,8 @@
 #include "fixture.h"
 #include "lockfile.h"
 #include "native.h"
+#include "runprogram.h"
+#include "sendcomm.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -43,20 +45,6 @@ SimulatedDevice::Reply answer(const QByteArray &line)
     return echoOk(line);
 }
 
-struct Run
-{
-    int status = -1;
-    QProcess::ExitStatus how = QProcess::CrashExit;
-    QByteArray out;
-    QByteArray err;
-
-    QByteArray said() const
-    {
-        return "status " + QByteArray::number(status) + "\nstdout: " + out.toPercentEncoding(" :")
-            + "\nstderr: " + err;
-    }
-};
-
 // `{device}` in an argument stands for the simulated device's path.
 QStringList withDevice(QStringList arguments, const QString &path)
 {
@@ -64,20 +52,9 @@ QStringList withDevice(QStringList arguments, const QString &path)
     return arguments;
 }
 
-Run run(const QStringList &arguments, const QByteArray &input = {}, const QStringList &prefix = {})
+Ran run(const QStringList &arguments, const QByteArray &input = {}, const QStringList &prefix = {})
 {
-    QProcess program;
-    const QStringList all = prefix + QStringList{QStringLiteral(SENDPROGRAM)} + arguments;
-    program.start(all.first(), all.mid(1));
-    if (!program.waitForStarted())
-        return {};
-    program.write(input);
-    program.closeWriteChannel();
-    // A generous bound: a run that hangs fails here instead of at the watchdog.
-    if (!program.waitForFinished(20'000))
-        program.kill();
-    return {program.exitCode(), program.exitStatus(), program.readAllStandardOutput(),
-            program.readAllStandardError()};
+    return runToEnd(prefix + QStringList{QStringLiteral(SENDPROGRAM)} + arguments, input);
 }
 
 } // namespace
@@ -166,7 +143,7 @@ void SendProgramTest::exchanges()
     SimulatedDevice device;
     device.setResponder(answer);
 
-    const Run done = run(QStringList{QStringLiteral("--device"), device.path()} + arguments, input);
+    const Ran done = run(QStringList{QStringLiteral("--device"), device.path()} + arguments, input);
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 0, done.said());
     QCOMPARE(done.out, out);
@@ -181,7 +158,7 @@ void SendProgramTest::transcriptHasALineForEachExchange()
     SimulatedDevice device;
     device.setResponder(answer);
 
-    const Run done = run({QStringLiteral("--device"), device.path(), QStringLiteral("--transcript"),
+    const Ran done = run({QStringLiteral("--device"), device.path(), QStringLiteral("--transcript"),
                           QStringLiteral("Q:BYTES"), QStringLiteral("SET <1>"), QStringLiteral("Q:\u20AC")},
                          {});
 
@@ -216,7 +193,7 @@ void SendProgramTest::standardInputThatIsNotTextStopsTheRest()
     SimulatedDevice device;
     device.setResponder(answer);
 
-    const Run done = run({QStringLiteral("--device"), device.path(), QStringLiteral("-")},
+    const Ran done = run({QStringLiteral("--device"), device.path(), QStringLiteral("-")},
                          QByteArray("Q:1\nQ:a\xE9\nQ:3\n"));
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 74, done.said());
@@ -310,7 +287,7 @@ void SendProgramTest::failures()
         QVERIFY2(other->holding(), other->said().constData());
     }
 
-    const Run done =
+    const Ran done =
         run(withDevice(arguments, device.path()), QString(511, QLatin1Char('x')).toLatin1() + "\nQ:2\n");
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
@@ -343,7 +320,7 @@ void SendProgramTest::failureIsToldInTheWindowsWords()
     const auto error = failureOf(port, portNumber, QStringLiteral("Q:1"));
     QVERIFY2(error, "no error");
 
-    const Run done = run(device.isEmpty() ? QStringList{"--port", QString::number(portNumber), "Q:1"}
+    const Ran done = run(device.isEmpty() ? QStringList{"--port", QString::number(portNumber), "Q:1"}
                                           : QStringList{"--device", device, "Q:1"});
 
     QCOMPARE(QString::fromUtf8(done.err), QStringLiteral("sample-program-send: %1\n").arg(error->report()));
@@ -421,7 +398,7 @@ void SendProgramTest::asAnotherUser()
     const QStringList nobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
 
-    const Run done = run({QStringLiteral("--device"), device.path(), QStringLiteral("Q:1")}, {}, nobody);
+    const Ran done = run({QStringLiteral("--device"), device.path(), QStringLiteral("Q:1")}, {}, nobody);
 
     if (done.status == 126 || done.status == 127)
         QSKIP(qPrintable(QStringLiteral("the unprivileged user cannot run the program: ") + done.err));
@@ -500,7 +477,7 @@ void SendProgramTest::commandLine()
     QFETCH(QStringList, out);
     QFETCH(QStringList, err);
 
-    const Run done = run(arguments);
+    const Ran done = run(arguments);
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
     // The answer asked for goes to standard output, a usage error to standard error alone.
@@ -648,7 +625,7 @@ void SendProgramTest::readerThatGoesAwayIsMetOnceThePortIsClosed()
     const QTemporaryDir scratch;
     const QString gone = scratch.filePath(QStringLiteral("gone"));
 
-    const Run done =
+    const Ran done =
         run({gone, QStringLiteral("--device"), device.path(), QStringLiteral("Q:1"), QStringLiteral("-")}, {},
             {QStringLiteral("bash"), QStringLiteral("-c"),
              QStringLiteral("gone=$1; shift; (until [ -e \"$gone\" ]; do sleep 0.01; done; echo Q:2) "
@@ -710,7 +687,7 @@ void SendProgramTest::closedStreams()
         ? QStringList()
         : QStringList{"--device", device.path()};
 
-    const Run done = run(
+    const Ran done = run(
         options + arguments, {},
         {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" %1").arg(redirect)});
 
@@ -783,7 +760,7 @@ void SendProgramTest::speaksTheSystemsLanguage()
     arguments.replaceInStrings(QStringLiteral("{dir}"), dir.path());
     err.replaceInStrings(QStringLiteral("{dir}"), dir.path());
 
-    const Run done = run(arguments, {},
+    const Ran done = run(arguments, {},
                          {QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("LC_ALL"),
                           QStringLiteral("-u"), QStringLiteral("LC_MESSAGES"),
                           QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LANGUAGE=de")});
@@ -804,7 +781,7 @@ void SendProgramTest::everyRepeatsOnASteadyBeat()
     SimulatedDevice device;
     device.setResponder(answer);
     const auto from = SimulatedDevice::Clock::now();
-    const Run done =
+    const Ran done =
         run({"--device", device.path(), "--every", "0.3", "--count", "5", "--transcript", "Q:T", "SET 1"});
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 0, done.said());
     QCOMPARE(done.out.count('\n'), 10);
@@ -830,7 +807,7 @@ void SendProgramTest::everyEndsAtAFailureUnlessToldToGoOn()
     QStringList arguments{"--device", "/dev/no-such-serial-port", "--every", "0.2", "--count", "3"};
     if (keepGoing)
         arguments << QStringLiteral("--keep-going");
-    const Run done = run(arguments << QStringLiteral("Q:1"));
+    const Ran done = run(arguments << QStringLiteral("Q:1"));
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 66, done.said());
     QCOMPARE(done.err.count("does not exist"), keepGoing ? 3 : 1);
 }

@@ -614,6 +614,21 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
     </message>
 </context>
 <context>
+    <name>ReplyMenu</name>
+    <message>
+        <source>&amp;Copy Reply</source>
+        <translation>Antwort &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Copy Reply as &amp;Hex</source>
+        <translation>Antwort als &amp;Hex kopieren</translation>
+    </message>
+    <message>
+        <source>Show &amp;Transcript</source>
+        <translation>&amp;Protokoll zeigen</translation>
+    </message>
+</context>
+<context>
     <name>Rfc2217Port</name>
     <message>
         <source>Enable RFC 2217 on the server&apos;s port (in ser2net, &quot;telnet(rfc2217)&quot; in the connection&apos;s accepter).</source>
@@ -793,18 +808,6 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
     <message>
         <source>9600 bps, Parity Bit: None, Data Length: 8bits, Stop Bits: 1bit, Flow Control: Hardware</source>
         <translation>9600 bit/s, Parität: keine, Datenlänge: 8 Bit, Stoppbits: 1 Bit, Flusssteuerung: Hardware</translation>
-    </message>
-    <message>
-        <source>Show &amp;Transcript</source>
-        <translation>&amp;Protokoll zeigen</translation>
-    </message>
-    <message>
-        <source>&amp;Copy Reply</source>
-        <translation>Antwort &amp;kopieren</translation>
-    </message>
-    <message>
-        <source>Copy Reply as &amp;Hex</source>
-        <translation>Antwort als &amp;Hex kopieren</translation>
     </message>
     <message>
         <source>&amp;Watch Query...</source>
@@ -1010,11 +1013,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 <context>
     <name>WatchPlot</name>
     <message>
-        <source>%1 %2</source>
-        <comment>value and unit</comment>
-        <translation>%1 %2</translation>
-    </message>
-    <message>
         <source>%1 at %2</source>
         <comment>value at time</comment>
         <translation>%1 um %2</translation>
@@ -1035,11 +1033,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 <context>
     <name>WatchRows</name>
     <message>
-        <source>%1 %2</source>
-        <comment>value and unit</comment>
-        <translation>%1 %2</translation>
-    </message>
-    <message>
         <source>Time</source>
         <translation>Zeit</translation>
     </message>
@@ -1050,6 +1043,14 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Reply</source>
         <translation>Antwort</translation>
+    </message>
+</context>
+<context>
+    <name>WatchText</name>
+    <message>
+        <source>%1 %2</source>
+        <comment>value and unit</comment>
+        <translation>%1 %2</translation>
     </message>
 </context>
 <context>

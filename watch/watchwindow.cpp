@@ -3,6 +3,7 @@
 #include "warningbox.h"
 #include "watchplot.h"
 #include "watchrows.h"
+#include "watchtext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -215,8 +216,7 @@ void WatchWindow::add(const ExchangeRecord &record)
     m_plot->add(row);
     if (row.value) {
         m_latest->setText(
-            tr("Latest: %1 at %2")
-                .arg(WatchRows::valueText(row), row.time.toString(QStringLiteral("HH:mm:ss.zzz"))));
+            tr("Latest: %1 at %2").arg(WatchRows::valueText(row), watchtext::clockTime(row.time)));
     }
     showSilence();
     if (!m_hold->isChecked())

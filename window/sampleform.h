@@ -1,8 +1,8 @@
 #pragma once
 
 #include "beat.h"
+#include "outcome.h"
 #include "serialport.h"
-#include "transcriptwindow.h"
 #include "watchview.h"
 
 #include <QPointer>
@@ -16,10 +16,10 @@ class CaptionedFrame;
 class QButtonGroup;
 class QAction;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class PortButton;
 class ReplyBox;
+class ReplyMenu;
 
 // The program's one window: its controls, the serial port it owns, and the
 // handlers behind them. It is built in sampleform.cpp, its controls placed in
@@ -63,22 +63,13 @@ private:
     void choosePort(qint16 portNumber);
     void SendCommand_Click();
     void SendingCommand_KeyDown(const QKeyEvent &key);
-    static bool isEnter(const QKeyEvent &key);
     bool repeatedWhileBusy(const QKeyEvent &key) const;
     void send();
-    void showOutcome(const ExchangeRecord &record, const QString &shown);
-    void showFailure(const PortError &error);
-    bool showingFailure() const;
-    void showRedLabel();
 
     void setUpPortMenus();
     static bool isPortMenuKey(const QKeyEvent &key);
     void PortMenu(PortButton *button, const QPoint &where);
     void askForNetworkPort(PortButton *button, qint16 number);
-
-    // The reply box's menu and the transcript (replymenu.cpp).
-    void setUpReplyMenu();
-    void RecievingData_ContextMenu(const QPoint &where);
 
     // The watch of a query (watching.cpp).
     void setUpWatch();
@@ -101,14 +92,12 @@ private:
     QLabel *Label4;
     Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
-    std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
+    std::unique_ptr<ReplyMenu> m_replyMenu; // and the transcript window it opens
     Beat m_beat;
     std::unique_ptr<WatchView> m_watch; // a window of its own, from its module
     QString m_watchCommand;
     qint16 m_watchPort = 0;
-    QAction *m_copyReply = nullptr;
-    QAction *m_copyReplyHex = nullptr;
-    QPointer<QMessageBox> m_failure; // the failure shown, while it is open
+    FailureDialog m_failure;
 
     qint16 portno = 0;
     bool m_exchanging = false;  // a send is inside SendComm
