@@ -4,6 +4,7 @@
 #include "portbutton.h"
 #include "porttarget.h"
 #include "sampleform.h"
+#include "warningbox.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -12,7 +13,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QWindow>
 
 void SampleForm::standFor(qint16 portNumber, const QString &what)
@@ -101,14 +101,11 @@ void SampleForm::askForNetworkPort(PortButton *button, qint16 number)
         const std::optional<QString> target =
             Rfc2217Port::isNetworkPort(what) ? portTarget(what, error) : std::nullopt;
         if (!target) {
-            auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                        error.isEmpty() ? tr("\"%1\" is not a network port: give it as "
-                                                             "rfc2217://HOST:PORT.")
-                                                              .arg(what)
-                                                        : error,
-                                        QMessageBox::Ok, this);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
+            openWarning(this,
+                        error.isEmpty() ? tr("\"%1\" is not a network port: give it as "
+                                             "rfc2217://HOST:PORT.")
+                                              .arg(what)
+                                        : error);
             return;
         }
         MMC2.standFor(number, *target);
