@@ -188,21 +188,33 @@ void WindowPauseTest::pauseEndsWhateverIsOpen()
             open->close();
     });
     unstick.start(1500);
-    QPointer<QWidget> openAtTheEnd;
     QElapsedTimer clock;
     clock.start();
     button->click();
-    openAtTheEnd = openMenuOrDialog();
     const qint64 took = clock.elapsed();
     unstick.stop();
+    // Open by the end of the send, or asked for in the pause and opened right
+    // after it; a menu is closed at once, as its own loop may run meanwhile.
+    bool seen = false;
+    QString seenText;
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
+        QWidget *open = openMenuOrDialog();
+        if (seen || !open)
+            return;
+        seen = true;
+        if (auto *box = qobject_cast<QMessageBox *>(open))
+            seenText = box->text();
+        if (open == QApplication::activePopupWidget())
+            open->close();
+    });
+    look.start(5);
 
     QVERIFY2(during.ran, "the send did not turn the event loop");
-    QVERIFY2(openAtTheEnd,
-             qPrintable(QStringLiteral("the send returned after %1 ms, with nothing open").arg(took)));
+    QTRY_VERIFY2(seen,
+                 qPrintable(QStringLiteral("the send returned after %1 ms, and nothing opened").arg(took)));
     if (opened == Opened::SaveRefused)
-        QVERIFY2(
-            qobject_cast<QMessageBox *>(openAtTheEnd.get())->text().contains(QStringLiteral("named pipe")),
-            qPrintable(qobject_cast<QMessageBox *>(openAtTheEnd.get())->text()));
+        QVERIFY2(seenText.contains(QStringLiteral("named pipe")), qPrintable(seenText));
     QCOMPARE(shown(w), QStringLiteral("early"));
     QSerialPort other(w.port2.path());
     QVERIFY(other.open(QIODevice::ReadWrite));

@@ -835,7 +835,7 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
     </message>
     <message>
         <source>Its usual device, %1</source>
-        <translation>Ihr übliches Gerät, %1</translation>
+        <translation>Das übliche Gerät, %1</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
@@ -858,6 +858,10 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     <message>
         <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT.</source>
         <translation>„%1“ ist keine Netzwerkschnittstelle: Geben Sie sie als rfc2217://HOST:PORT an.</translation>
+    </message>
+    <message>
+        <source>As given at start, %1</source>
+        <translation>Wie beim Start angegeben, %1</translation>
     </message>
 </context>
 <context>

@@ -78,11 +78,6 @@ bool SampleForm::eventFilter(QObject *watched, QEvent *event)
             // Enter only sends; every other key edits as usual.
             return isEnter(key);
         }
-        if ((watched == COM1 || watched == COM2) && isPortMenuKey(key)) {
-            auto *button = static_cast<PortButton *>(watched);
-            PortMenu(button, button->rect().center());
-            return true;
-        }
         // Return on the focused button sends, as Space does.
         if (watched == SendCommand && isEnter(key)) {
             if (!repeatedWhileBusy(key))
@@ -111,6 +106,7 @@ void SampleForm::send()
     const QString shown = SendingCommand->text();
     const ExchangeOutcome outcome = [this] {
         const QScopedValueRollback exchanging(m_exchanging, true);
+        const LoopGuard::Open open(m_loopGuard);
         // A watch's repeat due meanwhile waits for this send.
         m_beat.setBusy(true);
         const auto free = qScopeGuard([this] { m_beat.setBusy(false); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "beat.h"
+#include "loopguard.h"
 #include "outcome.h"
 #include "serialport.h"
 #include "watchview.h"
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 class Announcer;
@@ -38,8 +40,9 @@ public:
     // Closes the port at once, whatever the exchange is doing: the program is
     // about to end.
     void abandonExchange();
-    // Port `portNumber` stands for `what` in this session: a device path or an
-    // rfc2217:// URL. The port buttons' menu changes it too (portmenu.cpp).
+    // Port `portNumber` stands for `what` from the start, as the command line
+    // gave it: a device path or an rfc2217:// URL. The port buttons' menu
+    // changes it (portmenu.cpp), and keeps offering it to go back to.
     void standFor(qint16 portNumber, const QString &what);
 
 signals:
@@ -67,7 +70,6 @@ private:
     void send();
 
     void setUpPortMenus();
-    static bool isPortMenuKey(const QKeyEvent &key);
     void PortMenu(PortButton *button, const QPoint &where);
     void askForNetworkPort(PortButton *button, qint16 number);
 
@@ -92,9 +94,13 @@ private:
     QLabel *Label4;
     Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
+    // No loop of its own in any window while MMC2 is open.
+    LoopGuard m_loopGuard;
     std::unique_ptr<ReplyMenu> m_replyMenu; // and the transcript window it opens
     Beat m_beat;
     std::unique_ptr<WatchView> m_watch; // a window of its own, from its module
+    // What standFor() made each port stand for.
+    std::map<qint16, QString> m_given;
     QString m_watchCommand;
     qint16 m_watchPort = 0;
     FailureDialog m_failure;

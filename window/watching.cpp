@@ -94,6 +94,7 @@ void SampleForm::repeat()
     const ExchangeOutcome outcome = [this] {
         const QScopedValueRollback exchanging(m_exchanging, true);
         const QScopedValueRollback repeating(m_repeating, true);
+        const LoopGuard::Open open(m_loopGuard);
         m_beat.setBusy(true);
         const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
         return runExchange(MMC2, m_watchPort, m_watchCommand);
