@@ -138,8 +138,10 @@ void SampleForm::showOutcome(const ExchangeRecord &record, const QString &shown)
     RecievingData->setToolTip(told);
     RecievingData->setAccessibleDescription(told);
     RecievingData->setCutMark(record.cut());
-    // Heard as well as seen, with the focus left where it is.
-    m_announcer->announce(spokenOutcome(record));
+    // Heard as well as seen, with the focus left where it is; a watch's
+    // repeats are told by its own window, when it starts failing or recovers.
+    if (!m_repeating)
+        m_announcer->announce(spokenOutcome(record));
 }
 
 void SampleForm::showFailure(const PortError &error)

@@ -92,9 +92,9 @@ void SampleForm::repeat()
         return;
     QString comm = m_watchCommand;
     QString data;
+    const QScopedValueRollback repeating(m_repeating, true);
     {
         const QScopedValueRollback exchanging(m_exchanging, true);
-        const QScopedValueRollback repeating(m_repeating, true);
         m_beat.setBusy(true);
         const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
         try {
