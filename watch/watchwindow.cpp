@@ -6,6 +6,7 @@
 #include "warningbox.h"
 #include "watchplot.h"
 #include "watchrows.h"
+#include "watchtext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,11 +34,6 @@ namespace {
 
 // A few repeats in a row without an answer, before the window says so.
 constexpr qint64 silentRepeats = 3;
-
-QString clockText(const QDateTime &time)
-{
-    return time.toString(QStringLiteral("HH:mm:ss.zzz"));
-}
 
 // Why a repeat gave no value, in a few words.
 QString withoutValue(const WatchRow &row)
@@ -94,6 +90,9 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
         line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         line->setFocusPolicy(Qt::StrongFocus);
     }
+    // A command, a port and a reply are shown as they are, never as rich text.
+    for (QLabel *label : {m_target, m_latest, m_intervalProblem, m_silence, m_pointer, m_marks})
+        label->setTextFormat(Qt::PlainText);
     m_target->setObjectName(QStringLiteral("WatchTarget"));
     m_interval->setObjectName(QStringLiteral("WatchInterval"));
     m_interval->setInterval(std::chrono::seconds(1));
@@ -304,8 +303,10 @@ void WatchWindow::add(const ExchangeRecord &record)
 {
     const WatchRow &row = m_rows->add(record, [this](const WatchRow &oldest) { m_plot->dropOldest(oldest); });
     m_plot->add(row);
-    if (row.value)
-        m_latest->setText(tr("Latest: %1 at %2").arg(WatchRows::valueText(row), clockText(row.time)));
+    if (row.value) {
+        m_latest->setText(
+            tr("Latest: %1 at %2").arg(WatchRows::valueText(row), watchtext::clockTime(row.time)));
+    }
     showSilence();
     tellFailing(row);
     if (!m_hold->isChecked())
@@ -354,7 +355,8 @@ void WatchWindow::sayLatest()
         m_announcer->announce(tr("No repeat has given a value yet."));
         return;
     }
-    QString said = tr("Latest: %1 at %2").arg(WatchRows::valueText(*latest), clockText(latest->time));
+    QString said =
+        tr("Latest: %1 at %2").arg(WatchRows::valueText(*latest), watchtext::clockTime(latest->time));
     if (latest != rows.rbegin())
         said += QLatin1Char(' ') + tr("Since then: %1.").arg(withoutValue(rows.back()));
     m_announcer->announce(said);

@@ -48,6 +48,7 @@ public:
                 .arg(file.fileName()),
             QMessageBox::Yes | QMessageBox::No, this);
         ask->setAttribute(Qt::WA_DeleteOnClose);
+        ask->setTextFormat(Qt::PlainText);
         ask->setDefaultButton(QMessageBox::No);
         connect(ask, &QMessageBox::finished, this, [this, ask] {
             if (ask->clickedButton() != ask->button(QMessageBox::Yes))
