@@ -508,6 +508,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer, or was not ready, or its host name could not be looked up in time</source>
         <translation>ein anderes Programm hat den Anschluss, oder eine Sperrdatei steht im Weg; der Server eines Netzwerkanschlusses hat nicht geantwortet oder war nicht bereit, oder sein Hostname konnte nicht rechtzeitig aufgelöst werden</translation>
     </message>
+    <message>
+        <source>the line was lost, or the device held CTS off; or standard input could not be read, or standard output written</source>
+        <translation type="vanished">die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar, oder die Standardausgabe nicht beschreibbar</translation>
+    </message>
+    <message>
+        <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer</source>
+        <translation type="vanished">ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg; der Server einer Netzwerkschnittstelle hat nicht geantwortet</translation>
+    </message>
 </context>
 <context>
     <name>InputLines</name>
@@ -518,6 +526,43 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>The command on line %1 of standard input is too long to send: it is longer than %2 bytes, and the transmit buffer holds %3 with CR LF. Nothing of it was sent.</source>
         <translation>Der Befehl in Zeile %1 der Standardeingabe ist zu lang zum Senden: Er ist länger als %2 Bytes, und der Sendepuffer fasst %3 mit CR LF. Nichts davon wurde gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>IntervalBox</name>
+    <message>
+        <source>s</source>
+        <comment>seconds, after the interval&apos;s number</comment>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>from %1 to %2 s</source>
+        <translation>von %1 bis %2 s</translation>
+    </message>
+    <message>
+        <source>Type the interval in seconds, %1.</source>
+        <translation>Geben Sie den Abstand in Sekunden ein, %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number of seconds: type digits and &quot;%2&quot; alone, as in %3.</source>
+        <translation>„%1“ ist keine Zahl von Sekunden: Geben Sie nur Ziffern und „%2“ ein, etwa %3.</translation>
+    </message>
+    <message>
+        <source>The interval is counted in milliseconds: %1 has more than 3 decimals.</source>
+        <translation>Der Abstand zählt in Millisekunden: %1 hat mehr als 3 Nachkommastellen.</translation>
+    </message>
+    <message>
+        <source>The interval is at most %1 s (an hour).</source>
+        <translation>Der Abstand ist höchstens %1 s (eine Stunde).</translation>
+    </message>
+    <message>
+        <source>The interval is at least %1 s: a query&apos;s exchange takes that long.</source>
+        <translation>Der Abstand ist mindestens %1 s: So lange dauert der Austausch einer Abfrage.</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>number and unit</comment>
+        <translation>%1 %2</translation>
     </message>
 </context>
 <context>
@@ -821,6 +866,62 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>the server reset the connection</source>
         <translation>der Server hat die Verbindung zurückgesetzt</translation>
     </message>
+    <message>
+        <source>The server does not speak RFC 2217 (it may be a raw TCP port), so the line cannot be set. Nothing was sent. %1</source>
+        <translation type="vanished">Der Server spricht kein RFC 2217 (vielleicht ist es ein reiner TCP-Port), daher kann die Leitung nicht eingestellt werden. Es wurde nichts gesendet. %1</translation>
+    </message>
+    <message>
+        <source>9600 bit/s</source>
+        <translation type="vanished">9600 bit/s</translation>
+    </message>
+    <message>
+        <source>8 data bits</source>
+        <translation type="vanished">8 Datenbits</translation>
+    </message>
+    <message>
+        <source>no parity</source>
+        <translation type="vanished">keine Parität</translation>
+    </message>
+    <message>
+        <source>1 stop bit</source>
+        <translation type="vanished">1 Stoppbit</translation>
+    </message>
+    <message>
+        <source>hardware flow control (RTS/CTS)</source>
+        <translation type="vanished">Hardware-Flusssteuerung (RTS/CTS)</translation>
+    </message>
+    <message>
+        <source>DTR off</source>
+        <translation type="vanished">DTR aus</translation>
+    </message>
+    <message>
+        <source>%1 not acknowledged within %2 s</source>
+        <translation type="vanished">%1 nicht innerhalb von %2 s bestätigt</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost while waiting for the reply, before the device sent anything.</source>
+        <translation type="vanished">Die Verbindung zum Server ging beim Warten auf die Antwort verloren, bevor das Gerät etwas gesendet hatte.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost while waiting for the reply; what the device sent before that is shown.</source>
+        <translation type="vanished">Die Verbindung zum Server ging beim Warten auf die Antwort verloren; was das Gerät bis dahin gesendet hatte, wird angezeigt.</translation>
+    </message>
+    <message>
+        <source>CTS still off at the server when the time for sending the command was up</source>
+        <translation type="vanished">CTS am Server noch inaktiv, als die Zeit zum Senden des Befehls abgelaufen war</translation>
+    </message>
+    <message>
+        <source>The command was not sent: the device did not raise CTS (clear to send) at the server, which was told to discard it.</source>
+        <translation type="vanished">Der Befehl wurde nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) am Server nicht aktiviert, und der Server wurde angewiesen, ihn zu verwerfen.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost during the exchange.</source>
+        <translation type="vanished">Die Verbindung zum Server ging während des Austauschs verloren.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
+        <translation type="vanished">Die Verbindung zum Server ging verloren, bevor der Befehl gesendet war. Es wurde nichts gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>SampleForm</name>
@@ -916,10 +1017,65 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     </message>
 </context>
 <context>
+    <name>SaveFile</name>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>eine benannte Pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
+    </message>
+</context>
+<context>
     <name>SerialPort</name>
     <message>
         <source>A serial port on a device server, reached over the network (RFC 2217).</source>
         <translation>Eine serielle Schnittstelle an einem Geräteserver, über das Netzwerk erreicht (RFC 2217).</translation>
+    </message>
+    <message>
+        <source>The serial port refused to lower DTR.</source>
+        <translation type="vanished">Die serielle Schnittstelle verweigerte das Absenken von DTR.</translation>
+    </message>
+    <message>
+        <source>The serial port could not discard old input.</source>
+        <translation type="vanished">Die serielle Schnittstelle konnte alte Eingaben nicht verwerfen.</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost while waiting for its reply, before it sent anything.</source>
+        <translation type="vanished">Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde, bevor es etwas gesendet hatte.</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost while waiting for its reply; what it sent before that is shown.</source>
+        <translation type="vanished">Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde; was es bis dahin gesendet hat, wird angezeigt.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes still queued when the time for sending them was up</source>
+        <translation type="vanished">%1 von %2 Bytes standen noch zum Senden an, als die Zeit dafür abgelaufen war</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes of the command were not sent: the device did not raise CTS (clear to send).</source>
+        <translation type="vanished">%1 von %2 Bytes des Befehls wurden nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>the line was hung up</source>
+        <translation type="vanished">die Leitung wurde getrennt (Hangup)</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost during the exchange.</source>
+        <translation type="vanished">Die Verbindung zum Gerät ging während des Austauschs verloren.</translation>
     </message>
 </context>
 <context>
@@ -1010,23 +1166,23 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
     <message>
         <source>%1 already exists. Do you want to replace it?</source>
-        <translation>%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
+        <translation type="vanished">%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
     </message>
     <message>
         <source>a named pipe (FIFO)</source>
-        <translation>eine benannte Pipe (FIFO)</translation>
+        <translation type="vanished">eine benannte Pipe (FIFO)</translation>
     </message>
     <message>
         <source>a device</source>
-        <translation>ein Gerät</translation>
+        <translation type="vanished">ein Gerät</translation>
     </message>
     <message>
         <source>a socket</source>
-        <translation>ein Socket</translation>
+        <translation type="vanished">ein Socket</translation>
     </message>
     <message>
         <source>it is %1, not a file</source>
-        <translation>es ist %1, keine Datei</translation>
+        <translation type="vanished">es ist %1, keine Datei</translation>
     </message>
     <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
@@ -1092,7 +1248,7 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
     <message>
         <source> s</source>
-        <translation> s</translation>
+        <translation type="vanished"> s</translation>
     </message>
     <message>
         <source>Interval</source>
@@ -1144,7 +1300,7 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
     <message>
         <source>S&amp;how:</source>
-        <translation>&amp;Zeigen:</translation>
+        <translation type="vanished">&amp;Zeigen:</translation>
     </message>
     <message>
         <source>to</source>
@@ -1184,6 +1340,53 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>The repeats could not be saved to %1: %2. They are still kept here; save them elsewhere.</source>
         <translation>Die Wiederholungen konnten nicht unter %1 gespeichert werden: %2. Sie bleiben hier erhalten; speichern Sie sie an anderer Stelle.</translation>
+    </message>
+    <message>
+        <source>no answer within the pause</source>
+        <translation>keine Antwort in der Pause</translation>
+    </message>
+    <message>
+        <source>no number in the reply</source>
+        <translation>keine Zahl in der Antwort</translation>
+    </message>
+    <message>
+        <source>Repeats</source>
+        <translation>Wiederholungen</translation>
+    </message>
+    <message>
+        <source>Sho&amp;w:</source>
+        <translation>&amp;Zeigen:</translation>
+    </message>
+    <message>
+        <source>Latest: none yet</source>
+        <translation>Zuletzt: noch nichts</translation>
+    </message>
+    <message>
+        <source>Watch started: %1 every %2.</source>
+        <translation>Beobachtung gestartet: %1 alle %2.</translation>
+    </message>
+    <message>
+        <source>Watch stopped.</source>
+        <translation>Beobachtung gestoppt.</translation>
+    </message>
+    <message>
+        <source>The watch has recovered: %1.</source>
+        <translation>Die Beobachtung geht wieder: %1.</translation>
+    </message>
+    <message>
+        <source>No repeat has given a value yet.</source>
+        <translation>Noch keine Wiederholung hat einen Wert ergeben.</translation>
+    </message>
+    <message>
+        <source>Since then: %1.</source>
+        <translation>Seitdem: %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The watch is failing: %n repeats without a value; the last: %1.</source>
+        <translation>
+            <numerusform>Die Beobachtung schlägt fehl: %n Wiederholung ohne Wert; die letzte: %1.</numerusform>
+            <numerusform>Die Beobachtung schlägt fehl: %n Wiederholungen ohne Wert; die letzte: %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
