@@ -131,7 +131,7 @@ void OutsideTextTest::shownAsItIs()
             QTest::mouseClick(watch->findChild<QPushButton *>(QStringLiteral("WatchStartStop")),
                               Qt::LeftButton);
             auto *latest = watch->findChild<QLabel *>(QStringLiteral("WatchLatest"));
-            QTRY_VERIFY(!latest->text().isEmpty());
+            QTRY_VERIFY(latest->text().contains(QLatin1String("12"))); // not the "none yet" it starts with
             shown = shownBy(latest);
             if (where == QLatin1String("watch unit")) {
                 // The plot's texts are items of its scene, the axis's title among them once it is laid out.

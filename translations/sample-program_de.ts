@@ -508,14 +508,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer, or was not ready, or its host name could not be looked up in time</source>
         <translation>ein anderes Programm hat den Anschluss, oder eine Sperrdatei steht im Weg; der Server eines Netzwerkanschlusses hat nicht geantwortet oder war nicht bereit, oder sein Hostname konnte nicht rechtzeitig aufgelöst werden</translation>
     </message>
-    <message>
-        <source>the line was lost, or the device held CTS off; or standard input could not be read, or standard output written</source>
-        <translation type="vanished">die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar, oder die Standardausgabe nicht beschreibbar</translation>
-    </message>
-    <message>
-        <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer</source>
-        <translation type="vanished">ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg; der Server einer Netzwerkschnittstelle hat nicht geantwortet</translation>
-    </message>
 </context>
 <context>
     <name>InputLines</name>
@@ -866,62 +858,6 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>the server reset the connection</source>
         <translation>der Server hat die Verbindung zurückgesetzt</translation>
     </message>
-    <message>
-        <source>The server does not speak RFC 2217 (it may be a raw TCP port), so the line cannot be set. Nothing was sent. %1</source>
-        <translation type="vanished">Der Server spricht kein RFC 2217 (vielleicht ist es ein reiner TCP-Port), daher kann die Leitung nicht eingestellt werden. Es wurde nichts gesendet. %1</translation>
-    </message>
-    <message>
-        <source>9600 bit/s</source>
-        <translation type="vanished">9600 bit/s</translation>
-    </message>
-    <message>
-        <source>8 data bits</source>
-        <translation type="vanished">8 Datenbits</translation>
-    </message>
-    <message>
-        <source>no parity</source>
-        <translation type="vanished">keine Parität</translation>
-    </message>
-    <message>
-        <source>1 stop bit</source>
-        <translation type="vanished">1 Stoppbit</translation>
-    </message>
-    <message>
-        <source>hardware flow control (RTS/CTS)</source>
-        <translation type="vanished">Hardware-Flusssteuerung (RTS/CTS)</translation>
-    </message>
-    <message>
-        <source>DTR off</source>
-        <translation type="vanished">DTR aus</translation>
-    </message>
-    <message>
-        <source>%1 not acknowledged within %2 s</source>
-        <translation type="vanished">%1 nicht innerhalb von %2 s bestätigt</translation>
-    </message>
-    <message>
-        <source>The connection to the server was lost while waiting for the reply, before the device sent anything.</source>
-        <translation type="vanished">Die Verbindung zum Server ging beim Warten auf die Antwort verloren, bevor das Gerät etwas gesendet hatte.</translation>
-    </message>
-    <message>
-        <source>The connection to the server was lost while waiting for the reply; what the device sent before that is shown.</source>
-        <translation type="vanished">Die Verbindung zum Server ging beim Warten auf die Antwort verloren; was das Gerät bis dahin gesendet hatte, wird angezeigt.</translation>
-    </message>
-    <message>
-        <source>CTS still off at the server when the time for sending the command was up</source>
-        <translation type="vanished">CTS am Server noch inaktiv, als die Zeit zum Senden des Befehls abgelaufen war</translation>
-    </message>
-    <message>
-        <source>The command was not sent: the device did not raise CTS (clear to send) at the server, which was told to discard it.</source>
-        <translation type="vanished">Der Befehl wurde nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) am Server nicht aktiviert, und der Server wurde angewiesen, ihn zu verwerfen.</translation>
-    </message>
-    <message>
-        <source>The connection to the server was lost during the exchange.</source>
-        <translation type="vanished">Die Verbindung zum Server ging während des Austauschs verloren.</translation>
-    </message>
-    <message>
-        <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
-        <translation type="vanished">Die Verbindung zum Server ging verloren, bevor der Befehl gesendet war. Es wurde nichts gesendet.</translation>
-    </message>
 </context>
 <context>
     <name>SampleForm</name>
@@ -1045,38 +981,6 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
         <source>A serial port on a device server, reached over the network (RFC 2217).</source>
         <translation>Eine serielle Schnittstelle an einem Geräteserver, über das Netzwerk erreicht (RFC 2217).</translation>
     </message>
-    <message>
-        <source>The serial port refused to lower DTR.</source>
-        <translation type="vanished">Die serielle Schnittstelle verweigerte das Absenken von DTR.</translation>
-    </message>
-    <message>
-        <source>The serial port could not discard old input.</source>
-        <translation type="vanished">Die serielle Schnittstelle konnte alte Eingaben nicht verwerfen.</translation>
-    </message>
-    <message>
-        <source>The connection to the device was lost while waiting for its reply, before it sent anything.</source>
-        <translation type="vanished">Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde, bevor es etwas gesendet hatte.</translation>
-    </message>
-    <message>
-        <source>The connection to the device was lost while waiting for its reply; what it sent before that is shown.</source>
-        <translation type="vanished">Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde; was es bis dahin gesendet hat, wird angezeigt.</translation>
-    </message>
-    <message>
-        <source>%1 of %2 bytes still queued when the time for sending them was up</source>
-        <translation type="vanished">%1 von %2 Bytes standen noch zum Senden an, als die Zeit dafür abgelaufen war</translation>
-    </message>
-    <message>
-        <source>%1 of %2 bytes of the command were not sent: the device did not raise CTS (clear to send).</source>
-        <translation type="vanished">%1 von %2 Bytes des Befehls wurden nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) nicht gesetzt.</translation>
-    </message>
-    <message>
-        <source>the line was hung up</source>
-        <translation type="vanished">die Leitung wurde getrennt (Hangup)</translation>
-    </message>
-    <message>
-        <source>The connection to the device was lost during the exchange.</source>
-        <translation type="vanished">Die Verbindung zum Gerät ging während des Austauschs verloren.</translation>
-    </message>
 </context>
 <context>
     <name>SpokenOutcome</name>
@@ -1165,26 +1069,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Das Protokoll konnte nicht unter %1 gespeichert werden: %2. Es bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
     </message>
     <message>
-        <source>%1 already exists. Do you want to replace it?</source>
-        <translation type="vanished">%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
-    </message>
-    <message>
-        <source>a named pipe (FIFO)</source>
-        <translation type="vanished">eine benannte Pipe (FIFO)</translation>
-    </message>
-    <message>
-        <source>a device</source>
-        <translation type="vanished">ein Gerät</translation>
-    </message>
-    <message>
-        <source>a socket</source>
-        <translation type="vanished">ein Socket</translation>
-    </message>
-    <message>
-        <source>it is %1, not a file</source>
-        <translation type="vanished">es ist %1, keine Datei</translation>
-    </message>
-    <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
         <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ umfassen alle.</translation>
     </message>
@@ -1247,10 +1131,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Beobachten - Sample Program</translation>
     </message>
     <message>
-        <source> s</source>
-        <translation type="vanished"> s</translation>
-    </message>
-    <message>
         <source>Interval</source>
         <translation>Abstand</translation>
     </message>
@@ -1297,10 +1177,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>&amp;Interval:</source>
         <translation>Ab&amp;stand:</translation>
-    </message>
-    <message>
-        <source>S&amp;how:</source>
-        <translation type="vanished">&amp;Zeigen:</translation>
     </message>
     <message>
         <source>to</source>
