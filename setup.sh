@@ -37,7 +37,7 @@ case "$command" in
       mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin mount
       qemu-system-x86 qemu-utils e2fsprogs
       openbox x11-utils clang libclang-rt-dev xdotool
-      qt6-translations-l10n locales libc-l10n ser2net
+      qt6-translations-l10n locales libc-l10n ser2net python3-serial
       orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     )
     ;;

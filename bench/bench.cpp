@@ -26,16 +26,20 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -52,7 +56,7 @@ double cpuSeconds()
 
 double seconds(const QElapsedTimer &clock)
 {
-    return clock.nsecsElapsed() / 1e9;
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 void print(const char *name, std::vector<double> values, const char *unit)
@@ -141,6 +145,7 @@ void measureExchanges()
     }
     print("query_wall_ms", queryWall, "ms");
     std::vector<double> ratio;
+    ratio.reserve(queryWall.size());
     for (const double ms : queryWall)
         ratio.push_back(ms / (double(pause) * 1e3));
     print("query_wall_ratio", ratio, "");
@@ -206,7 +211,7 @@ void measureDtr()
                 opened = m.captured(4).toLongLong();
             else if (opened >= 0 && m.captured(1) == QLatin1String("lines")
                      && m.captured(3) == QLatin1String("0")) {
-                up.push_back((m.captured(4).toLongLong() - opened) / 1e6);
+                up.push_back(double(m.captured(4).toLongLong() - opened) / 1e6);
                 break;
             }
         }
@@ -257,7 +262,7 @@ std::optional<std::pair<double, double>> startOnce(xcb_connection_t *x, const QS
             free(event);
         }
     }
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     // Let it settle, then read its high-water mark.
     QThread::msleep(200);
     const qint64 peakKiB = usage::statusKiB("VmHWM", process.processId());
@@ -265,7 +270,7 @@ std::optional<std::pair<double, double>> startOnce(xcb_connection_t *x, const QS
     process.waitForFinished();
     if (!mapped)
         return std::nullopt;
-    return std::pair(ms, peakKiB / 1024.0);
+    return std::pair(ms, double(peakKiB) / 1024.0);
 }
 
 // The real program's start-up and its peak resident memory once it is up, and
@@ -305,8 +310,9 @@ void measureStartup()
 }
 
 // One whole run of sample-program-send with `arguments`, its output dropped:
-// wall time in ms and peak resident memory in MiB; empty if it failed.
-std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments)
+// wall time in ms and peak resident memory in MiB; empty if it failed (and
+// `mustWork`) or did not end by itself.
+std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments, bool mustWork = true)
 {
     QByteArrayList bytes{QByteArrayLiteral(SAMPLE_PROGRAM_SEND)};
     for (const QString &argument : arguments)
@@ -318,6 +324,8 @@ std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments)
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!mustWork)
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     QElapsedTimer clock;
     clock.start();
     pid_t pid = 0;
@@ -327,10 +335,10 @@ std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments)
     rusage used{};
     if (refused != 0 || ::wait4(pid, &status, 0, &used) != pid)
         return std::nullopt;
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (!WIFEXITED(status) || (mustWork && WEXITSTATUS(status) != 0))
         return std::nullopt;
-    return std::pair(ms, used.ru_maxrss / 1024.0);
+    return std::pair(ms, double(used.ru_maxrss) / 1024.0);
 }
 
 // sample-program-send as a script runs it, a whole process each time: a command,
@@ -417,6 +425,45 @@ void measureNetwork()
     print("network_query_wall_ratio", ratio, "");
     print("network_command_wall_ms", commandWall, "ms");
 
+    // The same against an idle server: each exchange starts once ser2net has
+    // closed the device of the one before, which it does before it answers
+    // the next connection (about 10 ms, its own).
+    const auto closes = [&server] {
+        const QList<QByteArray> log = server.log();
+        return std::count_if(log.begin(), log.end(),
+                             [](const QByteArray &line) { return line.startsWith("close "); });
+    };
+    const auto opens = [&server] {
+        const QList<QByteArray> log = server.log();
+        return std::count_if(log.begin(), log.end(),
+                             [](const QByteArray &line) { return line.startsWith("open "); });
+    };
+    std::vector<double> idleQueryWall;
+    std::vector<double> idleCommandWall;
+    for (int i = 0; i < runs; ++i) {
+        for (const QString &command : {QStringLiteral("Q:POS"), QStringLiteral("MOVE 1")}) {
+            for (QDeadlineTimer idle(std::chrono::seconds(2)); closes() < opens() && !idle.hasExpired();)
+                QThread::msleep(1);
+            QString comm = command;
+            QString data;
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                SendComm(port, 1, comm, data);
+            } catch (const PortError &error) {
+                std::printf("network_idle_query_wall_ms: not measured (%s)\n", error.what());
+                return;
+            }
+            (isQuery(command) ? idleQueryWall : idleCommandWall).push_back(seconds(clock) * 1e3);
+        }
+    }
+    std::vector<double> idleRatio = idleQueryWall;
+    for (double &ms : idleRatio)
+        ms /= double(pause) * 1e3;
+    print("network_idle_query_wall_ratio", idleRatio, "");
+    print("network_idle_command_wall_ms", idleCommandWall, "ms");
+
+    std::vector<double> peak;
     for (const QString &command : {QStringLiteral("Q:POS"), QStringLiteral("MOVE 1")}) {
         std::vector<double> wall;
         const char *name = isQuery(command) ? "send_network_query_wall_ms" : "send_network_command_wall_ms";
@@ -427,8 +474,88 @@ void measureNetwork()
                 return;
             }
             wall.push_back(once->first);
+            peak.push_back(once->second);
         }
         print(name, wall, "ms");
+    }
+    print("send_network_peak_rss_mib", peak, "MiB");
+}
+
+// A server that takes COM-PORT-OPTION and then sends without end: data, or
+// (`subnegotiation`) one subnegotiation that never ends. On a thread of its
+// own, for as long as it lives; one client at a time.
+class FloodingServer
+{
+public:
+    explicit FloodingServer(bool subnegotiation) : m_subnegotiation(subnegotiation)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodingServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    FloodingServer(const FloodingServer &) = delete;
+    FloodingServer &operator=(const FloodingServer &) = delete;
+
+    QString url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_port); }
+    bool listening() const { return m_port != 0; }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client == -1)
+                return;
+            const char doComPort[] = {char(255), char(253), 44};
+            ::send(client, doComPort, sizeof doComPort, MSG_NOSIGNAL);
+            if (m_subnegotiation) {
+                const char open[] = {char(255), char(250), 44, char(101)};
+                ::send(client, open, sizeof open, MSG_NOSIGNAL);
+            }
+            const std::vector<char> chunk(std::size_t(64) * 1024, 'x');
+            while (!m_stop && ::send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {}
+            ::close(client);
+        }
+    }
+
+    bool m_subnegotiation;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// sample-program-send's peak memory against servers that flood it, to set
+// beside send_peak_rss_mib: each run ends when the exchange's deadline does.
+void measureFlood()
+{
+    for (const bool subnegotiation : {false, true}) {
+        const FloodingServer server(subnegotiation);
+        const char *name =
+            subnegotiation ? "send_network_endless_subnegotiation_rss_mib" : "send_network_flood_rss_mib";
+        const auto once =
+            sendOnce({QStringLiteral("--device"), server.url(), QStringLiteral("MOVE 1")}, false);
+        if (!once) {
+            std::printf("%s: not measured (sample-program-send did not end)\n", name);
+            continue;
+        }
+        print(name, once->second, "MiB");
     }
 }
 
@@ -452,7 +579,7 @@ int transcriptRun(int argc, char *argv[])
     form.findChild<QAction *>(QStringLiteral("ShowTranscript"))->trigger();
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
-    const double startMiB = usage::statusKiB("VmRSS") / 1024.0;
+    const double startMiB = double(usage::statusKiB("VmRSS")) / 1024.0;
 
     std::vector<double> early, late;
     for (int i = 0; i < exchanges; ++i) {
@@ -462,7 +589,7 @@ int transcriptRun(int argc, char *argv[])
         clock.start();
         QCoreApplication::sendEvent(entry, &enter);
         QCoreApplication::processEvents(); // drawn
-        const double ms = clock.nsecsElapsed() / 1e6;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (i < sampled)
             early.push_back(ms);
         else if (i >= exchanges - sampled)
@@ -473,7 +600,7 @@ int transcriptRun(int argc, char *argv[])
     print("transcript_enter_to_shown_early_ms", early, "ms");
     print("transcript_enter_to_shown_late_ms", late, "ms");
     print("transcript_rss_start_mib", startMiB, "MiB");
-    print("transcript_rss_growth_mib", usage::statusKiB("VmRSS") / 1024.0 - startMiB, "MiB");
+    print("transcript_rss_growth_mib", double(usage::statusKiB("VmRSS")) / 1024.0 - startMiB, "MiB");
     return 0;
 }
 
@@ -542,13 +669,13 @@ int watchMemory(int argc, char *argv[])
     view->watch(QStringLiteral("Q:TEMP"), QStringLiteral("Serial Port 1 (/dev/ttyS0)"));
     view->window()->show();
     QCoreApplication::processEvents();
-    const double before = usage::statusKiB("VmRSS") / 1024.0;
+    const double before = double(usage::statusKiB("VmRSS")) / 1024.0;
     ExchangeRecord record;
     record.command = QStringLiteral("Q:TEMP");
     record.query = true;
     const QDateTime start = QDateTime::currentDateTime();
     for (int n = 0; n < 10'000; ++n) {
-        record.started = start.addMSecs(200 * n);
+        record.started = start.addMSecs(qint64(200) * n);
         record.received = QByteArray::number(25 - 5 * std::exp(-n / 50.0), 'f', 2) + " C\r\n";
         view->add(record);
         // The window is drawn as often as the beat would let it.
@@ -556,7 +683,7 @@ int watchMemory(int argc, char *argv[])
             QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
-    const double after = usage::statusKiB("VmRSS") / 1024.0;
+    const double after = double(usage::statusKiB("VmRSS")) / 1024.0;
     std::printf("watch_rss_mib: %.3f MiB\nwatch_rss_growth_mib: %.3f MiB\n", after, after - before);
     return 0;
 }
@@ -576,21 +703,47 @@ int main(int argc, char *argv[])
         SendComm(port, 1, comm, data);
         return 0;
     }
+    // The watch's memory with a window: in a process of its own.
+    const auto measureWatchMemory = [] {
+        std::fflush(stdout);
+        QProcess memory;
+        memory.setProcessChannelMode(QProcess::ForwardedChannels);
+        memory.start(QCoreApplication::applicationFilePath(), {QStringLiteral("watch-memory")});
+        memory.waitForFinished(-1);
+    };
+    const std::vector<std::pair<QString, std::function<void()>>> measures{
+        {QStringLiteral("exchanges"), measureExchanges},
+        {QStringLiteral("send"), measureSendProgram},
+        {QStringLiteral("network"),
+         [] {
+             measureNetwork();
+             measureFlood();
+         }},
+        {QStringLiteral("held"), measureHeldLine},
+        {QStringLiteral("dtr"), measureDtr},
+        {QStringLiteral("pause"), measurePause},
+        {QStringLiteral("startup"), measureStartup},
+        {QStringLiteral("transcript"), measureTranscript},
+        {QStringLiteral("watch"), measureWatch},
+        {QStringLiteral("watch-rss"), measureWatchMemory},
+    };
+    // The measures named on the command line, or all of them.
+    const QStringList named = app.arguments().mid(1);
+    for (const QString &name : named) {
+        if (std::none_of(measures.begin(), measures.end(),
+                         [&name](const auto &m) { return m.first == name; })) {
+            QStringList all;
+            for (const auto &measure : measures)
+                all << measure.first;
+            std::fprintf(stderr, "sample-program-bench: no measure \"%s\"; there are: %s\n", qPrintable(name),
+                         qPrintable(all.join(QLatin1Char(' '))));
+            return 64;
+        }
+    }
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
-    measureExchanges();
-    measureSendProgram();
-    measureNetwork();
-    measureHeldLine();
-    measureDtr();
-    measurePause();
-    measureStartup();
-    measureTranscript();
-    measureWatch();
-    // With a window: in a process of its own.
-    std::fflush(stdout);
-    QProcess memory;
-    memory.setProcessChannelMode(QProcess::ForwardedChannels);
-    memory.start(QCoreApplication::applicationFilePath(), {QStringLiteral("watch-memory")});
-    memory.waitForFinished(-1);
+    for (const auto &[name, measure] : measures) {
+        if (named.isEmpty() || named.contains(name))
+            measure();
+    }
     return 0;
 }

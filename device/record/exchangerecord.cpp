@@ -17,10 +17,17 @@ QString milliseconds(std::chrono::microseconds time, const QLocale &locale)
     return locale.toString(double(time.count()) / 1000.0, 'f', 1);
 }
 
-// Printable Latin-1 stands for itself in a file; '<' opens a code.
+// What the window shows as itself stands for itself in a file; '<' opens a code.
 bool printedAsItself(uchar c)
 {
-    return ((c >= 0x20 && c < 0x7F) || (c > 0xA0 && c != 0xAD)) && c != '<';
+    return !visibletext::isHidden(c) && c != '<';
+}
+
+// When the exchange started, local time to the millisecond, alike in the
+// transcript and in a script's line.
+QString startedText(const ExchangeRecord &record)
+{
+    return record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 // A refused command may hold what no byte can be: in a file such a character
@@ -118,7 +125,7 @@ QString outcomeSummary(const ExchangeRecord &record)
 
 QString transcriptLine(const ExchangeRecord &record)
 {
-    QStringList fields{record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+    QStringList fields{startedText(record),
                        // A device named directly has no port number.
                        ExchangeRecord::tr("port %1").arg(
                            record.portNumber > 0 ? QString::number(record.portNumber) : QStringLiteral("-")),
@@ -146,9 +153,8 @@ QString transcriptLine(const ExchangeRecord &record)
 QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
 {
     const QLocale locale = localeOf(style);
-    const QString time = record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     QString entry = ExchangeRecord::tr("%1  Serial Port %2 (%3)\n")
-                        .arg(time, QString::number(record.portNumber), record.device.label());
+                        .arg(startedText(record), QString::number(record.portNumber), record.device.label());
     if (!record.written()) {
         // Refused before the open: the command may not even be bytes.
         entry += ExchangeRecord::tr("  Not sent: %1\n").arg(visibleCommand(record.command, style));
