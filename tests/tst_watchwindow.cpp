@@ -1,6 +1,7 @@
 // The watch of a query in the window: each repeat an exchange like a send,
 // on a steady beat, the operator's sends between repeats, failures and
 // replies without a number as gaps, and the rows saved as CSV.
+#include "announcements.h"
 #include "commandentry.h"
 #include "fixture.h"
 #include "language.h"
@@ -143,30 +144,6 @@ void saveRows(WiredWindow &w, const QString &path)
     dialog->selectFile(path);
     QMetaObject::invokeMethod(dialog, "accept");
 }
-
-// What the window's screen reader notifications said, in order: each is its
-// announcer shown for an instant with the text as its name.
-struct Announcements : QObject
-{
-    QStringList said;
-
-    void listenTo(QWidget *window)
-    {
-        for (QWidget *announcer : window->findChildren<QWidget *>(QStringLiteral("Announcer")))
-            announcer->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            said << static_cast<QWidget *>(watched)->accessibleName();
-        return false;
-    }
-    qsizetype count(const QString &start) const
-    {
-        return std::count_if(said.begin(), said.end(),
-                             [&start](const QString &text) { return text.startsWith(start); });
-    }
-};
 
 // The watch window opened on port 1 for `command`, active, not started.
 void openWatch(WiredWindow &w, const QString &command)

@@ -1,5 +1,6 @@
 // Sending from the window: which port a command goes to, by which key or
 // click, and what the reply box shows and a screen reader says of the outcome.
+#include "announcements.h"
 #include "language.h"
 #include "windowevents.h"
 
@@ -176,11 +177,12 @@ void WindowSendingTest::outcomeIsSaidWithNothingShown()
     auto *entry = w.control<CommandEntry>("SendingCommand");
     QCOMPARE(QApplication::focusWidget(), entry);
     const QPixmap before = w.form.grab();
-    OutcomesSaid outcomes(w.form);
+    Announcements outcomes;
+    outcomes.listenTo(&w.form);
     entry->setText(command);
     const auto dialogs = dialogsClosedDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
 
-    QCOMPARE(outcomes.names, said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(outcomes.said, said.isEmpty() ? QStringList() : QStringList{said});
     QCOMPARE(dialogs.size(), said.isEmpty() ? size_t(1) : size_t(0));
     QCOMPARE(entry->text(), command);
     if (said.isEmpty())
