@@ -31,7 +31,9 @@ command=${1:-}
 [ "$command" = packages ] && command=${2:-}
 case "$command" in
   test)
+    # The benchmark too: the style check reads its compile commands.
     testing=ON
+    benchmark=ON
     packages+=(
       xvfb xauth dpkg-dev desktop-file-utils appstream lintian blhc devscripts clang-format clang-tidy
       mmdebstrap weston qt6-wayland python3-pyatspi at-spi2-core dbus-daemon dbus-bin mount
