@@ -24,14 +24,21 @@ mount --bind "$scratch/resolv.conf" /etc/resolv.conf
 printf 'hosts: dns\n' > "$scratch/nsswitch.conf"
 mount --bind "$scratch/nsswitch.conf" /etc/nsswitch.conf
 python3 -c '
-import socket, time
+import socket, sys
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind(("127.0.0.1", 53))
+open(sys.argv[1], "w").close()
 while True:
     s.recvfrom(512)
-' &
+' "$scratch/bound" &
 server=$!
-sleep 0.2
+# Not before it listens: a closed port would answer the lookup at once.
+tries=0
+until [ -e "$scratch/bound" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 300 ] || { echo "FAIL: the silent name server did not start"; exit 1; }
+    sleep 0.1
+done
 start=$(date +%s)
 status=0
 "$program" --device rfc2217://lab.example:4001 'MOVE 10' 2> "$scratch/err" || status=$?

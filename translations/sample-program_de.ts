@@ -521,6 +521,43 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
 </context>
 <context>
+    <name>IntervalBox</name>
+    <message>
+        <source>s</source>
+        <comment>seconds, after the interval&apos;s number</comment>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>from %1 to %2 s</source>
+        <translation>von %1 bis %2 s</translation>
+    </message>
+    <message>
+        <source>Type the interval in seconds, %1.</source>
+        <translation>Geben Sie den Abstand in Sekunden ein, %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number of seconds: type digits and &quot;%2&quot; alone, as in %3.</source>
+        <translation>„%1“ ist keine Zahl von Sekunden: Geben Sie nur Ziffern und „%2“ ein, etwa %3.</translation>
+    </message>
+    <message>
+        <source>The interval is counted in milliseconds: %1 has more than 3 decimals.</source>
+        <translation>Der Abstand zählt in Millisekunden: %1 hat mehr als 3 Nachkommastellen.</translation>
+    </message>
+    <message>
+        <source>The interval is at most %1 s (an hour).</source>
+        <translation>Der Abstand ist höchstens %1 s (eine Stunde).</translation>
+    </message>
+    <message>
+        <source>The interval is at least %1 s: a query&apos;s exchange takes that long.</source>
+        <translation>Der Abstand ist mindestens %1 s: So lange dauert der Austausch einer Abfrage.</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>number and unit</comment>
+        <translation>%1 %2</translation>
+    </message>
+</context>
+<context>
     <name>LocalLine</name>
     <message>
         <source>The serial port refused to lower DTR.</source>
@@ -916,6 +953,29 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     </message>
 </context>
 <context>
+    <name>SaveFile</name>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>eine benannte Pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
+    </message>
+</context>
+<context>
     <name>SerialPort</name>
     <message>
         <source>A serial port on a device server, reached over the network (RFC 2217).</source>
@@ -1009,26 +1069,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Das Protokoll konnte nicht unter %1 gespeichert werden: %2. Es bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
     </message>
     <message>
-        <source>%1 already exists. Do you want to replace it?</source>
-        <translation>%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
-    </message>
-    <message>
-        <source>a named pipe (FIFO)</source>
-        <translation>eine benannte Pipe (FIFO)</translation>
-    </message>
-    <message>
-        <source>a device</source>
-        <translation>ein Gerät</translation>
-    </message>
-    <message>
-        <source>a socket</source>
-        <translation>ein Socket</translation>
-    </message>
-    <message>
-        <source>it is %1, not a file</source>
-        <translation>es ist %1, keine Datei</translation>
-    </message>
-    <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
         <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ umfassen alle.</translation>
     </message>
@@ -1091,10 +1131,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Beobachten - Sample Program</translation>
     </message>
     <message>
-        <source> s</source>
-        <translation> s</translation>
-    </message>
-    <message>
         <source>Interval</source>
         <translation>Abstand</translation>
     </message>
@@ -1143,10 +1179,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Ab&amp;stand:</translation>
     </message>
     <message>
-        <source>S&amp;how:</source>
-        <translation>&amp;Zeigen:</translation>
-    </message>
-    <message>
         <source>to</source>
         <translation>bis</translation>
     </message>
@@ -1184,6 +1216,53 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>The repeats could not be saved to %1: %2. They are still kept here; save them elsewhere.</source>
         <translation>Die Wiederholungen konnten nicht unter %1 gespeichert werden: %2. Sie bleiben hier erhalten; speichern Sie sie an anderer Stelle.</translation>
+    </message>
+    <message>
+        <source>no answer within the pause</source>
+        <translation>keine Antwort in der Pause</translation>
+    </message>
+    <message>
+        <source>no number in the reply</source>
+        <translation>keine Zahl in der Antwort</translation>
+    </message>
+    <message>
+        <source>Repeats</source>
+        <translation>Wiederholungen</translation>
+    </message>
+    <message>
+        <source>Sho&amp;w:</source>
+        <translation>&amp;Zeigen:</translation>
+    </message>
+    <message>
+        <source>Latest: none yet</source>
+        <translation>Zuletzt: noch nichts</translation>
+    </message>
+    <message>
+        <source>Watch started: %1 every %2.</source>
+        <translation>Beobachtung gestartet: %1 alle %2.</translation>
+    </message>
+    <message>
+        <source>Watch stopped.</source>
+        <translation>Beobachtung gestoppt.</translation>
+    </message>
+    <message>
+        <source>The watch has recovered: %1.</source>
+        <translation>Die Beobachtung geht wieder: %1.</translation>
+    </message>
+    <message>
+        <source>No repeat has given a value yet.</source>
+        <translation>Noch keine Wiederholung hat einen Wert ergeben.</translation>
+    </message>
+    <message>
+        <source>Since then: %1.</source>
+        <translation>Seitdem: %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The watch is failing: %n repeats without a value; the last: %1.</source>
+        <translation>
+            <numerusform>Die Beobachtung schlägt fehl: %n Wiederholung ohne Wert; die letzte: %1.</numerusform>
+            <numerusform>Die Beobachtung schlägt fehl: %n Wiederholungen ohne Wert; die letzte: %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
