@@ -56,7 +56,7 @@ const QByteArray late = QByteArrayLiteral("LATE");
 
 // Whether this process has a device's line open beside the device's own
 // descriptor, and when it last let go of it: the close as the device's end of
-// the line sees it. Looked at every half millisecond on a thread of its own.
+// the line sees it. Looked at every millisecond on a thread of its own.
 class LineWatch
 {
 public:
@@ -73,7 +73,7 @@ public:
     LineWatch &operator=(const LineWatch &) = delete;
 
     bool open() const { return m_open; }
-    // Looked at now, not half a millisecond ago.
+    // Looked at now, not a millisecond ago.
     bool openNow() const { return descriptors() > m_paths.size(); }
     Clock::time_point closedAt() const
     {
@@ -91,7 +91,7 @@ private:
                 m_closedAt = Clock::now();
             }
             m_open = now;
-            std::this_thread::sleep_for(500us);
+            std::this_thread::sleep_for(1ms);
         }
     }
     std::size_t descriptors() const
