@@ -33,7 +33,16 @@ using Clock = SimulatedDevice::Clock;
 enum class Moment { Query, Repeat };
 Q_DECLARE_METATYPE(Moment)
 
-enum class Window { Main, Transcript, Watch, NetworkPort, TranscriptSaveAs, ReplaceQuestion, WatchSaveAs };
+enum class Window {
+    Main,
+    Transcript,
+    Watch,
+    NetworkPort,
+    TranscriptSaveAs,
+    ReplaceQuestion,
+    WatchSaveAs,
+    Failure
+};
 Q_DECLARE_METATYPE(Window)
 
 enum class Dialog {
@@ -457,6 +466,8 @@ void LoopGuardTest::everyWidgetsMenuWaits_data()
         QTest::addRow("%s, during a query", name) << window << Moment::Query;
         QTest::addRow("%s, during a watch's repeat", name) << window << Moment::Repeat;
     }
+    // No send while it is shown: only a watch's repeats.
+    QTest::newRow("a failure's warning, during a watch's repeat") << Window::Failure << Moment::Repeat;
 }
 
 // Each widget's menu, by a right click on it and by Shift+F10 with the focus
@@ -506,6 +517,13 @@ void LoopGuardTest::everyWidgetsMenuWaits()
     }
     case Window::WatchSaveAs:
         walked = openSaveAs(watchWindow(), "WatchSaveAs");
+        break;
+    case Window::Failure:
+        // Port 1 on a device that is not there, the watch's repeats on port 2.
+        rig.w.form.standFor(1, QStringLiteral("/dev/no-such-device-for-the-walk"));
+        rig.w.control<PortButton>("COM1")->click();
+        rig.w.control<QPushButton>("SendCommand")->click();
+        QTRY_VERIFY((walked = dialogOf<QMessageBox>(&rig.w.form)));
         break;
     }
     QVERIFY(walked);
