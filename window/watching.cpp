@@ -99,9 +99,10 @@ void SampleForm::repeat()
         const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
         return runExchange(MMC2, m_watchPort, m_watchCommand);
     }();
-    // The window tells it as it tells a send, the watch adds it to its rows; a
-    // failure is told there, not in a dialog for each repeat.
-    showOutcome(*RecievingData, *m_announcer, outcome.record, outcome.shown);
+    // The reply box shows it as it shows a send's, the watch adds it to its
+    // rows; a failure is told there, not in a dialog for each repeat, and a
+    // screen reader hears of the watch from its window, not of every repeat.
+    showInReplyBox(*RecievingData, outcome.record, outcome.shown);
     if (m_watch)
         m_watch->add(outcome.record);
     // The operator's send that came meanwhile runs now, before the next repeat.
