@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -577,21 +578,43 @@ int main(int argc, char *argv[])
         SendComm(port, 1, comm, data);
         return 0;
     }
+    // The watch's memory with a window: in a process of its own.
+    const auto measureWatchMemory = [] {
+        std::fflush(stdout);
+        QProcess memory;
+        memory.setProcessChannelMode(QProcess::ForwardedChannels);
+        memory.start(QCoreApplication::applicationFilePath(), {QStringLiteral("watch-memory")});
+        memory.waitForFinished(-1);
+    };
+    const std::vector<std::pair<QString, std::function<void()>>> measures{
+        {QStringLiteral("exchanges"), measureExchanges},
+        {QStringLiteral("send"), measureSendProgram},
+        {QStringLiteral("network"), measureNetwork},
+        {QStringLiteral("held"), measureHeldLine},
+        {QStringLiteral("dtr"), measureDtr},
+        {QStringLiteral("pause"), measurePause},
+        {QStringLiteral("startup"), measureStartup},
+        {QStringLiteral("transcript"), measureTranscript},
+        {QStringLiteral("watch"), measureWatch},
+        {QStringLiteral("watch-rss"), measureWatchMemory},
+    };
+    // The measures named on the command line, or all of them.
+    const QStringList named = app.arguments().mid(1);
+    for (const QString &name : named) {
+        if (std::none_of(measures.begin(), measures.end(),
+                         [&name](const auto &m) { return m.first == name; })) {
+            QStringList all;
+            for (const auto &measure : measures)
+                all << measure.first;
+            std::fprintf(stderr, "sample-program-bench: no measure \"%s\"; there are: %s\n", qPrintable(name),
+                         qPrintable(all.join(QLatin1Char(' '))));
+            return 64;
+        }
+    }
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
-    measureExchanges();
-    measureSendProgram();
-    measureNetwork();
-    measureHeldLine();
-    measureDtr();
-    measurePause();
-    measureStartup();
-    measureTranscript();
-    measureWatch();
-    // With a window: in a process of its own.
-    std::fflush(stdout);
-    QProcess memory;
-    memory.setProcessChannelMode(QProcess::ForwardedChannels);
-    memory.start(QCoreApplication::applicationFilePath(), {QStringLiteral("watch-memory")});
-    memory.waitForFinished(-1);
+    for (const auto &[name, measure] : measures) {
+        if (named.isEmpty() || named.contains(name))
+            measure();
+    }
     return 0;
 }
