@@ -1167,10 +1167,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Skala bis</translation>
     </message>
     <message>
-        <source>Click two repeats in the plot to compare them.</source>
-        <translation>Klicken Sie zwei Wiederholungen im Diagramm an, um sie zu vergleichen.</translation>
-    </message>
-    <message>
         <source>&amp;Save As...</source>
         <translation>&amp;Speichern unter...</translation>
     </message>
@@ -1263,6 +1259,10 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
             <numerusform>Die Beobachtung schlägt fehl: %n Wiederholung ohne Wert; die letzte: %1.</numerusform>
             <numerusform>Die Beobachtung schlägt fehl: %n Wiederholungen ohne Wert; die letzte: %1.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Click two repeats in the plot, or press Space on two rows of the table, to compare them.</source>
+        <translation>Klicken Sie zwei Wiederholungen im Diagramm an oder drücken Sie die Leertaste auf zwei Zeilen der Tabelle, um sie zu vergleichen.</translation>
     </message>
 </context>
 <context>
