@@ -79,7 +79,8 @@ STEPS = [
     ("Shift+Tab back to the entry", ["shift+Tab"], "{entry}"),
     ("I: on port 1: its reply", ["Return"], "{notification} THERMO-1 v1.0."),
     ("a command: that it was sent", ["ctrl+a", "type:HOME", "Return"], "{notification} {sent}."),
-    ("Tab and back: the entry", ["Tab", "shift+Tab"], "{entry} {text}."),
+    ("Tab away from the entry", ["Tab"], "{button}"),
+    ("Shift+Tab back to the entry", ["shift+Tab"], "{entry} {text}."),
     ("the entry's whole text", [], "HOME"),
     ("a refusal: its dialog", ["ctrl+a", "type:A", "type:€", "Return"], "{refused}"),
     # With no window manager the closed dialog hands the focus back to nobody.
