@@ -26,7 +26,7 @@ public:
         std::optional<std::chrono::milliseconds> interval;
         QString problem;
     };
-    static Reading read(const QString &text, const QLocale &locale);
+    static Reading read(const QString &typed, const QLocale &locale);
     static QString textOf(std::chrono::milliseconds interval, const QLocale &locale);
 
     explicit IntervalBox(QWidget *parent = nullptr);

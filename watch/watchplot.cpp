@@ -110,7 +110,8 @@ void WatchPlot::add(const WatchRow &row)
         m_points.push_back(point);
         if (m_unit != row.unit) {
             m_unit = row.unit;
-            m_values->setTitleText(m_unit);
+            // Qt Charts takes a title for HTML; the unit is the device's text.
+            m_values->setTitleText(m_unit.toHtmlEscaped());
         }
     }
     if (!m_held)
