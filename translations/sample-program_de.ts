@@ -1174,7 +1174,7 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
     <message>
         <source>&amp;Interval:</source>
-        <translation>Ab&amp;stand:</translation>
+        <translation>A&amp;bstand:</translation>
     </message>
     <message>
         <source>to</source>
