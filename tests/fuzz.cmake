@@ -9,11 +9,13 @@ foreach(var SOURCE BINARY CLANGXX RUNS)
     endif()
 endforeach()
 
-# clang links libFuzzer's runtime in, which is a package of its own.
+# clang links libFuzzer's runtime in, which is a package of its own. Debian 13's
+# clang names a folder for the target that Debian keeps under lib/linux instead.
 execute_process(COMMAND ${CLANGXX} --print-runtime-dir OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
-file(GLOB fuzzer_runtime ${runtime}/libclang_rt.fuzzer-*.a)
+get_filename_component(runtimes ${runtime} DIRECTORY)
+file(GLOB fuzzer_runtime ${runtime}/libclang_rt.fuzzer-*.a ${runtimes}/linux/libclang_rt.fuzzer-*.a)
 if(NOT fuzzer_runtime)
-    message("SKIP: not installed: clang's libFuzzer runtime (libclang-rt-14-dev), in ${runtime}")
+    message("SKIP: not installed: clang's libFuzzer runtime (libclang-rt-dev), in ${runtime}")
     return()
 endif()
 
