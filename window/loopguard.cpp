@@ -4,7 +4,10 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,10 +65,37 @@ bool LoopGuard::eventFilter(QObject *watched, QEvent *event)
         askForMenu(*widget);
         return true;
     }
-    if (!holding() || !opensALoop(*widget, *event))
+    if (!holding() || !(opensALoop(*widget, *event) || (isInput(*event) && holdsFor(*widget->window()))))
         return false;
     m_held.push_back({widget, std::unique_ptr<QEvent>(event->clone())});
     return true;
+}
+
+bool LoopGuard::isInput(const QEvent &event)
+{
+    switch (event.type()) {
+    case QEvent::ContextMenu:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Once one is held for a window, the input that follows it there waits too,
+// to come in the order it was given.
+bool LoopGuard::holdsFor(const QWidget &window) const
+{
+    return std::any_of(m_held.begin(), m_held.end(), [&window](const Held &held) {
+        return held.receiver && held.receiver->window() == &window;
+    });
 }
 
 bool LoopGuard::opensALoop(const QWidget &receiver, const QEvent &event)
@@ -73,6 +103,9 @@ bool LoopGuard::opensALoop(const QWidget &receiver, const QEvent &event)
     switch (event.type()) {
     case QEvent::ContextMenu:
         return true;
+    case QEvent::MouseMove:
+        // A drag, of a text's selection say, runs a loop of its own.
+        return static_cast<const QMouseEvent &>(event).buttons() != Qt::NoButton;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
