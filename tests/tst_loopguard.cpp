@@ -53,7 +53,8 @@ enum class Dialog {
     TranscriptRefusal,
     WatchSaveAs,
     WatchReplace,
-    MenuKeyOnAPort
+    MenuKeyOnAPort,
+    ButtonMenu
 };
 Q_DECLARE_METATYPE(Dialog)
 
@@ -581,6 +582,7 @@ void LoopGuardTest::everyDialogWaits_data()
         {"its refusal of a named pipe", Dialog::TranscriptRefusal},
         {"the watch's Save As", Dialog::WatchSaveAs},
         {"its question whether to replace a file", Dialog::WatchReplace},
+        {"the menu of a button added to the window", Dialog::ButtonMenu},
     };
     for (const auto &[name, dialog] : dialogs) {
         QTest::addRow("%s, during a query", name) << dialog << Moment::Query;
@@ -642,6 +644,21 @@ void askForDialog(Dialog dialog, Moment moment, InThePause &pause, bool &seen)
         // Through the X server, whose Menu key Qt's platform makes a context menu event.
         ask = [] {
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Menu")});
+        };
+        opened = [] { return QApplication::activePopupWidget(); };
+        rig.closer.stop();
+        break;
+    }
+    case Dialog::ButtonMenu: {
+        // As a later version of the window might have one.
+        auto *button = new QPushButton(QStringLiteral("More"), &rig.w.form);
+        auto *more = new QMenu(button);
+        more->addAction(QStringLiteral("Something"));
+        button->setMenu(more);
+        button->show();
+        ask = [button, &rig] {
+            QTest::mouseClick(rig.w.form.windowHandle(), Qt::LeftButton, {},
+                              button->mapTo(&rig.w.form, button->rect().center()));
         };
         opened = [] { return QApplication::activePopupWidget(); };
         rig.closer.stop();

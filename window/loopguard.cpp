@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,6 +33,16 @@ void askForMenu(QWidget &widget)
     const QPoint at = widget.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget.mapToGlobal(at));
     QCoreApplication::sendEvent(&widget, &menu);
+}
+
+// A button with a menu runs it in a loop of its own.
+bool hasMenu(const QWidget &widget)
+{
+    if (const auto *button = qobject_cast<const QPushButton *>(&widget))
+        return button->menu() != nullptr;
+    if (const auto *button = qobject_cast<const QToolButton *>(&widget))
+        return button->menu() != nullptr;
+    return false;
 }
 
 // A modal dialog that opened meanwhile takes the input that was held for
@@ -112,7 +124,7 @@ bool LoopGuard::opensALoop(const QWidget &receiver, const QEvent &event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
-        return qobject_cast<const QDialog *>(receiver.window()) != nullptr;
+        return qobject_cast<const QDialog *>(receiver.window()) != nullptr || hasMenu(receiver);
     default:
         return false;
     }

@@ -16,8 +16,9 @@ class QWidget;
 // deliver them once the exchange has ended:
 //  - every context menu asked for (a right click, the Menu key, Shift+F10):
 //    Qt's own widgets run theirs in a loop of their own;
-//  - the mouse buttons and keys of a dialog: Qt's dialogs ask their own
-//    questions (whether to replace a file, say) in loops of their own;
+//  - the mouse buttons and keys of a dialog, and of a button with a menu:
+//    Qt's dialogs ask their own questions (whether to replace a file, say)
+//    in loops of their own, and such a button runs its menu in one;
 //  - the mouse's moves with a button down: a drag runs a loop of its own;
 //  - and, to keep their order, the input that follows these in their window.
 // Everything else, a click on a port button among it, is handled as it comes.
