@@ -92,11 +92,13 @@ STEPS = [
     ("Shift+F10: the port's menu, at its ticked entry", ["shift+F10"], r"re:{usual}/dev/\S+ {checked}\.$"),
     ("Down: the next entry, not ticked", ["Down"], r"re:(?!{usual}).+(?<! {checked}\.)$"),
     ("Up: the ticked entry again", ["Up"], r"re:{usual}/dev/\S+ {checked}\.$"),
-    ("Escape, Shift+Tab to the button", ["Escape", "shift+Tab"], "{button}"),
+    ("Escape: back at the port", ["Escape"], "{port1}."),
+    ("Shift+Tab to the button", ["shift+Tab"], "{button}"),
     ("Shift+Tab back to the entry", ["shift+Tab"], "{entry}"),
     ("I: on port 1: its reply", ["Return"], "{notification} THERMO-1 v1.0."),
     ("a command: that it was sent", ["ctrl+a", "type:HOME", "Return"], "{notification} {sent}."),
-    ("Tab and back: the entry", ["Tab", "shift+Tab"], "{entry} {text}."),
+    ("Tab away from the entry", ["Tab"], "{button}"),
+    ("Shift+Tab back to the entry", ["shift+Tab"], "{entry} {text}."),
     ("the entry's whole text", [], "HOME"),
     # A watch: its start, a device that falls silent for a while (the demo's
     # PAUSE, sent from the program's window) told once when it fails and once
