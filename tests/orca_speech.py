@@ -74,11 +74,19 @@ STEPS = [
     ("Shift+F10: the port's menu, at its ticked entry", ["shift+F10"], r"re:{usual}/dev/\S+ {checked}\.$"),
     ("Down: the next entry, not ticked", ["Down"], r"re:(?!{usual}).+(?<! {checked}\.)$"),
     ("Up: the ticked entry again", ["Up"], r"re:{usual}/dev/\S+ {checked}\.$"),
-    ("Escape, Shift+Tab to the button", ["Escape", "shift+Tab"], "{button}"),
+    # Each key that moves the focus waits for Orca to say where it went: Qt's
+    # accessibility bridge holds a key until the screen reader has seen it, and
+    # then gives it to the widget that was to have it, so a key pressed before
+    # the menu's Escape is through goes to the closed menu.
+    ("Escape: the menu closed, port 1 again", ["Escape"], "{port1}."),
+    ("Shift+Tab to the button", ["shift+Tab"], "{button}"),
     ("Shift+Tab back to the entry", ["shift+Tab"], "{entry}"),
     ("I: on port 1: its reply", ["Return"], "{notification} THERMO-1 v1.0."),
     ("a command: that it was sent", ["ctrl+a", "type:HOME", "Return"], "{notification} {sent}."),
-    ("Tab and back: the entry", ["Tab", "shift+Tab"], "{entry} {text}."),
+    # Orca says nothing of a focus that has moved on before it looked, and
+    # nothing new of the entry it still takes to have the focus.
+    ("Tab away from the entry", ["Tab"], "{button}"),
+    ("Shift+Tab back: the entry", ["shift+Tab"], "{entry} {text}."),
     ("the entry's whole text", [], "HOME"),
     ("a refusal: its dialog", ["ctrl+a", "type:A", "type:€", "Return"], "{refused}"),
     # With no window manager the closed dialog hands the focus back to nobody.
