@@ -222,8 +222,6 @@ void WatchPlot::leaveEvent(QEvent *event)
     QChartView::leaveEvent(event);
 }
 
-// The first click marks one repeat, the second another and tells the
-// difference; a third begins anew.
 void WatchPlot::mousePressEvent(QMouseEvent *event)
 {
     const QPointF at = event->position();
@@ -231,7 +229,22 @@ void WatchPlot::mousePressEvent(QMouseEvent *event)
         QChartView::mousePressEvent(event);
         return;
     }
-    const std::optional<QPointF> point = nearest(chart()->mapToValue(at, m_segments.front()).x());
+    markAt(chart()->mapToValue(at, m_segments.front()).x());
+}
+
+void WatchPlot::pointAt(qreal msecs)
+{
+    if (const std::optional<QPointF> point = nearest(msecs))
+        emit pointed(tr("Pointer: %1").arg(pointText(*point)));
+}
+
+// The first mark is one repeat, the second another and tells the difference;
+// a third begins anew.
+void WatchPlot::markAt(qreal msecs)
+{
+    const std::optional<QPointF> point = nearest(msecs);
+    if (!point)
+        return;
     if (m_marks->count() >= 2)
         m_marks->clear();
     m_marks->append(*point);
