@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CheckFile</name>
+    <message>
+        <source>this command cannot be sent: %1</source>
+        <translation>dieser Befehl kann nicht gesendet werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is not a query (?:, I: or Q:), so no reply is read and none can be expected</source>
+        <translation>%1 ist keine Abfrage (?:, I: oder Q:), daher wird keine Antwort gelesen, und es kann keine erwartet werden</translation>
+    </message>
+    <message>
+        <source>expected =, ~, -- or the end of the line, not &quot;%1&quot;</source>
+        <translation>erwartet =, ~, -- oder das Zeilenende, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>this double quote is never closed</source>
+        <translation>dieses Anführungszeichen wird nie geschlossen</translation>
+    </message>
+    <message>
+        <source>after ~ comes a pattern in double quotes</source>
+        <translation>nach ~ folgt ein Muster in Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>this is no regular expression: %1</source>
+        <translation>das ist kein regulärer Ausdruck: %1</translation>
+    </message>
+    <message>
+        <source>after = comes a reply in double quotes, a number, or a range such as 20 .. 30 C</source>
+        <translation>nach = folgt eine Antwort in Anführungszeichen, eine Zahl oder ein Bereich wie 20 .. 30 C</translation>
+    </message>
+    <message>
+        <source>after .. comes the range&apos;s high end, a number</source>
+        <translation>nach .. folgt das obere Ende des Bereichs, eine Zahl</translation>
+    </message>
+    <message>
+        <source>the range&apos;s high end %1 is below its low end %2</source>
+        <translation>das obere Ende %1 des Bereichs liegt unter seinem unteren Ende %2</translation>
+    </message>
+    <message>
+        <source>this is not UTF-8 text</source>
+        <translation>das ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MiB, too large for a check file</source>
+        <translation>sie ist größer als %1 MiB, zu groß für eine Prüfdatei</translation>
+    </message>
+</context>
+<context>
     <name>CommandEntry</name>
     <message>
         <source>Not taken: a command can have at most %1 characters.</source>
@@ -499,6 +546,45 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>a network port&apos;s server does not speak RFC 2217, or did not take a line setting</source>
         <translation>der Server einer Netzwerkschnittstelle spricht kein RFC 2217 oder hat eine Leitungseinstellung nicht übernommen</translation>
+    </message>
+</context>
+<context>
+    <name>Expectation</name>
+    <message>
+        <source>the device sent nothing</source>
+        <translation>das Gerät hat nichts gesendet</translation>
+    </message>
+    <message>
+        <source>the reply differs from byte %1 on</source>
+        <translation>die Antwort weicht ab Byte %1 ab</translation>
+    </message>
+    <message>
+        <source>the reply does not match the pattern</source>
+        <translation>die Antwort passt nicht zum Muster</translation>
+    </message>
+    <message>
+        <source>the reply holds no number</source>
+        <translation>die Antwort enthält keine Zahl</translation>
+    </message>
+    <message>
+        <source>%1 has no unit, %2 is expected</source>
+        <translation>%1 hat keine Einheit, erwartet wird %2</translation>
+    </message>
+    <message>
+        <source>the unit is %1, not %2</source>
+        <translation>die Einheit ist %1, nicht %2</translation>
+    </message>
+    <message>
+        <source>%1 is not %2</source>
+        <translation>%1 ist nicht %2</translation>
+    </message>
+    <message>
+        <source>%1 is below %2</source>
+        <translation>%1 liegt unter %2</translation>
+    </message>
+    <message>
+        <source>%1 is above %2</source>
+        <translation>%1 liegt über %2</translation>
     </message>
 </context>
 <context>
