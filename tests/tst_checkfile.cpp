@@ -149,9 +149,12 @@ void CheckFileTest::mistakesAreToldWhereTheyStand_data()
         << QByteArray("Q:T = 30 .. 20 C") << 13 << "the range's high end 20 is below its low end 30";
     QTest::newRow("a range without its high end") << QByteArray("Q:T = 20 .. C") << 13 << "after .. comes";
     QTest::newRow("something after the expectation")
-        << QByteArray("Q:T = \"A\" B") << 11 << "expected =, ~, -- or the end of the line, not \"B\"";
+        << QByteArray("Q:T = \"A\" B") << 11 << "expected -- or the end of the line, not \"B\"";
     QTest::newRow("a description without its dashes")
-        << QByteArray("\"SET 1\" the setpoint") << 9 << "not \"t\"";
+        << QByteArray("\"SET 1\" the setpoint") << 9 << "expected =, ~, -- or the end of the line, not \"t\"";
+    QTest::newRow("a command with a blank, unquoted")
+        << QByteArray("SET 1") << 5
+        << "after the command \"SET\"; a command with a blank in it goes in double quotes";
     QTest::newRow("a command with a line break code")
         << QByteArray("\"A\xE2\x9F\xA8"
                       "0D\xE2\x9F\xA9"
@@ -160,7 +163,7 @@ void CheckFileTest::mistakesAreToldWhereTheyStand_data()
     QTest::newRow("a command outside Latin-1, counted in characters")
         << QByteArray("\xE2\x82\xAC\xE2\x82\xAC \"\xE2\x82\xAC\"") << 1 << "U+20AC is outside Latin-1";
     QTest::newRow("a column after a wide character counts it once")
-        << QByteArray("Q:A = \"\xF0\x9F\x98\x80\" x") << 11 << "not \"x\"";
+        << QByteArray("Q:A = \"\xF0\x9F\x98\x80\" x") << 11 << "expected -- or the end";
     QTest::newRow("a command too long for the transmit buffer")
         << QByteArray(2000, 'A') << 1 << "this command cannot be sent";
     QTest::newRow("bytes that are not UTF-8, at the first of them")

@@ -47,6 +47,14 @@
         <source>it is larger than %1 MiB, too large for a check file</source>
         <translation>sie ist größer als %1 MiB, zu groß für eine Prüfdatei</translation>
     </message>
+    <message>
+        <source>expected -- or the end of the line, not &quot;%1&quot;</source>
+        <translation>erwartet -- oder das Zeilenende, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>expected =, ~, -- or the end of the line after the command %1; a command with a blank in it goes in double quotes</source>
+        <translation>erwartet =, ~, -- oder das Zeilenende nach dem Befehl %1; ein Befehl mit einem Leerzeichen darin steht in Anführungszeichen</translation>
+    </message>
 </context>
 <context>
     <name>CommandEntry</name>
@@ -104,20 +112,12 @@
         <translation>Mit --every: N Runden, dann Ende.</translation>
     </message>
     <message>
-        <source>With --every: a failed exchange is told, and the rounds go on; the status is the first failure&apos;s.</source>
-        <translation>Mit --every: Ein gescheiterter Austausch wird gemeldet, und die Runden gehen weiter; der Status ist der des ersten Fehlers.</translation>
-    </message>
-    <message>
         <source>--every takes seconds from 0.2 to 86400, not &quot;%1&quot;.</source>
         <translation>--every erwartet Sekunden von 0.2 bis 86400, nicht „%1“.</translation>
     </message>
     <message>
         <source>--every cannot repeat standard input (&quot;-&quot;).</source>
         <translation>--every kann die Standardeingabe („-“) nicht wiederholen.</translation>
-    </message>
-    <message>
-        <source>--count and --keep-going go with --every.</source>
-        <translation>--count und --keep-going gehören zu --every.</translation>
     </message>
     <message>
         <source>--count takes a number from 1 up, not &quot;%1&quot;.</source>
@@ -142,6 +142,38 @@
     <message>
         <source>Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
         <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>With --every or --check: a failed exchange is told, and the rounds or steps go on; the status is the first failure&apos;s.</source>
+        <translation>Mit --every oder --check: Ein gescheiterter Austausch wird gemeldet, und die Runden oder Schritte gehen weiter; der Status ist der des ersten Fehlers.</translation>
+    </message>
+    <message>
+        <source>Run the check FILE instead of COMMANDs: each of its commands one exchange, each reply held against what the file expects, the outcome written as TAP. The status is 0 when every step holds, 1 when a reply differs.</source>
+        <translation>Die Prüfdatei FILE statt der COMMANDs ausführen: jeden ihrer Befehle als einen Austausch, jede Antwort verglichen mit dem, was die Datei erwartet, das Ergebnis als TAP geschrieben. Der Status ist 0, wenn jeder Schritt stimmt, 1, wenn eine Antwort abweicht.</translation>
+    </message>
+    <message>
+        <source>Send the COMMANDs and write them to the check FILE, each query expecting the reply it got; nothing is written when an exchange fails.</source>
+        <translation>Die COMMANDs senden und in die Prüfdatei FILE schreiben, jede Abfrage mit der Antwort, die sie bekam, als Erwartung; scheitert ein Austausch, wird nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>--check and --save-check cannot be given together.</source>
+        <translation>--check und --save-check können nicht zusammen angegeben werden.</translation>
+    </message>
+    <message>
+        <source>--check and --save-check write their own output: --visible, --transcript and --every do not go with them.</source>
+        <translation>--check und --save-check schreiben ihre eigene Ausgabe: --visible, --transcript und --every passen nicht dazu.</translation>
+    </message>
+    <message>
+        <source>--check takes its commands from its FILE, not &quot;%1&quot;.</source>
+        <translation>--check nimmt seine Befehle aus seiner Datei FILE, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>--count goes with --every.</source>
+        <translation>--count gehört zu --every.</translation>
+    </message>
+    <message>
+        <source>--keep-going goes with --every or --check.</source>
+        <translation>--keep-going gehört zu --every oder --check.</translation>
     </message>
 </context>
 <context>
@@ -512,14 +544,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>die Befehlszeile ist falsch</translation>
     </message>
     <message>
-        <source>a command was refused: a line break, a character outside Latin-1, or too long</source>
-        <translation>ein Befehl wurde abgelehnt: ein Zeilenumbruch, ein Zeichen außerhalb von Latin-1 oder zu lang</translation>
-    </message>
-    <message>
-        <source>no such port</source>
-        <translation>keine solche Schnittstelle</translation>
-    </message>
-    <message>
         <source>permission denied</source>
         <translation>Zugriff verweigert</translation>
     </message>
@@ -546,6 +570,22 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>a network port&apos;s server does not speak RFC 2217, or did not take a line setting</source>
         <translation>der Server einer Netzwerkschnittstelle spricht kein RFC 2217 oder hat eine Leitungseinstellung nicht übernommen</translation>
+    </message>
+    <message>
+        <source>with --check: a reply was not what the check expects</source>
+        <translation>mit --check: eine Antwort war nicht, was die Prüfung erwartet</translation>
+    </message>
+    <message>
+        <source>a command was refused: a line break, a character outside Latin-1, or too long; or the check file has mistakes</source>
+        <translation>ein Befehl wurde abgelehnt: ein Zeilenumbruch, ein Zeichen außerhalb von Latin-1 oder zu lang; oder die Prüfdatei hat Fehler</translation>
+    </message>
+    <message>
+        <source>no such port; or the check file cannot be read</source>
+        <translation>keine solche Schnittstelle; oder die Prüfdatei ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>the check file could not be written</source>
+        <translation>die Prüfdatei ließ sich nicht schreiben</translation>
     </message>
 </context>
 <context>
@@ -995,6 +1035,29 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     <message>
         <source>No reply: the device sent nothing.</source>
         <translation>Keine Antwort: Das Gerät hat nichts gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>Tap</name>
+    <message>
+        <source>%1 cannot be run; nothing was sent.</source>
+        <translation>%1 kann nicht ausgeführt werden; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>the check file has no steps</source>
+        <translation>die Prüfdatei hat keine Schritte</translation>
+    </message>
+    <message>
+        <source>Step %1 failed; the steps after it were not sent.</source>
+        <translation>Schritt %1 ist gescheitert; die Schritte danach wurden nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>Recorded by %1 from %2 on %3: each query expects exactly the reply it got.</source>
+        <translation>Aufgezeichnet von %1 an %2 am %3: Jede Abfrage erwartet genau die Antwort, die sie bekam.</translation>
+    </message>
+    <message>
+        <source>cannot write the check file %1: %2</source>
+        <translation>kann die Prüfdatei %1 nicht schreiben: %2</translation>
     </message>
 </context>
 <context>

@@ -58,8 +58,17 @@ public:
             skipBlanks();
         }
         if (!atEnd()) {
-            if (!m_text.mid(m_at).startsWith(QLatin1String("--")))
+            if (!m_text.mid(m_at).startsWith(QLatin1String("--"))) {
+                if (step.expected.kind != Expectation::Kind::Any)
+                    return fail(m_at, tr("expected -- or the end of the line, not \"%1\"").arg(peek()));
+                if (m_text.at(commandAt) != u'"') {
+                    return fail(m_at,
+                                tr("expected =, ~, -- or the end of the line after the command %1; a "
+                                   "command with a blank in it goes in double quotes")
+                                    .arg(quoted(step.command)));
+                }
                 return fail(m_at, tr("expected =, ~, -- or the end of the line, not \"%1\"").arg(peek()));
+            }
             step.description = m_text.mid(m_at + 2).trimmed();
         }
         return step;
