@@ -251,6 +251,16 @@ Schnittstelle 2 (%2), ein Motorantrieb:
   ?:          diese Liste, kurz
 </translation>
     </message>
+    <message>
+        <source>Checks of both, each of its commands with the reply it must get (the drive&apos;s fails, its firmware being newer than the check&apos;s), to run while the demo runs:
+  sample-program-send --device %1 --check %2
+  sample-program-send --device %3 --check %4
+</source>
+        <translation>Prüfungen beider Geräte, jeder ihrer Befehle mit der Antwort, die er bekommen muss (die des Antriebs scheitert, da seine Firmware neuer ist als die der Prüfung), auszuführen, während die Demo läuft:
+  sample-program-send --device %1 --check %2
+  sample-program-send --device %3 --check %4
+</translation>
+    </message>
 </context>
 <context>
     <name>Diagnosis</name>
