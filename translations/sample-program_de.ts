@@ -57,6 +57,137 @@
     </message>
 </context>
 <context>
+    <name>CheckWindow</name>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Öffnen...</translation>
+    </message>
+    <message>
+        <source>&amp;Run</source>
+        <translation>&amp;Ausführen</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>Anhal&amp;ten</translation>
+    </message>
+    <message>
+        <source>Check - Sample Program</source>
+        <translation>Prüfung - Sample Program</translation>
+    </message>
+    <message>
+        <source>No check file is open.</source>
+        <translation>Keine Prüfdatei ist geöffnet.</translation>
+    </message>
+    <message>
+        <source>Steps</source>
+        <translation>Schritte</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>Expected</source>
+        <translation>Erwartet</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Antwort</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Open Check File</source>
+        <translation>Prüfdatei öffnen</translation>
+    </message>
+    <message>
+        <source>Check files (*.check);;All files (*)</source>
+        <translation>Prüfdateien (*.check);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Line %1, column %2</source>
+        <translation>Zeile %1, Spalte %2</translation>
+    </message>
+    <message>
+        <source>The check file could not be read: %1.</source>
+        <translation>Die Prüfdatei ließ sich nicht lesen: %1.</translation>
+    </message>
+    <message>
+        <source>The check file has a mistake, listed above; nothing can be run until it is mended.</source>
+        <translation>Die Prüfdatei hat einen Fehler, oben aufgeführt; nichts kann laufen, bis sie berichtigt ist.</translation>
+    </message>
+    <message>
+        <source>The check file has %1 mistakes, listed above; nothing can be run until it is mended.</source>
+        <translation>Die Prüfdatei hat %1 Fehler, oben aufgeführt; nichts kann laufen, bis sie berichtigt ist.</translation>
+    </message>
+    <message>
+        <source>Running on %1...</source>
+        <translation>Läuft an %1...</translation>
+    </message>
+    <message>
+        <source>Stopped after %1 of %2 steps: %3 passed, %4 failed.</source>
+        <translation>Angehalten nach %1 von %2 Schritten: %3 bestanden, %4 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Step %1 failed, and the check stopped there: %2</source>
+        <translation>Schritt %1 ist fehlgeschlagen, und die Prüfung hielt dort an: %2</translation>
+    </message>
+    <message>
+        <source>%1. The check stopped there.</source>
+        <translation>%1. Die Prüfung hielt dort an.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 steps failed, %3 passed.</source>
+        <translation>%1 von %2 Schritten fehlgeschlagen, %3 bestanden.</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Bestanden</translation>
+    </message>
+    <message>
+        <source>Step %1 passed</source>
+        <translation>Schritt %1 bestanden</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Step %1 failed: %2</source>
+        <translation>Schritt %1 fehlgeschlagen: %2</translation>
+    </message>
+    <message>
+        <source>One step, not run yet.</source>
+        <translation>Ein Schritt, noch nicht ausgeführt.</translation>
+    </message>
+    <message>
+        <source>%1 steps, not run yet.</source>
+        <translation>%1 Schritte, noch nicht ausgeführt.</translation>
+    </message>
+    <message>
+        <source>The step passed.</source>
+        <translation>Der Schritt hat bestanden.</translation>
+    </message>
+    <message>
+        <source>All %1 steps passed.</source>
+        <translation>Alle %1 Schritte bestanden.</translation>
+    </message>
+</context>
+<context>
     <name>CommandEntry</name>
     <message>
         <source>Not taken: a command can have at most %1 characters.</source>
@@ -971,6 +1102,10 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     <message>
         <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT.</source>
         <translation>„%1“ ist keine Netzwerkschnittstelle: Geben Sie sie als rfc2217://HOST:PORT an.</translation>
+    </message>
+    <message>
+        <source>Chec&amp;k...</source>
+        <translation>Prü&amp;fen...</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 // What the window does when the operator acts.
 #include "announcer.h"
+#include "checkwindow.h"
 #include "commandentry.h"
 #include "portbutton.h"
 #include "replybox.h"
@@ -166,5 +167,7 @@ void SampleForm::closeEvent(QCloseEvent *event)
     stopWatch();
     if (m_watch)
         m_watch->window()->close();
+    if (m_check)
+        m_check->close();
     event->accept();
 }

@@ -59,6 +59,7 @@ void SampleForm::RecievingData_ContextMenu(const QPoint &where)
     menu->addSeparator();
     menu->addAction(findChild<QAction *>(QStringLiteral("ShowTranscript")));
     menu->addAction(findChild<QAction *>(QStringLiteral("WatchQuery")));
+    menu->addAction(findChild<QAction *>(QStringLiteral("Check")));
     // Not exec(): a loop of its own would hold a query's pause, and its port,
     // for as long as the menu stayed open.
     menu->popup(mapToGlobal(where));

@@ -2,6 +2,7 @@
 // through them, then the handlers behind them.
 #include "sampleform.h"
 #include "captionedframe.h"
+#include "checkwindow.h"
 #include "commandentry.h"
 #include "portbutton.h"
 
@@ -55,5 +56,6 @@ void SampleForm::connectHandlers()
     connect(this, &SampleForm::refusedWhileExchanging, this, &QApplication::beep);
     setUpReplyMenu();
     setUpWatch();
+    setUpCheck();
     setUpPortMenus();
 }

@@ -9,9 +9,13 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class Announcer;
+class CheckWindow;
 class CommandEntry;
+struct CheckStep;
+struct StepOutcome;
 class CaptionedFrame;
 class QButtonGroup;
 class QAction;
@@ -80,6 +84,11 @@ private:
     void setUpReplyMenu();
     void RecievingData_ContextMenu(const QPoint &where);
 
+    // A check run from the window (checking.cpp).
+    void setUpCheck();
+    void openCheck();
+    std::optional<StepOutcome> runCheckStep(const CheckStep &step);
+
     // The watch of a query (watching.cpp).
     void setUpWatch();
     bool loadWatch();
@@ -103,7 +112,9 @@ private:
     SerialPort MMC2;
     std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
     Beat m_beat;
-    std::unique_ptr<WatchView> m_watch; // a window of its own, from its module
+    std::unique_ptr<WatchView> m_watch;   // a window of its own, from its module
+    std::unique_ptr<CheckWindow> m_check; // a window of its own
+    qint16 m_checkPort = 0;
     QString m_watchCommand;
     qint16 m_watchPort = 0;
     QAction *m_copyReply = nullptr;

@@ -1,10 +1,10 @@
 #include "transcriptwindow.h"
 
 #include "codetint.h"
+#include "filedialog.h"
 #include "frameaccessible.h"
 #include "warningbox.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
@@ -20,7 +20,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -161,14 +160,9 @@ public:
     SaveDialog(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)
         : QFileDialog(parent, caption, suggested, filter)
     {
-        setAttribute(Qt::WA_DeleteOnClose);
         setAcceptMode(QFileDialog::AcceptSave);
-        // Read-only: no folder to make, rename or delete, each asked in a loop of its own.
-        setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite
-                   | QFileDialog::ReadOnly);
-        // Its lists' menus run loops of their own too.
-        for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
-            view->setContextMenuPolicy(Qt::NoContextMenu);
+        setOptions(QFileDialog::DontConfirmOverwrite);
+        keepFreeOfLoops(*this);
     }
 
     void accept() override
@@ -222,10 +216,6 @@ void TranscriptWindow::saveAs()
     const QString suggested = QDir::home().filePath(
         QStringLiteral("transcript-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    // Qt's file dialog writes its history to the user's QtProject.conf when it
-    // closes; the program keeps nothing, so those settings go where nothing
-    // can be written.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     auto *dialog =
         new SaveDialog(this, tr("Save Transcript"), suggested, tr("Text files (*.txt);;All files (*)"));
     connect(dialog, &QFileDialog::fileSelected, this, &TranscriptWindow::saveTo);

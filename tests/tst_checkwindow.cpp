@@ -1,0 +1,273 @@
+// A check run from the window: each step one exchange on the port chosen when
+// the run began, its row filled in, the transcript recording it, a summary at
+// the end, by keyboard, said to a screen reader; and how it looks.
+#include "announcer.h"
+#include "checkwindow.h"
+#include "fixture.h"
+#include "language.h"
+#include "transcriptwindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace std::chrono_literals;
+using Reply = SimulatedDevice::Reply;
+
+namespace {
+
+// A thermometer at 23.45 C; "Q:VANISH" answers a part and the line goes.
+Reply thermometerAnswer(const QByteArray &line)
+{
+    if (line == "I:")
+        return Reply("THERMO-1 v1.0\r\n");
+    if (line == "Q:TEMP")
+        return Reply("23.45 C\r\n");
+    if (line == "Q:VANISH")
+        return Reply("part").thenVanish(20ms);
+    if (line.startsWith("Q:"))
+        return Reply("ERR unknown query\r\n");
+    return Reply();
+}
+
+template <typename Window>
+Window *topLevel()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<Window *>(window))
+            return found;
+    }
+    return nullptr;
+}
+
+struct CheckedWindow
+{
+    WiredWindow w;
+    QTemporaryDir dir;
+    CheckWindow *check = nullptr;
+
+    // The window up, its check window opened with Ctrl+K, and `text` loaded.
+    bool open(const QByteArray &text)
+    {
+        w.port1.setResponder(thermometerAnswer);
+        w.port2.setResponder(thermometerAnswer);
+        if (!showActive(w.form))
+            return false;
+        QTest::keyClick(&w.form, Qt::Key_K, Qt::ControlModifier);
+        check = topLevel<CheckWindow>();
+        // Without a window manager nobody activates it: asked again.
+        if (!check || !showActive(*check))
+            return false;
+        QFile file(dir.filePath(QStringLiteral("device.check")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return false;
+        file.close();
+        check->load(file.fileName());
+        return true;
+    }
+
+    QTreeWidget *steps() const { return check->findChild<QTreeWidget *>(QStringLiteral("CheckSteps")); }
+    QPushButton *button(const char *name) const
+    {
+        return check->findChild<QPushButton *>(QLatin1String(name));
+    }
+    QString summary() const { return check->findChild<QLabel *>(QStringLiteral("CheckSummary"))->text(); }
+    QString said() const { return check->findChild<Announcer *>()->accessibleName(); }
+    QString cell(int row, CheckWindow::Column column) const
+    {
+        return steps()->topLevelItem(row)->text(column);
+    }
+    bool done() const { return !check->running(); }
+};
+
+const QByteArray fourSteps = "# the thermometer\n"
+                             "I: = \"THERMO-1 v1.0⟨0D⟩⟨0A⟩\" -- its name\n"
+                             "Q:TEMP = 30 .. 40 C -- warm\n"
+                             "\"SET 25\"\n"
+                             "Q:TEMP ~ \"\\d+\\.\\d+ C.*\"\n";
+
+} // namespace
+
+class CheckWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void eachStepIsAnExchangeTheTranscriptRecords();
+    void runGoesToThePortChosenWhenItBegan();
+    void stopEndsTheRunAfterTheStepUnderWay();
+    void failedExchangeEndsTheRunAndSaysWhy();
+    void mistakesAreListedAndNothingRuns();
+    void keyboardRunsItAndStaysOnTheButtonThatActs();
+    void screenshot();
+
+private:
+    SystemLanguage m_language;
+};
+
+void CheckWindowTest::init()
+{
+    // Each test its own window and check window.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CheckWindow *>(window) || qobject_cast<TranscriptWindow *>(window))
+            window->close();
+    }
+}
+
+void CheckWindowTest::eachStepIsAnExchangeTheTranscriptRecords()
+{
+    CheckedWindow c;
+    QVERIFY(c.open(fourSteps));
+    QCOMPARE(c.steps()->topLevelItemCount(), 4);
+    QCOMPARE(c.cell(0, CheckWindow::Step), QStringLiteral("1  its name"));
+    QCOMPARE(c.cell(1, CheckWindow::Expected), QStringLiteral("= 30 .. 40 C"));
+    const qsizetype recordedBefore = topLevel<TranscriptWindow>()->transcript().records().size();
+
+    c.button("CheckRun")->click();
+    QTRY_VERIFY(c.done());
+
+    QCOMPARE(c.w.port2.received(), QByteArray("I:\r\nQ:TEMP\r\nSET 25\r\nQ:TEMP\r\n"));
+    QCOMPARE(c.w.port1.received(), QByteArray());
+    const QStringList outcomes{c.cell(0, CheckWindow::Outcome), c.cell(1, CheckWindow::Outcome),
+                               c.cell(2, CheckWindow::Outcome), c.cell(3, CheckWindow::Outcome)};
+    QCOMPARE(outcomes,
+             (QStringList{
+                 SystemLanguage::pick("Passed", "Bestanden"),
+                 SystemLanguage::pick("Failed: 23.45 is below 30", "Fehlgeschlagen: 23.45 liegt unter 30"),
+                 SystemLanguage::pick("Passed", "Bestanden"), SystemLanguage::pick("Passed", "Bestanden")}));
+    // The reply as the reply box shows it; a command's, never read, blank.
+    QCOMPARE(c.cell(0, CheckWindow::Reply), QStringLiteral("THERMO-1 v1.0\n"));
+    QCOMPARE(c.cell(2, CheckWindow::Reply), QString());
+    for (int row = 0; row < 4; ++row)
+        QVERIFY2(c.cell(row, CheckWindow::Time).endsWith(QLatin1String(" ms")),
+                 qPrintable(c.cell(row, CheckWindow::Time)));
+    QCOMPARE(c.summary(),
+             SystemLanguage::pick("1 of 4 steps failed, 3 passed.",
+                                  "1 von 4 Schritten fehlgeschlagen, 3 bestanden."));
+    // The last step and the summary, said as one.
+    QCOMPARE(c.said(),
+             SystemLanguage::pick("Step 4 passed. 1 of 4 steps failed, 3 passed.",
+                                  "Schritt 4 bestanden. 1 von 4 Schritten fehlgeschlagen, 3 bestanden."));
+    const auto &records = topLevel<TranscriptWindow>()->transcript().records();
+    QCOMPARE(qsizetype(records.size()), recordedBefore + 4);
+    QCOMPARE(records.back().command, QStringLiteral("Q:TEMP"));
+    QCOMPARE(records.back().received, QByteArray("23.45 C\r\n"));
+}
+
+// A click on the other port meanwhile is for later sends: no step of a run
+// reaches another device than the one it began on.
+void CheckWindowTest::runGoesToThePortChosenWhenItBegan()
+{
+    CheckedWindow c;
+    QVERIFY(c.open("Q:TEMP\nQ:TEMP\nQ:TEMP\nQ:TEMP\n"));
+    c.button("CheckRun")->click();
+    QTRY_VERIFY(!c.cell(0, CheckWindow::Outcome).isEmpty());
+    c.w.control<QAbstractButton>("COM1")->click();
+    QTRY_VERIFY(c.done());
+    QCOMPARE(c.w.port2.received(), QByteArray("Q:TEMP\r\n").repeated(4));
+    QCOMPARE(c.w.port1.received(), QByteArray());
+    QCOMPARE(c.w.form.selectedPort(), 1);
+}
+
+void CheckWindowTest::stopEndsTheRunAfterTheStepUnderWay()
+{
+    CheckedWindow c;
+    QVERIFY(c.open(QByteArray("Q:TEMP\n").repeated(20)));
+    c.button("CheckRun")->click();
+    QTRY_VERIFY(!c.cell(0, CheckWindow::Outcome).isEmpty());
+    c.button("CheckStop")->click();
+    QTRY_VERIFY(c.done());
+    const int ran = int(c.w.port2.received().count("Q:TEMP\r\n"));
+    QVERIFY2(ran >= 1 && ran < 20, QByteArray::number(ran));
+    QCOMPARE(c.cell(ran - 1, CheckWindow::Outcome), SystemLanguage::pick("Passed", "Bestanden"));
+    QCOMPARE(c.cell(ran, CheckWindow::Outcome), QString());
+    QCOMPARE(c.summary(),
+             SystemLanguage::pick("Stopped after %1 of 20 steps: %1 passed, 0 failed.",
+                                  "Angehalten nach %1 von 20 Schritten: %1 bestanden, 0 fehlgeschlagen.")
+                 .arg(ran));
+    QVERIFY(c.button("CheckRun")->isEnabled());
+    QVERIFY(!c.button("CheckStop")->isEnabled());
+}
+
+// Told in the check's window once, in full, not in a dialog on top of it.
+void CheckWindowTest::failedExchangeEndsTheRunAndSaysWhy()
+{
+    CheckedWindow c;
+    QVERIFY(c.open("I:\nQ:VANISH\nQ:TEMP\n"));
+    const std::vector<ShownDialog> dialogs = dialogsClosedDuring([&c] {
+        c.button("CheckRun")->click();
+        QTRY_VERIFY(c.done());
+    });
+    QCOMPARE(textsOf(dialogs), QString());
+    QCOMPARE(c.w.port2.received(), QByteArray("I:\r\nQ:VANISH\r\n"));
+    QVERIFY2(c.cell(1, CheckWindow::Outcome).startsWith(SystemLanguage::pick("Failed: ", "Fehlgeschlagen: ")),
+             qPrintable(c.cell(1, CheckWindow::Outcome)));
+    // What came before the line went is its reply.
+    QCOMPARE(c.cell(1, CheckWindow::Reply), QStringLiteral("part"));
+    QCOMPARE(c.cell(2, CheckWindow::Outcome), QString());
+    QVERIFY2(c.summary().startsWith(
+                 SystemLanguage::pick("Step 2 failed, and the check stopped there: ",
+                                      "Schritt 2 ist fehlgeschlagen, und die Prüfung hielt dort an: ")),
+             qPrintable(c.summary()));
+    QVERIFY2(
+        c.said().endsWith(SystemLanguage::pick("The check stopped there.", "Die Prüfung hielt dort an.")),
+        qPrintable(c.said()));
+}
+
+void CheckWindowTest::mistakesAreListedAndNothingRuns()
+{
+    CheckedWindow c;
+    QVERIFY(c.open("I:\n\"SET 25\" = \"OK\"\nQ:TEMP = 30 .. 20 C\n"));
+    QCOMPARE(c.steps()->topLevelItemCount(), 2);
+    QCOMPARE(c.cell(0, CheckWindow::Step), SystemLanguage::pick("Line 2, column 10", "Zeile 2, Spalte 10"));
+    QCOMPARE(c.cell(1, CheckWindow::Step), SystemLanguage::pick("Line 3, column 16", "Zeile 3, Spalte 16"));
+    QVERIFY(!c.button("CheckRun")->isEnabled());
+    QCOMPARE(c.summary(),
+             SystemLanguage::pick(
+                 "The check file has 2 mistakes, listed above; nothing can be run until it is mended.",
+                 "Die Prüfdatei hat 2 Fehler, oben aufgeführt; nichts kann laufen, bis sie berichtigt ist."));
+    QCOMPARE(c.said(), c.summary());
+    QTest::qWait(50);
+    QCOMPARE(c.w.port2.received(), QByteArray());
+}
+
+void CheckWindowTest::keyboardRunsItAndStaysOnTheButtonThatActs()
+{
+    CheckedWindow c;
+    QVERIFY(c.open(QByteArray("Q:TEMP\n").repeated(5)));
+    // Its mnemonic, in whichever language it is.
+    const QString run = c.button("CheckRun")->text();
+    const QChar mnemonic = run.at(run.indexOf(QLatin1Char('&')) + 1).toUpper();
+    QTest::keyClick(c.check, Qt::Key(mnemonic.unicode()), Qt::AltModifier);
+    QTRY_VERIFY(c.check->running());
+    QCOMPARE(QApplication::focusWidget(), c.button("CheckStop"));
+    QTRY_VERIFY(c.done());
+    QCOMPARE(QApplication::focusWidget(), c.button("CheckRun"));
+    QCOMPARE(c.w.port2.received(), QByteArray("Q:TEMP\r\n").repeated(5));
+    // Escape closes it, as it does a dialog.
+    QTest::keyClick(c.check, Qt::Key_Escape);
+    QTRY_VERIFY(!c.check->isVisible());
+}
+
+// Kept beside the test for a person to look at.
+void CheckWindowTest::screenshot()
+{
+    CheckedWindow c;
+    QVERIFY(c.open(fourSteps));
+    c.button("CheckRun")->click();
+    QTRY_VERIFY(c.done());
+    const qreal ratio = c.check->devicePixelRatioF();
+    QString name = QStringLiteral("sample-program-check");
+    if (SystemLanguage::german())
+        name += QStringLiteral("-de");
+    if (ratio != 1)
+        name += QStringLiteral("@%1x").arg(ratio);
+    QVERIFY(c.check->grab().save(name + QStringLiteral(".png")));
+}
+
+QTEST_MAIN(CheckWindowTest)
+#include "tst_checkwindow.moc"

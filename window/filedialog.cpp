@@ -1,0 +1,14 @@
+#include "filedialog.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QSettings>
+
+void keepFreeOfLoops(QFileDialog &dialog)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    dialog.setAttribute(Qt::WA_DeleteOnClose);
+    dialog.setOptions(dialog.options() | QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
+    for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>())
+        view->setContextMenuPolicy(Qt::NoContextMenu);
+}
