@@ -3,12 +3,15 @@
 // the end, by keyboard, said to a screen reader; and how it looks.
 #include "announcer.h"
 #include "checkwindow.h"
+#include "commandentry.h"
 #include "fixture.h"
 #include "language.h"
 #include "transcriptwindow.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +99,7 @@ class CheckWindowTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void eachStepIsAnExchangeTheTranscriptRecords();
     void runGoesToThePortChosenWhenItBegan();
@@ -103,11 +107,20 @@ private slots:
     void failedExchangeEndsTheRunAndSaysWhy();
     void mistakesAreListedAndNothingRuns();
     void keyboardRunsItAndStaysOnTheButtonThatActs();
+    void transcriptSavedAsCheckHoldsAgainstTheDevice();
     void screenshot();
 
 private:
     SystemLanguage m_language;
+    QTemporaryDir m_home; // where the file dialogs start, and their settings go
 };
+
+void CheckWindowTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+}
 
 void CheckWindowTest::init()
 {
@@ -251,6 +264,54 @@ void CheckWindowTest::keyboardRunsItAndStaysOnTheButtonThatActs()
     // Escape closes it, as it does a dialog.
     QTest::keyClick(c.check, Qt::Key_Escape);
     QTRY_VERIFY(!c.check->isVisible());
+}
+
+// A good session kept in one step: the transcript's exchanges that worked,
+// each query expecting its reply, runs again and holds.
+void CheckWindowTest::transcriptSavedAsCheckHoldsAgainstTheDevice()
+{
+    CheckedWindow c;
+    QVERIFY(c.open("I:\n"));
+    auto *entry = c.w.control<CommandEntry>("SendingCommand");
+    const auto send = [&c, entry](const QString &command) {
+        entry->setText(command);
+        return dialogsClosedDuring([entry] { QTest::keyClick(entry, Qt::Key_Return); });
+    };
+    QVERIFY(showActive(c.w.form));
+    QVERIFY(send(QStringLiteral("I:")).empty());
+    QVERIFY(send(QStringLiteral("SET 25")).empty());
+    QCOMPARE(send(QStringLiteral("Q:\u20AC")).size(), size_t(1)); // refused: outside Latin-1
+    QVERIFY(send(QStringLiteral("Q:TEMP")).empty());
+    auto *transcript = topLevel<TranscriptWindow>();
+    transcript->showNewest();
+    // Through its button, the dialog Qt's own.
+    QTest::mouseClick(transcript->findChild<QPushButton *>(QStringLiteral("SaveAsCheck")), Qt::LeftButton);
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    const QString path = c.dir.filePath(QStringLiteral("session.check"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+    QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+    QTRY_VERIFY(QFile::exists(path));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(
+        lines.mid(1, 6),
+        (QStringList{
+            SystemLanguage::pick("# Serial Port 2 (%1)", "# Schnittstelle 2 (%1)").arg(c.w.port2.path()),
+            QStringLiteral("I: = \"THERMO-1 v1.0⟨0D⟩⟨0A⟩\""), QStringLiteral("\"SET 25\""),
+            SystemLanguage::pick("# Left out, it failed: Q:\u20AC (U+20AC is outside Latin-1 (ISO 8859-1))",
+                                 "# Ausgelassen, es schlug fehl: Q:\u20AC (U+20AC liegt außerhalb von "
+                                 "Latin-1 (ISO 8859-1))"),
+            QStringLiteral("Q:TEMP = 23.45 C"), QString()}));
+
+    c.check->showRaised();
+    QVERIFY(c.check->load(path));
+    c.button("CheckRun")->click();
+    QTRY_VERIFY(c.done());
+    QCOMPARE(c.summary(), SystemLanguage::pick("All 3 steps passed.", "Alle 3 Schritte bestanden."));
 }
 
 // Kept beside the test for a person to look at.

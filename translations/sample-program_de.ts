@@ -1280,6 +1280,34 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
         <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ umfassen alle.</translation>
     </message>
+    <message>
+        <source>Save As Chec&amp;k...</source>
+        <translation>Als Prü&amp;fung speichern...</translation>
+    </message>
+    <message>
+        <source>Save As Check</source>
+        <translation>Als Prüfung speichern</translation>
+    </message>
+    <message>
+        <source>Check files (*.check);;All files (*)</source>
+        <translation>Prüfdateien (*.check);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The check file could not be saved to %1: %2. The transcript is still kept here; save it elsewhere.</source>
+        <translation>Die Prüfdatei konnte nicht unter %1 gespeichert werden: %2. Das Protokoll bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
+    </message>
+    <message>
+        <source>Saved from the transcript of Sample Program on %1: each query expects exactly the reply it got.</source>
+        <translation>Aus dem Protokoll von Sample Program gespeichert am %1: Jede Abfrage erwartet genau die Antwort, die sie bekam.</translation>
+    </message>
+    <message>
+        <source>Serial Port %1 (%2)</source>
+        <translation>Schnittstelle %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Left out, it failed: %1 (%2)</source>
+        <translation>Ausgelassen, es schlug fehl: %1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>WatchPlot</name>

@@ -1,8 +1,10 @@
 #include "transcriptwindow.h"
 
+#include "checkwriter.h"
 #include "codetint.h"
 #include "filedialog.h"
 #include "frameaccessible.h"
+#include "visibletext.h"
 #include "warningbox.h"
 
 #include <QAction>
@@ -51,8 +53,11 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     copy->setObjectName(QStringLiteral("CopyAll"));
     auto *save = new QPushButton(tr("&Save As..."), this);
     save->setObjectName(QStringLiteral("SaveAs"));
+    auto *saveCheck = new QPushButton(tr("Save As Chec&k..."), this);
+    saveCheck->setObjectName(QStringLiteral("SaveAsCheck"));
     connect(copy, &QPushButton::clicked, this, &TranscriptWindow::copyAll);
     connect(save, &QPushButton::clicked, this, &TranscriptWindow::saveAs);
+    connect(saveCheck, &QPushButton::clicked, this, &TranscriptWindow::saveAsCheck);
     // Closed from the keyboard as a dialog is, though it is a window.
     auto *close = new QAction(this);
     close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
@@ -63,6 +68,7 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(copy);
     buttons->addWidget(save);
+    buttons->addWidget(saveCheck);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
@@ -224,7 +230,73 @@ void TranscriptWindow::saveAs()
     dialog->open();
 }
 
+void TranscriptWindow::saveAsCheck()
+{
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("session-%1.check")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    auto *dialog =
+        new SaveDialog(this, tr("Save As Check"), suggested, tr("Check files (*.check);;All files (*)"));
+    connect(dialog, &QFileDialog::fileSelected, this, &TranscriptWindow::saveCheckTo);
+    dialog->open();
+}
+
 bool TranscriptWindow::saveTo(const QString &path)
+{
+    const std::optional<QString> failure =
+        writeFile(path, [this](QIODevice &file) { m_transcript.writeTo(file); });
+    if (failure) {
+        openWarning(this,
+                    tr("The transcript could not be saved to %1: %2. It is still kept here; "
+                       "save it elsewhere.")
+                        .arg(QDir::toNativeSeparators(path), *failure));
+    }
+    return !failure;
+}
+
+bool TranscriptWindow::saveCheckTo(const QString &path)
+{
+    const QByteArray text = checkText().toUtf8();
+    const std::optional<QString> failure = writeFile(path, [&text](QIODevice &file) { file.write(text); });
+    if (failure) {
+        openWarning(this,
+                    tr("The check file could not be saved to %1: %2. The transcript is still kept "
+                       "here; save it elsewhere.")
+                        .arg(QDir::toNativeSeparators(path), *failure));
+    }
+    return !failure;
+}
+
+QString TranscriptWindow::checkText() const
+{
+    QStringList lines{QLatin1String("# ")
+                      + tr("Saved from the transcript of Sample Program on %1: each query expects exactly "
+                           "the reply it got.")
+                            .arg(QDateTime::currentDateTime().toString(Qt::ISODate))};
+    QString port;
+    for (const ExchangeRecord &record : m_transcript.records()) {
+        // Which device the steps after it went to: a check file names none.
+        const QString where =
+            tr("Serial Port %1 (%2)").arg(QString::number(record.portNumber), record.device.label());
+        if (where != port) {
+            lines << QLatin1String("# ") + where;
+            port = where;
+        }
+        // A failed exchange got no reply to expect; kept in sight, not as a step.
+        if (!record.failure.isEmpty()) {
+            lines << QLatin1String("# ")
+                    + tr("Left out, it failed: %1 (%2)")
+                          .arg(visibletext::command(record.command), record.failureReason);
+            continue;
+        }
+        lines << checkLine(record.command,
+                           record.query ? std::optional(QString::fromLatin1(record.received)) : std::nullopt);
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+std::optional<QString> TranscriptWindow::writeFile(const QString &path,
+                                                   const std::function<void(QIODevice &)> &write)
 {
     // A file written whole or not at all: an old file is replaced only by a
     // complete one. Anything else would be replaced by a file, or hold the
@@ -232,14 +304,9 @@ bool TranscriptWindow::saveTo(const QString &path)
     const QString other = notAFile(path);
     QSaveFile file(path);
     if (other.isEmpty() && file.open(QIODevice::WriteOnly)) {
-        m_transcript.writeTo(file);
+        write(file);
         if (file.commit())
-            return true;
+            return std::nullopt;
     }
-    const QString reason = other.isEmpty() ? file.errorString() : tr("it is %1, not a file").arg(other);
-    openWarning(this,
-                tr("The transcript could not be saved to %1: %2. It is still kept here; "
-                   "save it elsewhere.")
-                    .arg(QDir::toNativeSeparators(path), reason));
-    return false;
+    return other.isEmpty() ? file.errorString() : tr("it is %1, not a file").arg(other);
 }

@@ -5,7 +5,10 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
+#include <optional>
 
+class QIODevice;
 class QPlainTextEdit;
 
 // Every exchange since the window opened, for the operator to read, copy and
@@ -30,12 +33,21 @@ public:
     static constexpr int lineColumns = 100;
     // Writes the transcript's file to `path`; a failure is told in a dialog.
     bool saveTo(const QString &path);
+    // Writes a check file of the exchanges kept that worked, each query
+    // expecting the reply it got; a failure is told in a dialog.
+    bool saveCheckTo(const QString &path);
 
 private:
     // The view's font, fixed-width, and the window's size in it.
     void setUpFixedFont();
     void copyAll();
     void saveAs();
+    void saveAsCheck();
+    // Writes `path` whole or not at all with `write`; why it could not.
+    static std::optional<QString> writeFile(const QString &path,
+                                            const std::function<void(QIODevice &)> &write);
+    // The check file's text of the exchanges kept.
+    QString checkText() const;
     // What the view says above its entries: how many the transcript dropped,
     // and how many it keeps beyond the view's; empty when neither.
     QString topNote() const;
