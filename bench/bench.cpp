@@ -52,7 +52,7 @@ double cpuSeconds()
 
 double seconds(const QElapsedTimer &clock)
 {
-    return clock.nsecsElapsed() / 1e9;
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 void print(const char *name, std::vector<double> values, const char *unit)
@@ -141,6 +141,7 @@ void measureExchanges()
     }
     print("query_wall_ms", queryWall, "ms");
     std::vector<double> ratio;
+    ratio.reserve(queryWall.size());
     for (const double ms : queryWall)
         ratio.push_back(ms / (double(pause) * 1e3));
     print("query_wall_ratio", ratio, "");
@@ -206,7 +207,7 @@ void measureDtr()
                 opened = m.captured(4).toLongLong();
             else if (opened >= 0 && m.captured(1) == QLatin1String("lines")
                      && m.captured(3) == QLatin1String("0")) {
-                up.push_back((m.captured(4).toLongLong() - opened) / 1e6);
+                up.push_back(double(m.captured(4).toLongLong() - opened) / 1e6);
                 break;
             }
         }
@@ -257,7 +258,7 @@ std::optional<std::pair<double, double>> startOnce(xcb_connection_t *x, const QS
             free(event);
         }
     }
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     // Let it settle, then read its high-water mark.
     QThread::msleep(200);
     const qint64 peakKiB = usage::statusKiB("VmHWM", process.processId());
@@ -265,7 +266,7 @@ std::optional<std::pair<double, double>> startOnce(xcb_connection_t *x, const QS
     process.waitForFinished();
     if (!mapped)
         return std::nullopt;
-    return std::pair(ms, peakKiB / 1024.0);
+    return std::pair(ms, double(peakKiB) / 1024.0);
 }
 
 // The real program's start-up and its peak resident memory once it is up, and
@@ -327,10 +328,10 @@ std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments)
     rusage used{};
     if (refused != 0 || ::wait4(pid, &status, 0, &used) != pid)
         return std::nullopt;
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    return std::pair(ms, used.ru_maxrss / 1024.0);
+    return std::pair(ms, double(used.ru_maxrss) / 1024.0);
 }
 
 // sample-program-send as a script runs it, a whole process each time: a command,
@@ -452,7 +453,7 @@ int transcriptRun(int argc, char *argv[])
     form.findChild<QAction *>(QStringLiteral("ShowTranscript"))->trigger();
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
-    const double startMiB = usage::statusKiB("VmRSS") / 1024.0;
+    const double startMiB = double(usage::statusKiB("VmRSS")) / 1024.0;
 
     std::vector<double> early, late;
     for (int i = 0; i < exchanges; ++i) {
@@ -462,7 +463,7 @@ int transcriptRun(int argc, char *argv[])
         clock.start();
         QCoreApplication::sendEvent(entry, &enter);
         QCoreApplication::processEvents(); // drawn
-        const double ms = clock.nsecsElapsed() / 1e6;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (i < sampled)
             early.push_back(ms);
         else if (i >= exchanges - sampled)
@@ -473,7 +474,7 @@ int transcriptRun(int argc, char *argv[])
     print("transcript_enter_to_shown_early_ms", early, "ms");
     print("transcript_enter_to_shown_late_ms", late, "ms");
     print("transcript_rss_start_mib", startMiB, "MiB");
-    print("transcript_rss_growth_mib", usage::statusKiB("VmRSS") / 1024.0 - startMiB, "MiB");
+    print("transcript_rss_growth_mib", double(usage::statusKiB("VmRSS")) / 1024.0 - startMiB, "MiB");
     return 0;
 }
 
@@ -542,13 +543,13 @@ int watchMemory(int argc, char *argv[])
     view->watch(QStringLiteral("Q:TEMP"), QStringLiteral("Serial Port 1 (/dev/ttyS0)"));
     view->window()->show();
     QCoreApplication::processEvents();
-    const double before = usage::statusKiB("VmRSS") / 1024.0;
+    const double before = double(usage::statusKiB("VmRSS")) / 1024.0;
     ExchangeRecord record;
     record.command = QStringLiteral("Q:TEMP");
     record.query = true;
     const QDateTime start = QDateTime::currentDateTime();
     for (int n = 0; n < 10'000; ++n) {
-        record.started = start.addMSecs(200 * n);
+        record.started = start.addMSecs(qint64(200) * n);
         record.received = QByteArray::number(25 - 5 * std::exp(-n / 50.0), 'f', 2) + " C\r\n";
         view->add(record);
         // The window is drawn as often as the beat would let it.
@@ -556,7 +557,7 @@ int watchMemory(int argc, char *argv[])
             QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
-    const double after = usage::statusKiB("VmRSS") / 1024.0;
+    const double after = double(usage::statusKiB("VmRSS")) / 1024.0;
     std::printf("watch_rss_mib: %.3f MiB\nwatch_rss_growth_mib: %.3f MiB\n", after, after - before);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "exchangerecord.h"
 #include "exitstatus.h"
 #include "inputlines.h"
+#include "runexchange.h"
 #include "sendcomm.h"
 #include "serialport.h"
 #include "terminationsignals.h"
@@ -12,11 +13,13 @@
 #include "wait.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <sysexits.h>
@@ -53,28 +56,28 @@ public:
         // A plain command runs no event loop: a signal that came during the
         // last one is taken here, before the port opens again.
         QCoreApplication::processEvents();
-        QString comm = command;
-        QString data;
-        try {
-            SendComm(m_port, m_options.portNumber, comm, data);
-        } catch (const PortError &error) {
+        const ExchangeOutcome outcome = [&] {
+            const QScopedValueRollback underWay(m_underWay, true);
+            return runExchange(m_port, m_options.portNumber, command);
+        }();
+        if (const std::optional<PortError> &failure = outcome.failure) {
             if (m_options.transcript)
-                writeOut(transcriptLine(m_port.recorder().last()).toUtf8(), m_closed);
+                writeOut(transcriptLine(outcome.record).toUtf8(), m_closed);
             // What a query received before its line was lost is its reply.
-            else if (!error.received().isEmpty() && m_options.saveCheck.isEmpty())
-                writeOut(replyBytes(error.received(), m_options.visible), m_closed);
-            tell(error.report());
-            return exitStatus(error.kind());
+            else if (!outcome.shown.isEmpty() && m_options.saveCheck.isEmpty())
+                writeOut(replyBytes(outcome.shown, m_options.visible), m_closed);
+            tell(failure->report());
+            return exitStatus(failure->kind());
         }
         if (!m_options.saveCheck.isEmpty()) {
-            m_saved << checkLine(command, isQuery(command) ? std::optional(data) : std::nullopt);
+            m_saved << checkLine(command, isQuery(command) ? std::optional(outcome.shown) : std::nullopt);
             return EX_OK;
         }
         QByteArray out;
         if (m_options.transcript)
-            out = transcriptLine(m_port.recorder().last()).toUtf8();
+            out = transcriptLine(outcome.record).toUtf8();
         else if (isQuery(command))
-            out = replyBytes(data, m_options.visible);
+            out = replyBytes(outcome.shown, m_options.visible);
         if (const std::optional<QString> failure = writeOut(out, m_closed)) {
             m_outputLost = true;
             return outputFailed(*failure);
@@ -87,11 +90,40 @@ public:
     // With --save-check, each exchange as a check file's line.
     const QStringList &saved() const { return m_saved; }
 
+    // Ends the program as `signal` does, the port closed first. An exchange it
+    // cut still gets its transcript line, saying so: the device may have had
+    // the command.
+    [[noreturn]] void endBy(int signal)
+    {
+        if (m_underWay && m_options.transcript) {
+            const ExchangeRecord &record = m_port.recorder().last();
+            // What a query had received by then is its reply.
+            if (record.query && record.written() && !record.read) {
+                try {
+                    m_port.readAll();
+                } catch (const PortError &) {
+                    // The line was lost: nothing more to read.
+                }
+            }
+            m_port.abandon();
+            ExchangeRecord cut = m_port.recorder().last();
+            const char *name = sigabbrev_np(signal);
+            cut.failure = tr("The program was ended by %1 during the exchange.")
+                              .arg(name ? QStringLiteral("SIG%1").arg(QLatin1String(name))
+                                        : tr("signal %1").arg(signal));
+            cut.failureReason = QString::fromLocal8Bit(strsignal(signal));
+            writeOut(transcriptLine(cut).toUtf8(), m_closed);
+        }
+        m_port.abandon();
+        TerminationSignals::endWith(signal);
+    }
+
 private:
     SerialPort &m_port;
     const SendOptions &m_options;
     const ClosedStreams &m_closed;
     bool m_outputLost = false;
+    bool m_underWay = false; // inside an exchange
     QStringList m_saved;
 };
 
@@ -160,7 +192,8 @@ int answer(const CommandLine &commandLine, const ClosedStreams &closed)
     return commandLine.status;
 }
 
-int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input, const ClosedStreams &closed)
+int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input, const ClosedStreams &closed,
+                 const TerminationSignals &stop)
 {
     // Nothing is sent of a run that cannot read all its commands.
     if (closed.input && options.commands.contains(QLatin1String("-"))) {
@@ -177,9 +210,17 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
                              "the system names it then (%2 now).")
             .arg(QString::number(portNumber), namedNow);
     });
-    if (!options.check.isEmpty())
+    if (!options.check.isEmpty()) {
+        // Ctrl+C or a kill during a step must not leave the port's lock behind.
+        stop.onSignal(&port, [&port](int signal) {
+            port.abandon();
+            TerminationSignals::endWith(signal);
+        });
         return runCheck(port, options, closed);
+    }
     Exchanges exchanges(port, options, closed);
+    // Ctrl+C or a kill during an exchange must not leave the port's lock behind.
+    stop.onSignal(&port, [&exchanges](int signal) { exchanges.endBy(signal); });
     if (options.every)
         return runRounds(exchanges, options);
     for (const QString &command : options.commands) {

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -149,6 +151,7 @@ void SendCheckTest::recordedCheckPassesAndFailsPlainlyInProve()
 void SendCheckTest::checkRuns_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("held"); // by another program, so that each exchange fails
     QTest::addColumn<bool>("keepGoing");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("sent");
@@ -157,7 +160,7 @@ void SendCheckTest::checkRuns_data()
     QTest::newRow("every step holds: a text, a pattern, a range, a command, no expectation")
         << QByteArray("# the thermometer\n\nI: ~ \"THERMO-1 v1\\.\\d+.*\" -- its name\n"
                       "\"SET 25\" -- no reply read\nQ:TEMP = 20 .. 30 C\nQ:OTHER\n")
-        << false << 0 << QByteArray("I:\r\nSET 25\r\nQ:TEMP\r\nQ:OTHER\r\n")
+        << false << false << 0 << QByteArray("I:\r\nSET 25\r\nQ:TEMP\r\nQ:OTHER\r\n")
         << QByteArray("TAP version 13\n1..4\nok 1 - I: (its name)\nok 2 - SET 25 (no reply read)\n"
                       "ok 3 - Q:TEMP\nok 4 - Q:OTHER\n")
         << QByteArray();
@@ -165,7 +168,7 @@ void SendCheckTest::checkRuns_data()
         << QByteArray("Q:TEMP = 30 .. 40 C\nI: = \"THERMO-1 v1.0\xE2\x9F\xA8"
                       "0D\xE2\x9F\xA9\xE2\x9F\xA8"
                       "0A\xE2\x9F\xA9\"\n")
-        << false << 1 << QByteArray("Q:TEMP\r\nI:\r\n")
+        << false << false << 1 << QByteArray("Q:TEMP\r\nI:\r\n")
         << QByteArray("TAP version 13\n1..2\nnot ok 1 - Q:TEMP\n  ---\n  message: \"23.45 is below 30\"\n"
                       "  at: \"{file}:1\"\n  expected: \"= 30 .. 40 C\"\n"
                       "  got: \"23.45 C\xE2\x9F\xA8"
@@ -173,28 +176,29 @@ void SendCheckTest::checkRuns_data()
                       "0A\xE2\x9F\xA9\"\n  ...\nok 2 - I:\n")
         << QByteArray();
     QTest::newRow("a hash and a backslash in a name are escaped for TAP")
-        << QByteArray("\"*SAV #1\\2\" -- slot #1\n") << false << 0 << QByteArray("*SAV #1\\2\r\n")
+        << QByteArray("\"*SAV #1\\2\" -- slot #1\n") << false << false << 0 << QByteArray("*SAV #1\\2\r\n")
         << QByteArray("TAP version 13\n1..1\nok 1 - *SAV \\#1\\\\2 (slot \\#1)\n") << QByteArray();
     QTest::newRow("a failed exchange ends the run: bail out, the rest not sent, the exchange's status")
-        << QByteArray("I:\nQ:VANISH\nQ:TEMP\n") << false << 74 << QByteArray("I:\r\nQ:VANISH\r\n")
-        << QByteArray("TAP version 13\n1..3\nok 1 - I:\nnot ok 2 - Q:VANISH\n  ---\n  message: \"")
+        << QByteArray("I:\nQ:TEMP\n") << true << false << 75 << QByteArray()
+        << QByteArray("TAP version 13\n1..2\nnot ok 1 - I:\n  ---\n  message: \"Another program")
         << QByteArray();
     QTest::newRow("--keep-going: each failure told, the steps go on, the first failure's status")
-        << QByteArray("Q:VANISH\nQ:TEMP\n") << true << 74 << QByteArray("Q:VANISH\r\n")
-        << QByteArray("TAP version 13\n1..2\nnot ok 1 - Q:VANISH\n") << QByteArray();
+        << QByteArray("I:\nQ:TEMP\n") << true << true << 75 << QByteArray()
+        << QByteArray("TAP version 13\n1..2\nnot ok 1 - I:\n") << QByteArray();
     QTest::newRow("mistakes in the file: each told where it stands, nothing sent")
-        << QByteArray("I:\n\"SET 25\" = \"OK\"\nQ:TEMP = 30 .. 20\n") << false << 65 << QByteArray()
+        << QByteArray("I:\n\"SET 25\" = \"OK\"\nQ:TEMP = 30 .. 20\n") << false << false << 65 << QByteArray()
         << QByteArray("TAP version 13\nBail out! {file} cannot be run; nothing was sent.\n")
         << QByteArray("{file}:2:10: \"SET 25\" is not a query (?:, I: or Q:), so no reply is read and none "
                       "can be expected\n{file}:3:16: the range's high end 20 is below its low end 30\n");
     QTest::newRow("a check with no steps is skipped")
-        << QByteArray("# nothing yet\n") << false << 0 << QByteArray()
+        << QByteArray("# nothing yet\n") << false << false << 0 << QByteArray()
         << QByteArray("TAP version 13\n1..0 # SKIP the check file has no steps\n") << QByteArray();
 }
 
 void SendCheckTest::checkRuns()
 {
     QFETCH(QByteArray, file);
+    QFETCH(bool, held);
     QFETCH(bool, keepGoing);
     QFETCH(int, status);
     QFETCH(QByteArray, sent);
@@ -207,6 +211,11 @@ void SendCheckTest::checkRuns()
     QStringList arguments{"--device", thermometer.device.path(), "--check", check};
     if (keepGoing)
         arguments << QStringLiteral("--keep-going");
+    std::optional<PortHolder> holder;
+    if (held) {
+        holder.emplace(thermometer.device.path(), QStringLiteral("flock"));
+        QVERIFY(holder->holding());
+    }
 
     const Run done = send(arguments);
 
@@ -217,7 +226,7 @@ void SendCheckTest::checkRuns()
     if (status > 1) {
         // Ended by a failure: what became of the steps that were not sent.
         QCOMPARE(done.out.contains("Bail out!"), !keepGoing);
-        QCOMPARE(done.out.contains("not ok 3") || done.out.contains("not ok 2 - Q:TEMP"), keepGoing);
+        QCOMPARE(done.out.contains("not ok 2 - Q:TEMP\n"), keepGoing);
     }
     QTRY_COMPARE(thermometer.device.received(), sent);
 }

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "replybox.h"
 #include "thermometer.h"
+#include "transcriptwindow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -12,6 +12,14 @@
         <translation>%1 ist keine Abfrage (?:, I: oder Q:), daher wird keine Antwort gelesen, und es kann keine erwartet werden</translation>
     </message>
     <message>
+        <source>expected -- or the end of the line, not &quot;%1&quot;</source>
+        <translation>erwartet -- oder das Zeilenende, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>expected =, ~, -- or the end of the line after the command %1; a command with a blank in it goes in double quotes</source>
+        <translation>erwartet =, ~, -- oder das Zeilenende nach dem Befehl %1; ein Befehl mit einem Leerzeichen darin steht in Anführungszeichen</translation>
+    </message>
+    <message>
         <source>expected =, ~, -- or the end of the line, not &quot;%1&quot;</source>
         <translation>erwartet =, ~, -- oder das Zeilenende, nicht „%1“</translation>
     </message>
@@ -46,14 +54,6 @@
     <message>
         <source>it is larger than %1 MiB, too large for a check file</source>
         <translation>sie ist größer als %1 MiB, zu groß für eine Prüfdatei</translation>
-    </message>
-    <message>
-        <source>expected -- or the end of the line, not &quot;%1&quot;</source>
-        <translation>erwartet -- oder das Zeilenende, nicht „%1“</translation>
-    </message>
-    <message>
-        <source>expected =, ~, -- or the end of the line after the command %1; a command with a blank in it goes in double quotes</source>
-        <translation>erwartet =, ~, -- oder das Zeilenende nach dem Befehl %1; ein Befehl mit einem Leerzeichen darin steht in Anführungszeichen</translation>
     </message>
 </context>
 <context>
@@ -131,6 +131,14 @@
         <translation>Die Prüfdatei hat %1 Fehler, oben aufgeführt; nichts kann laufen, bis sie berichtigt ist.</translation>
     </message>
     <message>
+        <source>One step, not run yet.</source>
+        <translation>Ein Schritt, noch nicht ausgeführt.</translation>
+    </message>
+    <message>
+        <source>%1 steps, not run yet.</source>
+        <translation>%1 Schritte, noch nicht ausgeführt.</translation>
+    </message>
+    <message>
         <source>Running on %1...</source>
         <translation>Läuft an %1...</translation>
     </message>
@@ -145,6 +153,14 @@
     <message>
         <source>%1. The check stopped there.</source>
         <translation>%1. Die Prüfung hielt dort an.</translation>
+    </message>
+    <message>
+        <source>The step passed.</source>
+        <translation>Der Schritt hat bestanden.</translation>
+    </message>
+    <message>
+        <source>All %1 steps passed.</source>
+        <translation>Alle %1 Schritte bestanden.</translation>
     </message>
     <message>
         <source>%1 of %2 steps failed, %3 passed.</source>
@@ -169,22 +185,6 @@
     <message>
         <source>Step %1 failed: %2</source>
         <translation>Schritt %1 fehlgeschlagen: %2</translation>
-    </message>
-    <message>
-        <source>One step, not run yet.</source>
-        <translation>Ein Schritt, noch nicht ausgeführt.</translation>
-    </message>
-    <message>
-        <source>%1 steps, not run yet.</source>
-        <translation>%1 Schritte, noch nicht ausgeführt.</translation>
-    </message>
-    <message>
-        <source>The step passed.</source>
-        <translation>Der Schritt hat bestanden.</translation>
-    </message>
-    <message>
-        <source>All %1 steps passed.</source>
-        <translation>Alle %1 Schritte bestanden.</translation>
     </message>
 </context>
 <context>
@@ -667,6 +667,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>Or choose another device for it: name one with --device, or start a new run, which takes port %1 as the system names it then (%2 now).</source>
         <translation>Oder wählen Sie ein anderes Gerät dafür: Nennen Sie eines mit --device, oder starten Sie einen neuen Lauf, der Schnittstelle %1 so nimmt, wie das System sie dann benennt (jetzt %2).</translation>
     </message>
+    <message>
+        <source>The program was ended by %1 during the exchange.</source>
+        <translation>Das Programm wurde während des Austauschs durch %1 beendet.</translation>
+    </message>
+    <message>
+        <source>signal %1</source>
+        <translation>Signal %1</translation>
+    </message>
 </context>
 <context>
     <name>ExitStatus</name>
@@ -860,12 +868,31 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>A port needs a device path or an rfc2217:// URL.</source>
         <translation>Eine Schnittstelle braucht einen Gerätepfad oder eine rfc2217://-URL.</translation>
     </message>
+    <message>
+        <source>The port number %1 of &quot;%2&quot; is out of range: a network port&apos;s number is 1 to 65535.</source>
+        <translation>Die Portnummer %1 in „%2“ liegt außerhalb des gültigen Bereichs: Die Nummer eines Netzwerkports ist 1 bis 65535.</translation>
+    </message>
 </context>
 <context>
     <name>ReplyBox</name>
     <message>
         <source>cut</source>
         <translation>abgeschnitten</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyMenu</name>
+    <message>
+        <source>&amp;Copy Reply</source>
+        <translation>Antwort &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Copy Reply as &amp;Hex</source>
+        <translation>Antwort als &amp;Hex kopieren</translation>
+    </message>
+    <message>
+        <source>Show &amp;Transcript</source>
+        <translation>&amp;Protokoll zeigen</translation>
     </message>
 </context>
 <context>
@@ -1002,6 +1029,14 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
         <translation>Die Verbindung zum Server ging verloren, bevor der Befehl gesendet war. Es wurde nichts gesendet.</translation>
     </message>
+    <message>
+        <source>nothing received within %1 s of the connection</source>
+        <translation>nichts empfangen innerhalb von %1 s nach dem Verbindungsaufbau</translation>
+    </message>
+    <message>
+        <source>The server accepted the connection but said nothing: it may still be serving another client, or it may be a raw TCP port, which cannot set the line. Nothing was sent.</source>
+        <translation>Der Server hat die Verbindung angenommen, aber nichts gesagt: Vielleicht bedient er noch einen anderen Client, oder es ist ein reiner TCP-Port, der die Leitung nicht einstellen kann. Es wurde nichts gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>SampleForm</name>
@@ -1042,18 +1077,6 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <translation>9600 bit/s, Parität: keine, Datenlänge: 8 Bit, Stoppbits: 1 Bit, Flusssteuerung: Hardware</translation>
     </message>
     <message>
-        <source>Show &amp;Transcript</source>
-        <translation>&amp;Protokoll zeigen</translation>
-    </message>
-    <message>
-        <source>&amp;Copy Reply</source>
-        <translation>Antwort &amp;kopieren</translation>
-    </message>
-    <message>
-        <source>Copy Reply as &amp;Hex</source>
-        <translation>Antwort als &amp;Hex kopieren</translation>
-    </message>
-    <message>
         <source>&amp;Watch Query...</source>
         <translation>Abfrage &amp;beobachten...</translation>
     </message>
@@ -1079,7 +1102,7 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
     </message>
     <message>
         <source>Its usual device, %1</source>
-        <translation>Ihr übliches Gerät, %1</translation>
+        <translation>Das übliche Gerät, %1</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
@@ -1102,6 +1125,10 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     <message>
         <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT.</source>
         <translation>„%1“ ist keine Netzwerkschnittstelle: Geben Sie sie als rfc2217://HOST:PORT an.</translation>
+    </message>
+    <message>
+        <source>As given at start, %1</source>
+        <translation>Wie beim Start angegeben, %1</translation>
     </message>
     <message>
         <source>Chec&amp;k...</source>
@@ -1312,11 +1339,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 <context>
     <name>WatchPlot</name>
     <message>
-        <source>%1 %2</source>
-        <comment>value and unit</comment>
-        <translation>%1 %2</translation>
-    </message>
-    <message>
         <source>%1 at %2</source>
         <comment>value at time</comment>
         <translation>%1 um %2</translation>
@@ -1337,11 +1359,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 <context>
     <name>WatchRows</name>
     <message>
-        <source>%1 %2</source>
-        <comment>value and unit</comment>
-        <translation>%1 %2</translation>
-    </message>
-    <message>
         <source>Time</source>
         <translation>Zeit</translation>
     </message>
@@ -1352,6 +1369,14 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Reply</source>
         <translation>Antwort</translation>
+    </message>
+</context>
+<context>
+    <name>WatchText</name>
+    <message>
+        <source>%1 %2</source>
+        <comment>value and unit</comment>
+        <translation>%1 %2</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "watchplot.h"
 
+#include "watchtext.h"
+
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QLineSeries>
@@ -16,7 +18,7 @@ namespace {
 
 QString clockText(qreal msecs)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(msecs)).toString(QStringLiteral("HH:mm:ss.zzz"));
+    return watchtext::clockTime(QDateTime::fromMSecsSinceEpoch(qint64(msecs)));
 }
 
 QString number(double value)
@@ -196,9 +198,8 @@ std::optional<QPointF> WatchPlot::nearest(qreal time) const
 
 QString WatchPlot::pointText(const QPointF &point) const
 {
-    const QString value =
-        m_unit.isEmpty() ? number(point.y()) : tr("%1 %2", "value and unit").arg(number(point.y()), m_unit);
-    return tr("%1 at %2", "value at time").arg(value, clockText(point.x()));
+    return tr("%1 at %2", "value at time")
+        .arg(watchtext::withUnit(number(point.y()), m_unit), clockText(point.x()));
 }
 
 void WatchPlot::mouseMoveEvent(QMouseEvent *event)
@@ -243,7 +244,7 @@ void WatchPlot::mousePressEvent(QMouseEvent *event)
     QString change = number(to.y() - from.y());
     if (to.y() >= from.y())
         change.prepend(QLatin1Char('+'));
-    if (!m_unit.isEmpty())
-        change = tr("%1 %2", "value and unit").arg(change, m_unit);
-    emit marked(tr("From %1 to %2: %3 s, %4").arg(clockText(from.x()), clockText(to.x()), seconds, change));
+    emit marked(
+        tr("From %1 to %2: %3 s, %4")
+            .arg(clockText(from.x()), clockText(to.x()), seconds, watchtext::withUnit(change, m_unit)));
 }

@@ -1,6 +1,7 @@
 #include "watchrows.h"
 
 #include "visibletext.h"
+#include "watchtext.h"
 
 #include <QLocale>
 
@@ -56,7 +57,7 @@ QString WatchRows::valueText(const WatchRow &row)
     if (!row.value)
         return {};
     const QString number = QLocale().toString(*row.value, 'g', QLocale::FloatingPointShortest);
-    return row.unit.isEmpty() ? number : tr("%1 %2", "value and unit").arg(number, row.unit);
+    return watchtext::withUnit(number, row.unit);
 }
 
 QVariant WatchRows::data(const QModelIndex &index, int role) const
@@ -66,7 +67,7 @@ QVariant WatchRows::data(const QModelIndex &index, int role) const
     const WatchRow &row = m_log.rows()[size_t(index.row())];
     switch (index.column()) {
     case Time:
-        return row.time.toString(QStringLiteral("HH:mm:ss.zzz"));
+        return watchtext::clockTime(row.time);
     case Value:
         return valueText(row);
     case Reply:

@@ -36,6 +36,7 @@ std::optional<StepOutcome> SampleForm::runCheckStep(const CheckStep &step)
     if (m_exchanging || m_closed)
         return std::nullopt;
     const QScopedValueRollback exchanging(m_exchanging, true);
+    const LoopGuard::Open open(m_loopGuard);
     // A watch's repeat due meanwhile waits for this step.
     m_beat.setBusy(true);
     const auto free = qScopeGuard([this] { m_beat.setBusy(false); });

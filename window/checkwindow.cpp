@@ -129,6 +129,7 @@ void CheckWindow::fitToSteps()
 
 void CheckWindow::openFile()
 {
+    forgetDialogHistory();
     auto *dialog = new QFileDialog(this, tr("Open Check File"),
                                    m_path.isEmpty() ? QDir::homePath() : QFileInfo(m_path).path(),
                                    tr("Check files (*.check);;All files (*)"));
@@ -259,7 +260,7 @@ QString CheckWindow::showStep(size_t index, const StepOutcome &outcome, qint64 m
 {
     QTreeWidgetItem *item = m_steps->topLevelItem(int(index));
     const QString number = QLocale().toString(qulonglong(index) + 1);
-    const QString reply = outcome.failure ? outcome.failure->received() : outcome.reply;
+    const QString &reply = outcome.reply;
     if (isQuery(m_loaded[index].command) || !reply.isEmpty()) {
         item->setText(Reply, visibletext::reply(reply));
         // On one line, as the file writes it, to set beside what was expected.

@@ -4,9 +4,13 @@
 #include <QFileDialog>
 #include <QSettings>
 
-void keepFreeOfLoops(QFileDialog &dialog)
+void forgetDialogHistory()
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+void keepFreeOfLoops(QFileDialog &dialog)
+{
     dialog.setAttribute(Qt::WA_DeleteOnClose);
     dialog.setOptions(dialog.options() | QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
     for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>())

@@ -62,6 +62,13 @@ QColor labelRed(const QColor &window)
     return window.lightnessF() < 0.5 ? QColor(255, 128, 128) : QColor(128, 0, 0);
 }
 
+void showRed(QLabel *label, const QColor &window)
+{
+    QPalette red = label->palette();
+    red.setColor(QPalette::WindowText, labelRed(window));
+    label->setPalette(red);
+}
+
 } // namespace
 
 void SampleForm::placeControls()
@@ -130,7 +137,7 @@ void SampleForm::placeControls()
     serif.setBold(true);
     serif.setItalic(true);
     Label3->setFont(serif);
-    showRedLabel();
+    showRed(Label3, palette().color(QPalette::Window));
 
     Label4 = place(new QLabel(tr("9600 bps, Parity Bit: None, Data Length: 8bits, "
                                  "Stop Bits: 1bit, Flow Control: Hardware"),
@@ -153,17 +160,10 @@ void SampleForm::placeControls()
     Frame1->setAccessibleName(Frame1->title());
 }
 
-void SampleForm::showRedLabel()
-{
-    QPalette red = Label3->palette();
-    red.setColor(QPalette::WindowText, labelRed(palette().color(QPalette::Window)));
-    Label3->setPalette(red);
-}
-
 void SampleForm::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
-        showRedLabel();
+        showRed(Label3, palette().color(QPalette::Window));
     QWidget::changeEvent(event);
 }
 

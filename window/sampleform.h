@@ -1,13 +1,15 @@
 #pragma once
 
 #include "beat.h"
+#include "loopguard.h"
+#include "outcome.h"
 #include "serialport.h"
-#include "transcriptwindow.h"
 #include "watchview.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -20,10 +22,10 @@ class CaptionedFrame;
 class QButtonGroup;
 class QAction;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class PortButton;
 class ReplyBox;
+class ReplyMenu;
 
 // The program's one window: its controls, the serial port it owns, and the
 // handlers behind them. It is built in sampleform.cpp, its controls placed in
@@ -42,8 +44,9 @@ public:
     // Closes the port at once, whatever the exchange is doing: the program is
     // about to end.
     void abandonExchange();
-    // Port `portNumber` stands for `what` in this session: a device path or an
-    // rfc2217:// URL. The port buttons' menu changes it too (portmenu.cpp).
+    // Port `portNumber` stands for `what` from the start, as the command line
+    // gave it: a device path or an rfc2217:// URL. The port buttons' menu
+    // changes it (portmenu.cpp), and keeps offering it to go back to.
     void standFor(qint16 portNumber, const QString &what);
 
 signals:
@@ -67,22 +70,12 @@ private:
     void choosePort(qint16 portNumber);
     void SendCommand_Click();
     void SendingCommand_KeyDown(const QKeyEvent &key);
-    static bool isEnter(const QKeyEvent &key);
     bool repeatedWhileBusy(const QKeyEvent &key) const;
     void send();
-    void showOutcome(const ExchangeRecord &record, const QString &shown);
-    void showFailure(const PortError &error);
-    bool showingFailure() const;
-    void showRedLabel();
 
     void setUpPortMenus();
-    static bool isPortMenuKey(const QKeyEvent &key);
     void PortMenu(PortButton *button, const QPoint &where);
     void askForNetworkPort(PortButton *button, qint16 number);
-
-    // The reply box's menu and the transcript (replymenu.cpp).
-    void setUpReplyMenu();
-    void RecievingData_ContextMenu(const QPoint &where);
 
     // A check run from the window (checking.cpp).
     void setUpCheck();
@@ -110,16 +103,18 @@ private:
     QLabel *Label4;
     Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
-    std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
+    // No loop of its own in any window while MMC2 is open.
+    LoopGuard m_loopGuard;
+    std::unique_ptr<ReplyMenu> m_replyMenu; // and the transcript window it opens
     Beat m_beat;
     std::unique_ptr<WatchView> m_watch;   // a window of its own, from its module
     std::unique_ptr<CheckWindow> m_check; // a window of its own
     qint16 m_checkPort = 0;
+    // What standFor() made each port stand for.
+    std::map<qint16, QString> m_given;
     QString m_watchCommand;
     qint16 m_watchPort = 0;
-    QAction *m_copyReply = nullptr;
-    QAction *m_copyReplyHex = nullptr;
-    QPointer<QMessageBox> m_failure; // the failure shown, while it is open
+    FailureDialog m_failure;
 
     qint16 portno = 0;
     bool m_exchanging = false;  // a send is inside SendComm

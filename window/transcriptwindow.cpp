@@ -184,6 +184,7 @@ public:
             TranscriptWindow::tr("%1 already exists. Do you want to replace it?").arg(file.fileName()),
             QMessageBox::Yes | QMessageBox::No, this);
         ask->setAttribute(Qt::WA_DeleteOnClose);
+        ask->setTextFormat(Qt::PlainText);
         ask->setDefaultButton(QMessageBox::No);
         connect(ask, &QMessageBox::finished, this, [this, ask] {
             if (ask->clickedButton() != ask->button(QMessageBox::Yes))
@@ -222,6 +223,7 @@ void TranscriptWindow::saveAs()
     const QString suggested = QDir::home().filePath(
         QStringLiteral("transcript-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    forgetDialogHistory();
     auto *dialog =
         new SaveDialog(this, tr("Save Transcript"), suggested, tr("Text files (*.txt);;All files (*)"));
     connect(dialog, &QFileDialog::fileSelected, this, &TranscriptWindow::saveTo);
@@ -235,6 +237,7 @@ void TranscriptWindow::saveAsCheck()
     const QString suggested = QDir::home().filePath(
         QStringLiteral("session-%1.check")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    forgetDialogHistory();
     auto *dialog =
         new SaveDialog(this, tr("Save As Check"), suggested, tr("Check files (*.check);;All files (*)"));
     connect(dialog, &QFileDialog::fileSelected, this, &TranscriptWindow::saveCheckTo);

@@ -1,9 +1,10 @@
 // The watch of a query: its window, loaded when first opened, and its
 // repeats, each one exchange like a send, on a steady beat.
 #include "commandentry.h"
+#include "outcome.h"
 #include "replybox.h"
+#include "runexchange.h"
 #include "sampleform.h"
-#include "sendcomm.h"
 #include "watchview.h"
 
 #include <QAction>
@@ -90,24 +91,19 @@ void SampleForm::repeat()
 {
     if (m_exchanging || m_closed)
         return;
-    QString comm = m_watchCommand;
-    QString data;
-    {
+    const ExchangeOutcome outcome = [this] {
         const QScopedValueRollback exchanging(m_exchanging, true);
         const QScopedValueRollback repeating(m_repeating, true);
+        const LoopGuard::Open open(m_loopGuard);
         m_beat.setBusy(true);
         const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
-        try {
-            SendComm(MMC2, m_watchPort, comm, data);
-        } catch (const PortError &error) {
-            // Told in the watch's rows, not in a dialog for each repeat.
-            data = error.received();
-        }
-    }
-    // The window tells it as it tells a send, the watch adds it to its rows.
-    showOutcome(MMC2.recorder().last(), data);
+        return runExchange(MMC2, m_watchPort, m_watchCommand);
+    }();
+    // The window tells it as it tells a send, the watch adds it to its rows; a
+    // failure is told there, not in a dialog for each repeat.
+    showOutcome(*RecievingData, *m_announcer, outcome.record, outcome.shown);
     if (m_watch)
-        m_watch->add(MMC2.recorder().last());
+        m_watch->add(outcome.record);
     // The operator's send that came meanwhile runs now, before the next repeat.
     if (m_sendWaiting) {
         m_sendWaiting = false;

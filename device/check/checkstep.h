@@ -10,7 +10,9 @@
 // not what the step expects.
 struct StepOutcome
 {
-    QString reply; // a query's, as it came; empty for a command
+    // A query's reply as it came, or what a failed one had received; empty
+    // for a command.
+    QString reply;
     std::optional<QString> mismatch;
     std::optional<PortError> failure;
 
