@@ -6,13 +6,17 @@
 #include "commandentry.h"
 #include "fixture.h"
 #include "language.h"
+#include "offeredcommands.h"
 #include "transcriptwindow.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -109,6 +113,10 @@ private slots:
     void keyboardRunsItAndStaysOnTheButtonThatActs();
     void transcriptSavedAsCheckHoldsAgainstTheDevice();
     void screenshot();
+    void entryOffersTheCommandsOfTheFileOpened();
+    void offerIsTakenWithoutSending_data();
+    void offerIsTakenWithoutSending();
+    void offersScreenshot();
 
 private:
     SystemLanguage m_language;
@@ -328,6 +336,146 @@ void CheckWindowTest::screenshot()
     if (ratio != 1)
         name += QStringLiteral("@%1x").arg(ratio);
     QVERIFY(c.check->grab().save(name + QStringLiteral(".png")));
+}
+
+namespace {
+
+const QByteArray commandList = "I: = \"THERMO-1 v1.0⟨0D⟩⟨0A⟩\" -- its name\n"
+                               "Q:TEMP = 20 .. 30 C -- the temperature\n"
+                               "Q:SET -- the setpoint\n"
+                               "\"SET 25\" -- a setpoint\n"
+                               "Q:TEMP -- again, once offered\n";
+
+QListWidget *offers(CheckedWindow &c)
+{
+    return c.w.form.findChild<OfferedCommands *>()->list();
+}
+
+QStringList offered(CheckedWindow &c)
+{
+    QStringList texts;
+    if (offers(c)->isVisible()) {
+        for (int i = 0; i < offers(c)->count(); ++i)
+            texts << offers(c)->item(i)->text();
+    }
+    return texts;
+}
+
+// The check window opened on the command list and put away; the entry has the keyboard.
+bool typing(CheckedWindow &c)
+{
+    if (!c.open(commandList))
+        return false;
+    c.check->close();
+    return showActive(c.w.form);
+}
+
+} // namespace
+
+void CheckWindowTest::entryOffersTheCommandsOfTheFileOpened()
+{
+    CheckedWindow c;
+    QVERIFY(typing(c));
+    auto *entry = c.w.control<CommandEntry>("SendingCommand");
+    QTest::keyClick(entry, Qt::Key_Q);
+    QCOMPARE(offered(c),
+             (QStringList{QStringLiteral("Q:TEMP  \u2013 the temperature"),
+                          QStringLiteral("Q:SET  \u2013 the setpoint")}));
+    QCOMPARE(c.w.form.findChild<Announcer *>()->accessibleName(),
+             SystemLanguage::pick("2 commands offered: Down to choose one.",
+                                  "2 Befehle angeboten: Pfeil nach unten wählt einen."));
+    // Any case finds them; the entry keeps what was typed.
+    QTest::keyClicks(entry, QStringLiteral(":s"));
+    QCOMPARE(offered(c), QStringList{QStringLiteral("Q:SET  \u2013 the setpoint")});
+    QCOMPARE(entry->text(), QStringLiteral("q:s"));
+    QTest::keyClick(entry, Qt::Key_Down);
+    QCOMPARE(
+        c.w.form.findChild<Announcer *>()->accessibleName(),
+        SystemLanguage::pick("Q:SET  \u2013 the setpoint, 1 of 1", "Q:SET  \u2013 the setpoint, 1 von 1"));
+    // Escape puts them away, and Up recalls as before.
+    QTest::keyClick(entry, Qt::Key_Escape);
+    QCOMPARE(offered(c), QStringList());
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    QCOMPARE(offered(c),
+             (QStringList{QStringLiteral("Q:TEMP  \u2013 the temperature"),
+                          QStringLiteral("Q:SET  \u2013 the setpoint")}));
+    // Nothing that does not begin so; nothing for an empty entry.
+    QTest::keyClicks(entry, QStringLiteral("X"));
+    QCOMPARE(offered(c), QStringList());
+    entry->clear();
+    QTest::keyClick(entry, Qt::Key_S);
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    QCOMPARE(offered(c), QStringList());
+    QCOMPARE(c.w.port2.received(), QByteArray());
+}
+
+void CheckWindowTest::offerIsTakenWithoutSending_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("Down, then Enter") << false;
+    QTest::newRow("a click") << true;
+}
+
+// Taken into the entry, it is sent only as the operator sends.
+void CheckWindowTest::offerIsTakenWithoutSending()
+{
+    QFETCH(bool, byMouse);
+    CheckedWindow c;
+    QVERIFY(typing(c));
+    auto *entry = c.w.control<CommandEntry>("SendingCommand");
+    QTest::keyClicks(entry, QStringLiteral("s"));
+    QCOMPARE(offered(c), QStringList{QStringLiteral("SET 25  \u2013 a setpoint")});
+    if (byMouse) {
+        QListWidget *list = offers(c);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    } else {
+        QTest::keyClick(entry, Qt::Key_Down);
+        QTest::keyClick(entry, Qt::Key_Return);
+    }
+    QCOMPARE(entry->text(), QStringLiteral("SET 25"));
+    QCOMPARE(offered(c), QStringList());
+    QVERIFY(entry->hasFocus());
+    QTest::qWait(50);
+    QCOMPARE(c.w.port2.received(), QByteArray());
+    // Sent as always: Enter.
+    QTest::keyClick(entry, Qt::Key_Return);
+    QTRY_COMPARE(c.w.port2.received(), QByteArray("SET 25\r\n"));
+    // With offers shown and none chosen, Enter sends what is typed.
+    entry->clear();
+    QTest::keyClicks(entry, QStringLiteral("Q:"));
+    QVERIFY(!offered(c).isEmpty());
+    QTest::keyClick(entry, Qt::Key_Return);
+    QTRY_COMPARE(c.w.port2.received(), QByteArray("SET 25\r\nQ:\r\n"));
+    QCOMPARE(offered(c), QStringList());
+}
+
+// Kept beside the test for a person to look at.
+void CheckWindowTest::offersScreenshot()
+{
+    CheckedWindow c;
+    QVERIFY(typing(c));
+    auto *entry = c.w.control<CommandEntry>("SendingCommand");
+    QTest::keyClicks(entry, QStringLiteral("Q"));
+    QTest::keyClick(entry, Qt::Key_Down);
+    QVERIFY(offers(c)->isVisible());
+    // The window and the list below its entry, each drawn where it stands.
+    const QRect form(c.w.form.mapToGlobal(QPoint(0, 0)), c.w.form.size());
+    const QRect list = offers(c)->geometry();
+    const QRect both = form.united(list);
+    const qreal ratio = c.w.form.devicePixelRatioF();
+    QPixmap shot(both.size() * ratio);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(Qt::black);
+    QPainter painter(&shot);
+    painter.drawPixmap(form.topLeft() - both.topLeft(), c.w.form.grab());
+    painter.drawPixmap(list.topLeft() - both.topLeft(), offers(c)->grab());
+    painter.end();
+    QString name = QStringLiteral("sample-program-offers");
+    if (SystemLanguage::german())
+        name += QStringLiteral("-de");
+    if (c.w.form.devicePixelRatioF() != 1)
+        name += QStringLiteral("@%1x").arg(c.w.form.devicePixelRatioF());
+    QVERIFY(shot.save(name + QStringLiteral(".png")));
 }
 
 QTEST_MAIN(CheckWindowTest)

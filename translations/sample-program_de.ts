@@ -788,6 +788,29 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
 </context>
 <context>
+    <name>OfferedCommands</name>
+    <message>
+        <source>Offered commands</source>
+        <translation>Angebotene Befehle</translation>
+    </message>
+    <message>
+        <source>%1  – %2</source>
+        <translation>%1  – %2</translation>
+    </message>
+    <message>
+        <source>1 command offered: Down to choose it.</source>
+        <translation>1 Befehl angeboten: Pfeil nach unten wählt ihn.</translation>
+    </message>
+    <message>
+        <source>%1 commands offered: Down to choose one.</source>
+        <translation>%1 Befehle angeboten: Pfeil nach unten wählt einen.</translation>
+    </message>
+    <message>
+        <source>%1, %2 of %3</source>
+        <translation>%1, %2 von %3</translation>
+    </message>
+</context>
+<context>
     <name>PortError</name>
     <message>
         <source>Serial Port %1</source>
@@ -1534,6 +1557,10 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Serial Port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
         <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>Offer the commands of the check FILE, with their descriptions, as one types in the entry.</source>
+        <translation>Beim Tippen in der Eingabe die Befehle der Prüfdatei FILE mit ihren Beschreibungen anbieten.</translation>
     </message>
 </context>
 </TS>

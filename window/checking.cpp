@@ -1,6 +1,7 @@
 // A check run from the window: its window, and its steps, each one exchange
 // like a send, on the port chosen when the run began.
 #include "checkwindow.h"
+#include "offeredcommands.h"
 #include "sampleform.h"
 
 #include <QAction>
@@ -14,6 +15,13 @@ void SampleForm::setUpCheck()
     check->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     connect(check, &QAction::triggered, this, &SampleForm::openCheck);
     addAction(check);
+    // After the send's own filter on the entry, so that it sees Enter first.
+    m_offered = new OfferedCommands(*SendingCommand, *m_announcer);
+}
+
+void SampleForm::offerCommands(const std::vector<CheckStep> &steps)
+{
+    m_offered->offer(steps);
 }
 
 void SampleForm::openCheck()
@@ -27,6 +35,9 @@ void SampleForm::openCheck()
                     .arg(QString::number(portno), MMC2.describePort(portno).section(QLatin1Char('\n'), 0, 0));
             },
             [this](const CheckStep &step) { return runCheckStep(step); }});
+        // The check file last opened is the device's command list.
+        connect(m_check.get(), &CheckWindow::opened, this,
+                [this](const QString &, const std::vector<CheckStep> &steps) { offerCommands(steps); });
     }
     m_check->showRaised();
 }

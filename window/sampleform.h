@@ -12,10 +12,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Announcer;
 class CheckWindow;
 class CommandEntry;
+class OfferedCommands;
 struct CheckStep;
 struct StepOutcome;
 class CaptionedFrame;
@@ -48,6 +50,9 @@ public:
     // gave it: a device path or an rfc2217:// URL. The port buttons' menu
     // changes it (portmenu.cpp), and keeps offering it to go back to.
     void standFor(qint16 portNumber, const QString &what);
+    // The entry offers these commands as the operator types, until a check
+    // file is opened in the check window.
+    void offerCommands(const std::vector<CheckStep> &steps);
 
 signals:
     // A send was asked for while an exchange is open, or its failure is shown,
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<WatchView> m_watch;   // a window of its own, from its module
     std::unique_ptr<CheckWindow> m_check; // a window of its own
     qint16 m_checkPort = 0;
+    OfferedCommands *m_offered = nullptr; // below the entry
     // What standFor() made each port stand for.
     std::map<qint16, QString> m_given;
     QString m_watchCommand;
