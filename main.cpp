@@ -81,7 +81,7 @@ using PortChoices = std::map<qint16, QString>;
 // a check file with a mistake and a start without a display; the status to
 // end with, or none to open the window with `choices`, offering `offered`.
 std::optional<int> answerCommandLine(QCoreApplication &app, const DisplayCheck &display,
-                                     const ClosedStreams &closed, PortChoices &choices,
+                                     const ClosedStreams &closed, PortChoices &choices, QString &checkPath,
                                      std::vector<CheckStep> &offered)
 {
     QCommandLineParser parser;
@@ -110,8 +110,8 @@ std::optional<int> answerCommandLine(QCoreApplication &app, const DisplayCheck &
     const QCommandLineOption commands(
         QStringLiteral("commands"),
         QCoreApplication::translate("main",
-                                    "Offer the commands of the check FILE, with their descriptions, as "
-                                    "one types in the entry."),
+                                    "The device's check FILE: its commands, with their descriptions, are "
+                                    "offered as one types in the entry, and the check window opens with it."),
         QStringLiteral("FILE"));
     parser.addOption(commands);
     const QString name = QCoreApplication::applicationName();
@@ -145,6 +145,7 @@ std::optional<int> answerCommandLine(QCoreApplication &app, const DisplayCheck &
             print(stderr, file.errorReport(parser.value(commands)));
             return file.errors.front().line == 0 ? EX_NOINPUT : EX_DATAERR;
         }
+        checkPath = parser.value(commands);
         offered = file.steps;
     }
     // Qt's own options too, as Qt lists them; it exits when done.
@@ -192,8 +193,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
     const Translators translators(*app);
     PortChoices choices;
+    QString checkPath;
     std::vector<CheckStep> offered;
-    if (const std::optional<int> status = answerCommandLine(*app, display, closed, choices, offered))
+    if (const std::optional<int> status =
+            answerCommandLine(*app, display, closed, choices, checkPath, offered))
         return *status;
 
     // Wayland compositors match the window to sample-program.desktop (and so to
@@ -202,7 +205,8 @@ int main(int argc, char *argv[])
     SampleForm form;
     for (const auto &[number, what] : choices)
         form.standFor(number, what);
-    form.offerCommands(offered);
+    if (!checkPath.isEmpty())
+        form.useCheckFile(checkPath, offered);
     // A logout or Ctrl+C during an exchange must not leave the port's lock behind.
     stop.onSignal(&form, [&form](int signal) {
         form.abandonExchange();

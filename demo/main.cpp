@@ -1,5 +1,6 @@
 // The window wired to two simulated instruments, for trying the program
 // without hardware: port 1 is a thermometer, port 2 a motor drive.
+#include "checkfile.h"
 #include "sampleform.h"
 #include "simulateddevice.h"
 #include "thermometer.h"
@@ -99,6 +100,9 @@ int main(int argc, char *argv[])
     SampleForm form([&](qint16 number) {
         return number == 1 ? port1.path() : number == 2 ? port2.path() : QString();
     });
+    // The thermometer's check is the one the check window opens with.
+    const QString thermometerCheck = demo.filePath(QStringLiteral("thermometer.check"));
+    form.useCheckFile(thermometerCheck, CheckFile::read(thermometerCheck).steps);
     form.setWindowTitle(
         QCoreApplication::translate("Demo", "%1 (simulated devices)").arg(form.windowTitle()));
     form.show();

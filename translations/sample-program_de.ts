@@ -60,7 +60,7 @@
     <name>CheckWindow</name>
     <message>
         <source>&amp;Open...</source>
-        <translation>&amp;Öffnen...</translation>
+        <translation>Ö&amp;ffnen...</translation>
     </message>
     <message>
         <source>&amp;Run</source>
@@ -1559,8 +1559,8 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
     </message>
     <message>
-        <source>Offer the commands of the check FILE, with their descriptions, as one types in the entry.</source>
-        <translation>Beim Tippen in der Eingabe die Befehle der Prüfdatei FILE mit ihren Beschreibungen anbieten.</translation>
+        <source>The device&apos;s check FILE: its commands, with their descriptions, are offered as one types in the entry, and the check window opens with it.</source>
+        <translation>Die Prüfdatei FILE des Geräts: Ihre Befehle werden mit ihren Beschreibungen beim Tippen in der Eingabe angeboten, und das Prüffenster öffnet sich mit ihr.</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,12 @@ void SampleForm::offerCommands(const std::vector<CheckStep> &steps)
     m_offered->offer(steps);
 }
 
+void SampleForm::useCheckFile(const QString &path, const std::vector<CheckStep> &steps)
+{
+    m_checkFile = path;
+    offerCommands(steps);
+}
+
 void SampleForm::openCheck()
 {
     if (!m_check) {
@@ -38,6 +44,8 @@ void SampleForm::openCheck()
         // The check file last opened is the device's command list.
         connect(m_check.get(), &CheckWindow::opened, this,
                 [this](const QString &, const std::vector<CheckStep> &steps) { offerCommands(steps); });
+        if (!m_checkFile.isEmpty())
+            m_check->load(m_checkFile);
     }
     m_check->showRaised();
 }

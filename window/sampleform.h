@@ -50,9 +50,10 @@ public:
     // gave it: a device path or an rfc2217:// URL. The port buttons' menu
     // changes it (portmenu.cpp), and keeps offering it to go back to.
     void standFor(qint16 portNumber, const QString &what);
-    // The entry offers these commands as the operator types, until a check
-    // file is opened in the check window.
-    void offerCommands(const std::vector<CheckStep> &steps);
+    // The device's check file, read without a mistake: the entry offers its
+    // commands as the operator types, and the check window opens with it,
+    // until another check file is opened there.
+    void useCheckFile(const QString &path, const std::vector<CheckStep> &steps);
 
 signals:
     // A send was asked for while an exchange is open, or its failure is shown,
@@ -85,6 +86,7 @@ private:
     // A check run from the window (checking.cpp).
     void setUpCheck();
     void openCheck();
+    void offerCommands(const std::vector<CheckStep> &steps);
     std::optional<StepOutcome> runCheckStep(const CheckStep &step);
 
     // The watch of a query (watching.cpp).
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<CheckWindow> m_check; // a window of its own
     qint16 m_checkPort = 0;
     OfferedCommands *m_offered = nullptr; // below the entry
+    QString m_checkFile;                  // the check window opens with it
     // What standFor() made each port stand for.
     std::map<qint16, QString> m_given;
     QString m_watchCommand;
