@@ -36,8 +36,19 @@ TEXTS = {
         "button": "Send Command",
         "port1": "Serial Port 1",
         "port2": "Serial Port 2",
+        "usual": "Its usual device, ",
+        "checked": "checked",
+        "text": "text",
         "sent": "Sent: HOME",
         "refused": 'The command holds the character "€"',
+        "watch": "Watch - Sample Program",
+        "watching": "Watching Q:TEMP on Serial Port 1",
+        "started": "Watch started: Q:TEMP every 1.0 s.",
+        "failing": "The watch is failing: 3 repeats without a value; the last: no answer within the pause.",
+        "recovered": "The watch has recovered: Latest: ",
+        "latest": "Latest: ",
+        "at": "at",
+        "stopped": "Watch stopped.",
         "check": "Check - Sample Program",
         "run_key": "alt+r",
         "step": "Step 1 passed",
@@ -53,8 +64,19 @@ TEXTS = {
         "button": "Befehl senden",
         "port1": "Schnittstelle 1",
         "port2": "Schnittstelle 2",
+        "usual": "Das übliche Gerät, ",
+        "checked": "ausgewählt",
+        "text": "Text",
         "sent": "Gesendet: HOME",
         "refused": "Der Befehl enthält das Zeichen „€“",
+        "watch": "Beobachten - Sample Program",
+        "watching": "Beobachtet: Q:TEMP an Schnittstelle 1",
+        "started": "Beobachtung gestartet: Q:TEMP alle 1,0 s.",
+        "failing": "Die Beobachtung schlägt fehl: 3 Wiederholungen ohne Wert; die letzte: keine Antwort in der Pause.",
+        "recovered": "Die Beobachtung geht wieder: Zuletzt: ",
+        "latest": "Zuletzt: ",
+        "at": "um",
+        "stopped": "Beobachtung gestoppt.",
         "check": "Prüfung - Sample Program",
         "run_key": "alt+a",
         "step": "Schritt 1 bestanden",
@@ -63,8 +85,11 @@ TEXTS = {
 }
 
 # The steps, in order: a name, the keys (a "type:" entry types its text;
-# "focus" gives the program's window the focus, as a window manager does), and
-# the start of what Orca must say after them.
+# "focus" gives the program's window the focus, as a window manager does, once
+# it is the only one; "main" gives it the focus beside others, "watch" the
+# watch's window), and
+# the start of what Orca must say after them, or with "re:" a regular
+# expression it must match.
 STEPS = [
     ("the window, announced as a frame", [], "{title} {frame}."),
     ("the focus in the entry", [], "{entry}"),
@@ -72,10 +97,31 @@ STEPS = [
     ("Tab to the button", ["Tab"], "{button}"),
     ("Tab to the checked port", ["Tab"], "{port2}."),
     ("Left to port 1", ["Left"], "{port1}."),
+    ("Shift+F10: the port's menu, at its ticked entry", ["shift+F10"], r"re:{usual}/dev/\S+ {checked}\.$"),
+    ("Down: the next entry, not ticked", ["Down"], r"re:(?!{usual}).+(?<! {checked}\.)$"),
+    ("Up: the ticked entry again", ["Up"], r"re:{usual}/dev/\S+ {checked}\.$"),
+    ("Escape: back at the port", ["Escape"], "{port1}."),
     ("Shift+Tab to the button", ["shift+Tab"], "{button}"),
     ("Shift+Tab back to the entry", ["shift+Tab"], "{entry}"),
     ("I: on port 1: its reply", ["Return"], "{notification} THERMO-1 v1.0."),
     ("a command: that it was sent", ["ctrl+a", "type:HOME", "Return"], "{notification} {sent}."),
+    ("Tab away from the entry", ["Tab"], "{button}"),
+    ("Shift+Tab back to the entry", ["shift+Tab"], "{entry} {text}."),
+    ("the entry's whole text", [], "HOME"),
+    # A watch: its start, a device that falls silent for a while (the demo's
+    # PAUSE, sent from the program's window) told once when it fails and once
+    # when it recovers, not each repeat; the latest value on a key; its stop.
+    ("Q:TEMP on port 1: its reply", ["ctrl+a", "type:Q:TEMP", "Return"], r"re:{notification} \d+\.\d\d C\."),
+    ("Ctrl+W: the watch, announced as a frame", ["ctrl+w"], "{watch} {frame}."),
+    ("the watch's heading, where its focus starts", [], "{watching}"),
+    ("Alt+T: the start confirmed", ["alt+t"], "{notification} {started}"),
+    ("PAUSE 5 from the program's window: the failure told", ["main", "ctrl+a", "type:PAUSE 5", "Return"],
+     "{notification} {failing}"),
+    ("the device answering again: the recovery told", [], "{notification} {recovered}"),
+    ("Ctrl+L in the watch: the latest value and its time", ["watch", "ctrl+l"],
+     r"re:{notification} {latest}\S+ C {at} \d\d:\d\d:\d\d\.\d\d\d"),
+    ("Alt+T: the stop confirmed", ["alt+t"], "{notification} {stopped}"),
+    ("Escape: the watch closed, the window again", ["Escape", "focus"], "{title} {frame}."),
     ("a refusal: its dialog", ["ctrl+a", "type:A", "type:€", "Return"], "{refused}"),
     # With no window manager the closed dialog hands the focus back to nobody.
     ("the dialog closed: the window again", ["Return", "focus"], "{title} {frame}."),
@@ -121,10 +167,16 @@ class Speech:
                 self.said.append(text[:-1] if text.endswith("'") else text)
 
     def wait_for(self, step, start, since):
+        if start.startswith("re:"):
+            pattern = re.compile(start[len("re:"):])
+            matches = pattern.match
+        else:
+            matches = lambda text: text.startswith(start)
+
         def heard():
             self.poll()
             return next((i + 1 for i, text in enumerate(self.said[since:], since)
-                         if text.startswith(start)), None)
+                         if matches(text)), None)
         deadline = time.monotonic() + DEADLINE
         while time.monotonic() < deadline:
             found = heard()
@@ -146,6 +198,12 @@ def press(keys, pid, window):
             # Once any dialog is gone.
             until("the program's window alone", lambda: visible_windows(pid) == [window], DEADLINE)
             command = ["xdotool", "windowfocus", "--sync", window]
+        elif key == "main":
+            command = ["xdotool", "windowfocus", "--sync", window]
+        elif key == "watch":
+            others = until("the watch's window", lambda: [w for w in visible_windows(pid) if w != window],
+                           DEADLINE)
+            command = ["xdotool", "windowfocus", "--sync", others[0]]
         elif key.startswith("type:"):
             # A character the keyboard map lacks is typed through a key that
             # xdotool maps to it for the while: slowly, so that the program
@@ -239,7 +297,9 @@ def main():
         try:
             for step, keys, said in STEPS:
                 press([key.format(**texts) for key in keys], program.pid, window[0])
-                since = speech.wait_for(step, said.format(**texts), since)
+                values = {key: re.escape(value) for key, value in texts.items()
+                          if isinstance(value, str)} if said.startswith("re:") else texts
+                since = speech.wait_for(step, said.format(**values), since)
                 if program.poll() is not None:
                     fail(f"{step}: the program ended with status {program.returncode}")
                 print(f"ok: {step}: {speech.said[since - 1]!r}", flush=True)

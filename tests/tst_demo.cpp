@@ -120,9 +120,10 @@ void DemoTest::checkFilesItNames_data()
     QTest::addColumn<QByteArray>("tap");
     QTest::newRow("the thermometer's holds")
         << 1 << 0
-        << QByteArray("TAP version 13\n1..5\nok 1 - I: (its name)\nok 2 - ?: (its commands)\n"
-                      "ok 3 - SET 25 (the setpoint; no reply is read)\nok 4 - Q:SET (taken)\n"
-                      "ok 5 - Q:TEMP (within the sensor's range)\n");
+        << QByteArray(
+               "TAP version 13\n1..5\nok 1 - I: (its name)\nok 2 - ?: (its commands, and any added since)\n"
+               "ok 3 - SET 25 (the setpoint; no reply is read)\nok 4 - Q:SET (taken)\n"
+               "ok 5 - Q:TEMP (within the sensor's range)\n");
     QTest::newRow("the drive's fails at its name")
         << 2 << 1
         << QByteArray("TAP version 13\n1..6\nnot ok 1 - I: (its name, firmware 2.0)\n  ---\n"

@@ -446,6 +446,12 @@ void SendProgramTest::commandLine_data()
     QTest::newRow("a command beginning with a dash after options, without --")
         << QStringList{"--port", "1", "-5 STEP", "Q:1"} << 64 << QStringList()
         << QStringList{"needs -- before it: sample-program-send --port 1 -- '-5 STEP' Q:1\n"};
+    QTest::newRow("a network port number out of range")
+        << QStringList{"--device", "rfc2217://host:70000", "Q:1"} << 64 << QStringList()
+        << QStringList{
+               "sample-program-send: --device: The port number 70000 of \"rfc2217://host:70000\" is out "
+               "of range",
+               usage};
     QTest::newRow("both a port and a device")
         << QStringList{"--port", "1", "--device", "/dev/ttyS0", "Q:1"} << 64 << QStringList()
         << QStringList{"--port and --device cannot be given together", usage};

@@ -110,7 +110,8 @@ void WatchPlot::add(const WatchRow &row)
         m_points.push_back(point);
         if (m_unit != row.unit) {
             m_unit = row.unit;
-            m_values->setTitleText(m_unit);
+            // Qt Charts takes a title for HTML; the unit is the device's text.
+            m_values->setTitleText(m_unit.toHtmlEscaped());
         }
     }
     if (!m_held)
@@ -221,8 +222,6 @@ void WatchPlot::leaveEvent(QEvent *event)
     QChartView::leaveEvent(event);
 }
 
-// The first click marks one repeat, the second another and tells the
-// difference; a third begins anew.
 void WatchPlot::mousePressEvent(QMouseEvent *event)
 {
     const QPointF at = event->position();
@@ -230,7 +229,22 @@ void WatchPlot::mousePressEvent(QMouseEvent *event)
         QChartView::mousePressEvent(event);
         return;
     }
-    const std::optional<QPointF> point = nearest(chart()->mapToValue(at, m_segments.front()).x());
+    markAt(chart()->mapToValue(at, m_segments.front()).x());
+}
+
+void WatchPlot::pointAt(qreal msecs)
+{
+    if (const std::optional<QPointF> point = nearest(msecs))
+        emit pointed(tr("Pointer: %1").arg(pointText(*point)));
+}
+
+// The first mark is one repeat, the second another and tells the difference;
+// a third begins anew.
+void WatchPlot::markAt(qreal msecs)
+{
+    const std::optional<QPointF> point = nearest(msecs);
+    if (!point)
+        return;
     if (m_marks->count() >= 2)
         m_marks->clear();
     m_marks->append(*point);

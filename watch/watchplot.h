@@ -36,6 +36,11 @@ public:
     // A scale the operator set; none to fit the values shown.
     void setScale(std::optional<std::pair<double, double>> scale);
 
+    // Tells the repeat nearest to `msecs` since the epoch, as the pointer does.
+    void pointAt(qreal msecs);
+    // Marks the repeat nearest to `msecs`, as a click does.
+    void markAt(qreal msecs);
+
 signals:
     // What lies under the pointer, or nothing once it leaves.
     void pointed(const QString &text);

@@ -10,6 +10,7 @@
 #include "twips.h"
 
 #include <QButtonGroup>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMoveEvent>
@@ -60,6 +61,15 @@ void borderAndCentre(QLabel *label)
 QColor labelRed(const QColor &window)
 {
     return window.lightnessF() < 0.5 ? QColor(255, 128, 128) : QColor(128, 0, 0);
+}
+
+// Times New Roman, or where it is missing its metric twin, which fontconfig
+// gives for it here: named at once, so that Qt searches no fallbacks for it at
+// start-up.
+QString timesNewRoman()
+{
+    const QString times = QStringLiteral("Times New Roman");
+    return QFontDatabase::hasFamily(times) ? times : QStringLiteral("Liberation Serif");
 }
 
 void showRed(QLabel *label, const QColor &window)
@@ -132,7 +142,7 @@ void SampleForm::placeControls()
 
     Label3 = place(new QLabel(tr("OSTRANEL"), this), "Label3", twipsRect(120, 3120, 4455, 1095));
     Label3->setAlignment(Qt::AlignCenter);
-    QFont serif(QStringLiteral("Times New Roman"));
+    QFont serif(timesNewRoman());
     serif.setPointSizeF(20.25);
     serif.setBold(true);
     serif.setItalic(true);

@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWindow>
 
 void SampleForm::standFor(qint16 portNumber, const QString &what)
 {
@@ -41,6 +43,7 @@ void SampleForm::PortMenu(PortButton *button, const QPoint &where)
     // One of them is what the port stands for, ticked; each of them once.
     auto *choices = new QActionGroup(menu);
     QStringList offered;
+    QAction *ticked = nullptr;
     const auto choice = [&](const QString &text, const QString &what) {
         if (offered.contains(what))
             return;
@@ -52,6 +55,8 @@ void SampleForm::PortMenu(PortButton *button, const QPoint &where)
         action->setCheckable(true);
         action->setChecked(what == now);
         choices->addAction(action);
+        if (what == now)
+            ticked = action;
     };
     menu->addSection(tr("Serial Port %1 stands for").arg(number));
     // The way back to where the session started, whatever was chosen since.
@@ -67,6 +72,17 @@ void SampleForm::PortMenu(PortButton *button, const QPoint &where)
     menu->addAction(tr("&Network Port (RFC 2217)..."), this,
                     [this, button, number] { askForNetworkPort(button, number); });
     menu->popup(button->mapToGlobal(where));
+    // Opened at the ticked one: the keyboard starts there, and a screen reader
+    // says it, ticked, as the menu opens. Once the menu has the keyboard: Qt
+    // tells a screen reader then that the window is active, which Orca would
+    // say after the entry, and stay there.
+    connect(
+        qGuiApp, &QGuiApplication::focusWindowChanged, menu,
+        [menu, ticked](QWindow *focused) {
+            if (focused == menu->windowHandle())
+                menu->setActiveAction(ticked);
+        },
+        Qt::QueuedConnection);
 }
 
 void SampleForm::askForNetworkPort(PortButton *button, qint16 number)

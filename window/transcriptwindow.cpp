@@ -2,8 +2,8 @@
 
 #include "checkwriter.h"
 #include "codetint.h"
-#include "filedialog.h"
 #include "frameaccessible.h"
+#include "savefile.h"
 #include "visibletext.h"
 #include "warningbox.h"
 
@@ -11,21 +11,16 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
-
-#include <filesystem>
 
 TranscriptWindow::TranscriptWindow(QWidget *parent)
     : QWidget(parent, Qt::Window),
@@ -155,81 +150,25 @@ void TranscriptWindow::copyAll()
     QGuiApplication::clipboard()->setText(m_transcript.text(ByteStyle::Screen));
 }
 
-namespace {
-
-// Qt's own file dialog, never the desktop's (which keeps a history of its own),
-// asking itself before it lets a file be replaced: Qt's question would run a
-// loop of its own, which would hold a query's pause that it ran in.
-class SaveDialog : public QFileDialog
-{
-public:
-    SaveDialog(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)
-        : QFileDialog(parent, caption, suggested, filter)
-    {
-        setAcceptMode(QFileDialog::AcceptSave);
-        setOptions(QFileDialog::DontConfirmOverwrite);
-        keepFreeOfLoops(*this);
-    }
-
-    void accept() override
-    {
-        const QStringList chosen = selectedFiles();
-        const QFileInfo file(chosen.value(0));
-        if (m_replacing || !file.exists() || file.isDir()) {
-            QFileDialog::accept();
-            return;
-        }
-        auto *ask = new QMessageBox(
-            QMessageBox::Warning, windowTitle(),
-            TranscriptWindow::tr("%1 already exists. Do you want to replace it?").arg(file.fileName()),
-            QMessageBox::Yes | QMessageBox::No, this);
-        ask->setAttribute(Qt::WA_DeleteOnClose);
-        ask->setTextFormat(Qt::PlainText);
-        ask->setDefaultButton(QMessageBox::No);
-        connect(ask, &QMessageBox::finished, this, [this, ask] {
-            if (ask->clickedButton() != ask->button(QMessageBox::Yes))
-                return;
-            m_replacing = true;
-            accept();
-        });
-        ask->open();
-    }
-
-private:
-    bool m_replacing = false;
-};
-
-// What the path names when it is no file to write over, or an empty text.
-QString notAFile(const QString &path)
-{
-    std::error_code error;
-    switch (std::filesystem::status(QFile::encodeName(path).toStdString(), error).type()) {
-    case std::filesystem::file_type::fifo:
-        return TranscriptWindow::tr("a named pipe (FIFO)");
-    case std::filesystem::file_type::character:
-    case std::filesystem::file_type::block:
-        return TranscriptWindow::tr("a device");
-    case std::filesystem::file_type::socket:
-        return TranscriptWindow::tr("a socket");
-    default:
-        return {};
-    }
-}
-
-} // namespace
-
 void TranscriptWindow::saveAs()
 {
     const QString suggested = QDir::home().filePath(
         QStringLiteral("transcript-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    forgetDialogHistory();
-    auto *dialog =
-        new SaveDialog(this, tr("Save Transcript"), suggested, tr("Text files (*.txt);;All files (*)"));
-    connect(dialog, &QFileDialog::fileSelected, this, &TranscriptWindow::saveTo);
-    // Not exec(): that loop would hold a query's pause that the dialog's
-    // button was clicked in, and its port, until the dialog closed.
-    dialog->open();
+    openSaveDialog(this, tr("Save Transcript"), suggested, tr("Text files (*.txt);;All files (*)"),
+                   [this](const QString &path) { saveTo(path); });
+}
+
+bool TranscriptWindow::saveTo(const QString &path)
+{
+    const QString reason = writeWhole(path, [this](QIODevice &file) { m_transcript.writeTo(file); });
+    if (reason.isEmpty())
+        return true;
+    openWarning(this,
+                tr("The transcript could not be saved to %1: %2. It is still kept here; "
+                   "save it elsewhere.")
+                    .arg(QDir::toNativeSeparators(path), reason));
+    return false;
 }
 
 void TranscriptWindow::saveAsCheck()
@@ -237,37 +176,21 @@ void TranscriptWindow::saveAsCheck()
     const QString suggested = QDir::home().filePath(
         QStringLiteral("session-%1.check")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    forgetDialogHistory();
-    auto *dialog =
-        new SaveDialog(this, tr("Save As Check"), suggested, tr("Check files (*.check);;All files (*)"));
-    connect(dialog, &QFileDialog::fileSelected, this, &TranscriptWindow::saveCheckTo);
-    dialog->open();
-}
-
-bool TranscriptWindow::saveTo(const QString &path)
-{
-    const std::optional<QString> failure =
-        writeFile(path, [this](QIODevice &file) { m_transcript.writeTo(file); });
-    if (failure) {
-        openWarning(this,
-                    tr("The transcript could not be saved to %1: %2. It is still kept here; "
-                       "save it elsewhere.")
-                        .arg(QDir::toNativeSeparators(path), *failure));
-    }
-    return !failure;
+    openSaveDialog(this, tr("Save As Check"), suggested, tr("Check files (*.check);;All files (*)"),
+                   [this](const QString &path) { saveCheckTo(path); });
 }
 
 bool TranscriptWindow::saveCheckTo(const QString &path)
 {
     const QByteArray text = checkText().toUtf8();
-    const std::optional<QString> failure = writeFile(path, [&text](QIODevice &file) { file.write(text); });
-    if (failure) {
-        openWarning(this,
-                    tr("The check file could not be saved to %1: %2. The transcript is still kept "
-                       "here; save it elsewhere.")
-                        .arg(QDir::toNativeSeparators(path), *failure));
-    }
-    return !failure;
+    const QString reason = writeWhole(path, [&text](QIODevice &file) { file.write(text); });
+    if (reason.isEmpty())
+        return true;
+    openWarning(this,
+                tr("The check file could not be saved to %1: %2. The transcript is still kept here; "
+                   "save it elsewhere.")
+                    .arg(QDir::toNativeSeparators(path), reason));
+    return false;
 }
 
 QString TranscriptWindow::checkText() const
@@ -296,20 +219,4 @@ QString TranscriptWindow::checkText() const
                            record.query ? std::optional(QString::fromLatin1(record.received)) : std::nullopt);
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-std::optional<QString> TranscriptWindow::writeFile(const QString &path,
-                                                   const std::function<void(QIODevice &)> &write)
-{
-    // A file written whole or not at all: an old file is replaced only by a
-    // complete one. Anything else would be replaced by a file, or hold the
-    // window until something read it.
-    const QString other = notAFile(path);
-    QSaveFile file(path);
-    if (other.isEmpty() && file.open(QIODevice::WriteOnly)) {
-        write(file);
-        if (file.commit())
-            return std::nullopt;
-    }
-    return other.isEmpty() ? file.errorString() : tr("it is %1, not a file").arg(other);
 }

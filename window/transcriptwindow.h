@@ -5,10 +5,7 @@
 #include <QWidget>
 
 #include <deque>
-#include <functional>
-#include <optional>
 
-class QIODevice;
 class QPlainTextEdit;
 
 // Every exchange since the window opened, for the operator to read, copy and
@@ -43,9 +40,6 @@ private:
     void copyAll();
     void saveAs();
     void saveAsCheck();
-    // Writes `path` whole or not at all with `write`; why it could not.
-    static std::optional<QString> writeFile(const QString &path,
-                                            const std::function<void(QIODevice &)> &write);
     // The check file's text of the exchanges kept.
     QString checkText() const;
     // What the view says above its entries: how many the transcript dropped,

@@ -28,10 +28,13 @@ void SampleForm::setUpWatch()
 
 bool SampleForm::loadWatch()
 {
-    // Beside the program in the build tree, else where the package puts it.
+    // Beside the program in the build tree, else where the installed tree puts
+    // it, found from the program, wherever the tree was installed.
     const QString file = QStringLiteral("sample-program-watch.so");
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString installed = QDir::cleanPath(program.filePath(QStringLiteral(WATCH_MODULE_FROM_PROGRAM)));
     QString error;
-    for (const QString &dir : {QCoreApplication::applicationDirPath(), QStringLiteral(WATCH_MODULE_DIR)}) {
+    for (const QString &dir : {program.path(), installed}) {
         QLibrary module(QDir(dir).filePath(file));
         if (!QFileInfo::exists(module.fileName()))
             continue;
@@ -45,7 +48,7 @@ bool SampleForm::loadWatch()
         error = module.errorString();
     }
     if (error.isEmpty())
-        error = tr("%1 is missing from %2").arg(file, QStringLiteral(WATCH_MODULE_DIR));
+        error = tr("%1 is missing from %2").arg(file, QDir::toNativeSeparators(installed));
     auto *box =
         new QMessageBox(QMessageBox::Warning, windowTitle(),
                         tr("The watch window could not be opened: %1.").arg(error), QMessageBox::Ok, this);
@@ -99,9 +102,10 @@ void SampleForm::repeat()
         const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
         return runExchange(MMC2, m_watchPort, m_watchCommand);
     }();
-    // The window tells it as it tells a send, the watch adds it to its rows; a
-    // failure is told there, not in a dialog for each repeat.
-    showOutcome(*RecievingData, *m_announcer, outcome.record, outcome.shown);
+    // The reply box shows it as it shows a send's, the watch adds it to its
+    // rows; a failure is told there, not in a dialog for each repeat, and a
+    // screen reader hears of the watch from its window, not of every repeat.
+    showInReplyBox(*RecievingData, outcome.record, outcome.shown);
     if (m_watch)
         m_watch->add(outcome.record);
     // The operator's send that came meanwhile runs now, before the next repeat.
