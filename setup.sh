@@ -40,7 +40,7 @@ case "$command" in
       qemu-system-x86 qemu-utils e2fsprogs
       openbox x11-utils clang libclang-rt-dev xdotool
       qt6-translations-l10n locales libc-l10n ser2net python3-serial iproute2
-      orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+      orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng perl
     )
     ;;
   bench)
