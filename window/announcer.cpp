@@ -33,12 +33,13 @@ void Announcer::announce(const QString &text)
 {
     if (text.isEmpty())
         return;
+    // Named by what it said last, whichever way it says it.
+    setAccessibleName(text);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // The window's, whose entry has the focus.
     QAccessibleAnnouncementEvent announcement(parentWidget(), text);
     QAccessible::updateAccessibility(&announcement);
 #else
-    setAccessibleName(text);
     // Its appearing is what is said; hidden again, it stays out of the way
     // of a review of the window.
     show();
