@@ -51,7 +51,6 @@ TEXTS = {
         "stopped": "Watch stopped.",
         "check": "Check - Sample Program",
         "run_key": "alt+r",
-        "step": "Step 1 passed",
         "summary": "Step 5 passed. All 5 steps passed.",
     },
     "de": {
@@ -79,7 +78,6 @@ TEXTS = {
         "stopped": "Beobachtung gestoppt.",
         "check": "Prüfung - Sample Program",
         "run_key": "alt+a",
-        "step": "Schritt 1 bestanden",
         "summary": "Schritt 5 bestanden. Alle 5 Schritte bestanden.",
     },
 }
@@ -128,8 +126,9 @@ STEPS = [
     ("Ctrl+T: the transcript, announced as a frame", ["ctrl+t"], "{transcript} {frame}."),
     ("Ctrl+K: the check window, announced as a frame", ["Escape", "focus", "ctrl+k"], "{check} {frame}."),
     # Port 1 is chosen, and the check window holds the thermometer's check.
-    ("a check run: a step's outcome", ["{run_key}"], "{notification} {step}."),
-    ("the check's end: its last step and the summary", [], "{notification} {summary}"),
+    # Its steps take 0.1 s each, and Orca says only the newest of notifications
+    # that come so fast: the last step's outcome, said with the summary.
+    ("a check run: its last step's outcome and the summary", ["{run_key}"], "{notification} {summary}"),
 ]
 
 # Generous: a loaded two-core machine may take long to start Orca and the window.
