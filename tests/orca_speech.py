@@ -51,6 +51,7 @@ TEXTS = {
         "stopped": "Watch stopped.",
         "check": "Check - Sample Program",
         "run_key": "alt+r",
+        "offered": "2 commands offered: Down to choose one.",
         "summary": "Step 5 passed. All 5 steps passed.",
     },
     "de": {
@@ -78,6 +79,7 @@ TEXTS = {
         "stopped": "Beobachtung gestoppt.",
         "check": "Prüfung - Sample Program",
         "run_key": "alt+a",
+        "offered": "2 Befehle angeboten: Pfeil nach unten wählt einen.",
         "summary": "Schritt 5 bestanden. Alle 5 Schritte bestanden.",
     },
 }
@@ -124,7 +126,11 @@ STEPS = [
     # With no window manager the closed dialog hands the focus back to nobody.
     ("the dialog closed: the window again", ["Return", "focus"], "{title} {frame}."),
     ("Ctrl+T: the transcript, announced as a frame", ["ctrl+t"], "{transcript} {frame}."),
-    ("Ctrl+K: the check window, announced as a frame", ["Escape", "focus", "ctrl+k"], "{check} {frame}."),
+    # The demo's thermometer check offers its commands as one types.
+    ("Q in the entry: the commands offered", ["Escape", "focus", "ctrl+a", "type:Q"],
+     "{notification} {offered}"),
+    ("Down: the offer chosen", ["Down"], "{notification} Q:SET"),
+    ("Ctrl+K: the check window, announced as a frame", ["Escape", "ctrl+k"], "{check} {frame}."),
     # Port 1 is chosen, and the check window holds the thermometer's check.
     # Its steps take 0.1 s each, and Orca says only the newest of notifications
     # that come so fast: the last step's outcome, said with the summary.
