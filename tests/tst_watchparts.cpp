@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -82,7 +83,8 @@ class WatchParts : public QObject
 private slots:
     void replyValueFindsTheFirstNumber_data();
     void replyValueFindsTheFirstNumber();
-    void beatKeepsToItsSlots();
+    void beatKeepsEachRepeatInItsSlot_data();
+    void beatKeepsEachRepeatInItsSlot();
     void beatHoldsADueRepeatWhileBusyAndSkipsTheMissed();
     void beatStopsAtOnce();
     void logKeepsTheNewestAndCountsTheUnanswered();
@@ -128,22 +130,55 @@ void WatchParts::replyValueFindsTheFirstNumber()
     QCOMPARE(read->unit, unit);
 }
 
-// Each repeat starts in its own slot, at or after start + n x interval and
-// before the next, one after another with none left out.
-void WatchParts::beatKeepsToItsSlots()
+// Each repeat starts within its own slot, counted from a clock read before
+// the beat started, however long the repeats before it took: a schedule
+// rebased on a late start drifts out of its slots, and missed repeats made
+// up in a burst start after theirs.
+void WatchParts::beatKeepsEachRepeatInItsSlot_data()
 {
+    QTest::addColumn<int>("overrunPercent");
+    QTest::addColumn<bool>("busy");
+
+    QTest::newRow("repeats within their slots") << 0 << false;
+    QTest::newRow("each repeat overruns the next slot by a third") << 133 << false;
+    QTest::newRow("each repeat busy across two slots and a half") << 250 << true;
+}
+
+void WatchParts::beatKeepsEachRepeatInItsSlot()
+{
+    QFETCH(int, overrunPercent);
+    QFETCH(bool, busy);
+    constexpr auto interval = 100ms;
     Beat beat;
     QList<qint64> repeats;
-    bool inSlot = true;
+    QStringList outOfSlot;
+    const auto before = Beat::Clock::now();
     connect(&beat, &Beat::due, this, [&](qint64 n, Beat::Clock::duration late) {
         const auto now = Beat::Clock::now();
-        inSlot = inSlot && late >= 0ns && now >= beat.dueAt(n) && now < beat.dueAt(n + 1);
+        if (now < before + n * interval || now >= before + (n + 1) * interval || late < 0ns)
+            outOfSlot << QString::number(n);
         repeats << n;
+        const auto end = now + interval * overrunPercent / 100;
+        if (busy) {
+            // As an exchange holds it: events go on, the beat waits.
+            beat.setBusy(true);
+            while (Beat::Clock::now() < end)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            beat.setBusy(false);
+        } else {
+            std::this_thread::sleep_until(end); // the event loop held up
+        }
     });
-    beat.start(100ms);
-    QTRY_COMPARE_WITH_TIMEOUT(repeats.size(), 6, 5000);
-    QCOMPARE(repeats, (QList<qint64>{0, 1, 2, 3, 4, 5}));
-    QVERIFY(inSlot);
+    beat.start(interval);
+    QTRY_VERIFY_WITH_TIMEOUT(repeats.size() >= 6, 10000);
+    beat.stop();
+    QVERIFY2(outOfSlot.isEmpty(), qPrintable(outOfSlot.join(QLatin1String(", "))));
+    for (qsizetype i = 1; i < repeats.size(); ++i)
+        QVERIFY(repeats.at(i) > repeats.at(i - 1));
+    if (overrunPercent == 0)
+        QCOMPARE(repeats.mid(0, 6), (QList<qint64>{0, 1, 2, 3, 4, 5}));
+    else
+        QVERIFY(repeats.at(5) > 5); // slots were skipped, not made up
 }
 
 // The operator's send holds the beat over several slots: the latest due

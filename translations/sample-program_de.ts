@@ -49,20 +49,12 @@
         <translation>--visible und --transcript können nicht zusammen angegeben werden.</translation>
     </message>
     <message>
-        <source>Send the commands again every SECONDS (0.2 at least), on a steady beat: round N starts N x SECONDS after the first, and a round missed while the last one ran is skipped. Until a signal ends it, or --count rounds.</source>
-        <translation>Die Befehle alle SECONDS Sekunden (mindestens 0,2) erneut senden, in festem Takt: Runde N beginnt N x SECONDS nach der ersten, und eine Runde, die verpasst wurde, während die vorige lief, fällt aus. Bis ein Signal es beendet oder --count Runden gelaufen sind.</translation>
-    </message>
-    <message>
         <source>With --every: N rounds, then end.</source>
         <translation>Mit --every: N Runden, dann Ende.</translation>
     </message>
     <message>
         <source>With --every: a failed exchange is told, and the rounds go on; the status is the first failure&apos;s.</source>
         <translation>Mit --every: Ein gescheiterter Austausch wird gemeldet, und die Runden gehen weiter; der Status ist der des ersten Fehlers.</translation>
-    </message>
-    <message>
-        <source>--every takes seconds from 0.2 to 86400, not &quot;%1&quot;.</source>
-        <translation>--every erwartet Sekunden von 0.2 bis 86400, nicht „%1“.</translation>
     </message>
     <message>
         <source>--every cannot repeat standard input (&quot;-&quot;).</source>
@@ -95,6 +87,14 @@
     <message>
         <source>Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
         <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>Send the commands again every SECONDS (%1 to %2), on a steady beat: round N starts N x SECONDS after the first, and a round missed while the last one ran is skipped. Until a signal ends it, or --count rounds.</source>
+        <translation>Die Befehle alle SECONDS Sekunden (%1 bis %2) erneut senden, in festem Takt: Runde N beginnt N x SECONDS nach der ersten, und eine Runde, die verpasst wurde, während die vorige lief, fällt aus. Bis ein Signal es beendet oder --count Runden gelaufen sind.</translation>
+    </message>
+    <message>
+        <source>--every takes seconds from %1 to %2, not &quot;%3&quot;.</source>
+        <translation>--every erwartet Sekunden von %1 bis %2, nicht „%3“.</translation>
     </message>
 </context>
 <context>

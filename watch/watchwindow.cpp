@@ -1,5 +1,6 @@
 #include "watchwindow.h"
 
+#include "interval.h"
 #include "warningbox.h"
 #include "watchplot.h"
 #include "watchrows.h"
@@ -26,8 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// No shorter than a query's exchange can take.
-constexpr double shortestInterval = 0.2;
 // A few repeats in a row without an answer, before the window says so.
 constexpr qint64 silentRepeats = 3;
 
@@ -60,7 +59,8 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     m_target->setObjectName(QStringLiteral("WatchTarget"));
     m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_interval->setObjectName(QStringLiteral("WatchInterval"));
-    m_interval->setRange(shortestInterval, 3600);
+    m_interval->setRange(std::chrono::duration<double>(repeatinterval::shortest).count(),
+                         std::chrono::duration<double>(repeatinterval::longest).count());
     m_interval->setDecimals(1);
     m_interval->setSingleStep(0.1);
     m_interval->setValue(1.0);
