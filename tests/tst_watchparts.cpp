@@ -81,8 +81,8 @@ class WatchParts : public QObject
     Q_OBJECT
 
 private slots:
-    void replyValueFindsTheFirstNumber_data();
-    void replyValueFindsTheFirstNumber();
+    void replyValueFindsTheNumberThatStandsAsAWord_data();
+    void replyValueFindsTheNumberThatStandsAsAWord();
     void beatKeepsEachRepeatInItsSlot_data();
     void beatKeepsEachRepeatInItsSlot();
     void beatHoldsADueRepeatWhileBusyAndSkipsTheMissed();
@@ -91,43 +91,59 @@ private slots:
     void csvReadsBackAsWritten();
 };
 
-void WatchParts::replyValueFindsTheFirstNumber_data()
+// Replies as devices send them, and what their number is.
+void WatchParts::replyValueFindsTheNumberThatStandsAsAWord_data()
 {
     QTest::addColumn<QString>("reply");
-    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("found");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("unit");
 
-    QTest::newRow("decimals and unit") << "23.4 C\r\n" << true << 23.4 << "C";
-    QTest::newRow("sign and exponent after '='") << "POS=-1.5E-3\r\n" << true << -1.5e-3 << "";
-    QTest::newRow("unit joined to the number") << "12.5mm/s" << true << 12.5 << "mm/s";
-    QTest::newRow("plus sign") << "+7 V" << true << 7.0 << "V";
-    QTest::newRow("hyphen in a name is no sign") << "THERMO-1 v1.0" << true << 1.0 << "v1.0";
-    QTest::newRow("leading point") << "T .5 K" << true << 0.5 << "K";
-    QTest::newRow("Latin-1 unit") << QString::fromLatin1("21 \xB0"
-                                                         "C")
-                                  << true << 21.0
-                                  << QString::fromLatin1("\xB0"
-                                                         "C");
-    QTest::newRow("a comma is no decimal point") << "3,5 bar" << true << 3.0 << "";
-    QTest::newRow("second number ignored") << "CH2 4.5 A" << true << 2.0 << "";
-    QTest::newRow("exponent without digits is a unit") << "1E" << true << 1.0 << "E";
-    QTest::newRow("no number") << "ERR unknown query\r\n" << false << 0.0 << "";
-    QTest::newRow("empty") << "" << false << 0.0 << "";
+    const int number = ReplyValue::Number;
+    const int none = ReplyValue::NoNumber;
+    const int outOfRange = ReplyValue::OutOfRange;
+    QTest::newRow("thermometer: decimals and unit") << "23.4 C\r\n" << number << 23.4 << "C";
+    QTest::newRow("a name with a number before the value") << "THERMO-1 22.5 C\r\n" << number << 22.5 << "C";
+    QTest::newRow("drive: sign and exponent after '='") << "POS=-1.5E-3\r\n" << number << -1.5e-3 << "";
+    QTest::newRow("a plus sign after ':'") << "T:+7 C\r\n" << number << 7.0 << "C";
+    QTest::newRow("multimeter: exponent, no unit") << "+1.234567E+01\r\n" << number << 12.34567 << "";
+    QTest::newRow("a unit joined to the number") << "12.5mm/s\r\n" << number << 12.5 << "mm/s";
+    QTest::newRow("a channel's name holds no value") << "CH2 4.5 A\r\n" << number << 4.5 << "A";
+    QTest::newRow("fields apart by ';'") << "TEMP=22.50;HUM=40.1\r\n" << number << 22.5 << "";
+    QTest::newRow("a field before a comma") << "ID:7,OK\r\n" << number << 7.0 << "";
+    QTest::newRow("percent") << "RH 45.2 %\r\n" << number << 45.2 << "%";
+    QTest::newRow("Latin-1 degree sign") << QString::fromLatin1("21 \xB0"
+                                                                "C\r\n")
+                                         << number << 21.0
+                                         << QString::fromLatin1("\xB0"
+                                                                "C");
+    QTest::newRow("in brackets") << "(3.3 V)" << number << 3.3 << "V";
+    QTest::newRow("a leading point") << "T .5 K" << number << 0.5 << "K";
+    QTest::newRow("too large to plot, still a number") << "1.79e308 V\r\n" << number << 1.79e308 << "V";
+    QTest::newRow("beyond a double") << "1e999\r\n" << outOfRange << 0.0 << "";
+    QTest::newRow("beyond a double, negative") << "-2E400 V\r\n" << outOfRange << 0.0 << "";
+    QTest::newRow("a version in a name") << "THERMO-1 v1.0\r\n" << none << 0.0 << "";
+    QTest::newRow("a decimal comma is no number") << "3,5 bar\r\n" << none << 0.0 << "";
+    QTest::newRow("a version number") << "FW 1.2.3\r\n" << none << 0.0 << "";
+    QTest::newRow("an address") << "192.168.0.10\r\n" << none << 0.0 << "";
+    QTest::newRow("a time of day") << "12:34:56\r\n" << none << 0.0 << "";
+    QTest::newRow("a date") << "2027-01-02\r\n" << none << 0.0 << "";
+    QTest::newRow("an error") << "ERR unknown query\r\n" << none << 0.0 << "";
+    QTest::newRow("empty") << "" << none << 0.0 << "";
 }
 
-void WatchParts::replyValueFindsTheFirstNumber()
+void WatchParts::replyValueFindsTheNumberThatStandsAsAWord()
 {
     QFETCH(QString, reply);
-    QFETCH(bool, found);
+    QFETCH(int, found);
     QFETCH(double, value);
     QFETCH(QString, unit);
-    const std::optional<ReplyValue> read = replyValue(reply);
-    QCOMPARE(read.has_value(), found);
-    if (!found)
+    const ReplyValue read = replyValue(reply);
+    QCOMPARE(int(read.found), found);
+    if (found != ReplyValue::Number)
         return;
-    QCOMPARE(read->value, value);
-    QCOMPARE(read->unit, unit);
+    QCOMPARE(read.value, value);
+    QCOMPARE(read.unit, unit);
 }
 
 // Each repeat starts within its own slot, counted from a clock read before

@@ -197,7 +197,7 @@ void WatchWindowTest::eachRepeatIsAnExchangeOfItsOwn()
     int points = 0;
     int lines = 0;
     for (QAbstractSeries *series : plot->chart()->series()) {
-        if (auto *line = qobject_cast<QLineSeries *>(series)) {
+        if (auto *line = qobject_cast<QLineSeries *>(series); line && line->count() > 0) {
             ++lines;
             points += line->count();
         }
@@ -266,13 +266,16 @@ void WatchWindowTest::failuresAndRepliesWithoutNumberAreGapsWithoutDialogs()
     });
     startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
     QTRY_VERIFY_WITH_TIMEOUT(rows() >= 6, 10000);
-    QCOMPARE(cell(1, 1), QString());
+    QCOMPARE(cell(1, 1), QStringLiteral("no number"));
     QCOMPARE(cell(1, 2), QStringLiteral("ERR busy"));
+    QCOMPARE(cell(3, 1), QStringLiteral("nothing within the pause"));
     // Two lines, apart where the reply held no number.
     auto *plot = watchControl<QChartView>("WatchPlot");
     int lines = 0;
-    for (QAbstractSeries *series : plot->chart()->series())
-        lines += qobject_cast<QLineSeries *>(series) ? 1 : 0;
+    for (QAbstractSeries *series : plot->chart()->series()) {
+        const auto *line = qobject_cast<QLineSeries *>(series);
+        lines += line && line->count() > 0 ? 1 : 0;
+    }
     QCOMPARE(lines, 2);
     QTRY_VERIFY(watchControl<QLabel>("WatchSilence")->isVisible());
     QVERIFY(watchControl<QLabel>("WatchSilence")->text().contains(QLatin1String("not answered")));

@@ -988,12 +988,26 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
 </context>
 <context>
-    <name>WatchPlot</name>
+    <name>WatchLog</name>
     <message>
-        <source>%1 %2</source>
-        <comment>value and unit</comment>
-        <translation>%1 %2</translation>
+        <source>nothing within the pause</source>
+        <translation>nichts innerhalb der Pause</translation>
     </message>
+    <message>
+        <source>the reply came after the pause</source>
+        <translation>die Antwort kam nach der Pause</translation>
+    </message>
+    <message>
+        <source>no number</source>
+        <translation>keine Zahl</translation>
+    </message>
+    <message>
+        <source>number out of range</source>
+        <translation>Zahl außerhalb des Bereichs</translation>
+    </message>
+</context>
+<context>
+    <name>WatchPlot</name>
     <message>
         <source>%1 at %2</source>
         <comment>value at time</comment>
@@ -1010,6 +1024,14 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>From %1 to %2: %3 s, %4</source>
         <translation>Von %1 bis %2: %3 s, %4</translation>
+    </message>
+    <message>
+        <source>Not drawn, too large for the scale: %1 at %2</source>
+        <translation>Nicht gezeichnet, zu groß für die Skala: %1 um %2</translation>
+    </message>
+    <message>
+        <source>From %1 to %2: %3 s</source>
+        <translation>Von %1 bis %2: %3 s</translation>
     </message>
 </context>
 <context>
@@ -1030,6 +1052,10 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Reply</source>
         <translation>Antwort</translation>
+    </message>
+    <message>
+        <source>Too large for the plot&apos;s scale: not drawn there.</source>
+        <translation>Zu groß für die Skala des Diagramms: dort nicht gezeichnet.</translation>
     </message>
 </context>
 <context>

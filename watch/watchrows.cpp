@@ -1,6 +1,7 @@
 #include "watchrows.h"
 
 #include "visibletext.h"
+#include "watchplot.h"
 
 #include <QLocale>
 
@@ -54,16 +55,29 @@ int WatchRows::columnCount(const QModelIndex &parent) const
 QString WatchRows::valueText(const WatchRow &row)
 {
     if (!row.value)
-        return {};
-    const QString number = QLocale().toString(*row.value, 'g', QLocale::FloatingPointShortest);
-    return row.unit.isEmpty() ? number : tr("%1 %2", "value and unit").arg(number, row.unit);
+        return readingText(row.reading);
+    return valueText(*row.value, row.unit);
+}
+
+QString WatchRows::valueText(double value, const QString &unit)
+{
+    return withUnit(QLocale().toString(value, 'g', QLocale::FloatingPointShortest), unit);
+}
+
+QString WatchRows::withUnit(const QString &number, const QString &unit)
+{
+    return unit.isEmpty() ? number : tr("%1 %2", "value and unit").arg(number, unit);
 }
 
 QVariant WatchRows::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
     const WatchRow &row = m_log.rows()[size_t(index.row())];
+    if (role == Qt::ToolTipRole && index.column() == Value && row.value && !WatchPlot::plottable(*row.value))
+        return tr("Too large for the plot's scale: not drawn there.");
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
     case Time:
         return row.time.toString(QStringLiteral("HH:mm:ss.zzz"));
