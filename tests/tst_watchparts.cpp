@@ -87,6 +87,8 @@ private slots:
     void beatKeepsEachRepeatInItsSlot();
     void beatHoldsADueRepeatWhileBusyAndSkipsTheMissed();
     void beatStopsAtOnce();
+    void rowSaysWhyItHasNoValue_data();
+    void rowSaysWhyItHasNoValue();
     void logKeepsTheNewestAndCountsTheUnanswered();
     void csvReadsBackAsWritten();
 };
@@ -235,6 +237,44 @@ void WatchParts::beatStopsAtOnce()
     QVERIFY(!beat.running());
 }
 
+// Each row without a value says why, from what its exchange did.
+void WatchParts::rowSaysWhyItHasNoValue_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<qint64>("heldAtClose");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("reading");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a number") << QByteArray("22.5 C\r\n") << qint64(0) << "" << int(WatchRow::Value) << "";
+    QTest::newRow("a reply without a number")
+        << QByteArray("ERR busy\r\n") << qint64(0) << "" << int(WatchRow::NoNumber) << "no number";
+    QTest::newRow("a number beyond a double")
+        << QByteArray("1e999\r\n") << qint64(0) << "" << int(WatchRow::OutOfRange) << "number out of range";
+    QTest::newRow("nothing within the pause")
+        << QByteArray() << qint64(0) << "" << int(WatchRow::Silent) << "nothing within the pause";
+    QTest::newRow("bytes there at the close")
+        << QByteArray() << qint64(8) << "" << int(WatchRow::CameLate) << "the reply came after the pause";
+    QTest::newRow("a failure tells its own")
+        << QByteArray() << qint64(0) << "The device went away." << int(WatchRow::Failed) << "";
+}
+
+void WatchParts::rowSaysWhyItHasNoValue()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(qint64, heldAtClose);
+    QFETCH(QString, failure);
+    QFETCH(int, reading);
+    QFETCH(QString, why);
+    ExchangeRecord record = repeat(QDateTime::currentDateTime(), reply, failure);
+    record.heldAtClose = heldAtClose;
+    WatchLog log;
+    const WatchRow &row = log.add(record);
+    QCOMPARE(int(row.reading), reading);
+    QCOMPARE(row.value.has_value(), reading == WatchRow::Value);
+    QCOMPARE(readingText(row.reading), why);
+}
+
 void WatchParts::logKeepsTheNewestAndCountsTheUnanswered()
 {
     WatchLog log(3);
@@ -265,6 +305,11 @@ void WatchParts::csvReadsBackAsWritten()
         repeat(start.addMSecs(1001), "POS=-1.5E-3,\"ok\"\r\n"),
         repeat(start.addMSecs(2002), QByteArray(oddBytes, sizeof oddBytes - 1)),
         repeat(start.addMSecs(3003), "", QStringLiteral("Serial port 1 (/dev/ttyS0) went away, \"gone\".")),
+        // A comma alone, a quote alone, and line ends alone must each be quoted.
+        repeat(start.addMSecs(4004), "3,5 bar\r\n"),
+        repeat(start.addMSecs(5005), "Q\"1"),
+        repeat(start.addMSecs(6006), "", QStringLiteral("Serial port 1 went away, then came back")),
+        repeat(start.addMSecs(7007), "a\nb"),
     };
     for (const ExchangeRecord &record : repeats)
         log.add(record);

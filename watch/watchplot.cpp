@@ -305,11 +305,12 @@ void WatchPlot::draw(std::deque<Sample>::const_iterator from, qint64 left, qint6
             const auto column = qint64(double(sample->msecs - left) / perColumn);
             std::optional<Sample> lowest;
             std::optional<Sample> highest;
-            bool gap = false;
+            bool gapBefore = false; // before the column's first value
+            bool gapAfter = false;
             for (; sample != m_samples.cend() && qint64(double(sample->msecs - left) / perColumn) == column;
                  ++sample) {
                 if (std::isnan(sample->value)) {
-                    gap = true;
+                    (lowest ? gapAfter : gapBefore) = true;
                     continue;
                 }
                 if (!lowest || sample->value < lowest->value)
@@ -317,6 +318,8 @@ void WatchPlot::draw(std::deque<Sample>::const_iterator from, qint64 left, qint6
                 if (!highest || sample->value > highest->value)
                     highest = *sample;
             }
+            if (gapBefore)
+                breakLine();
             if (lowest) {
                 const auto [first, second] = std::minmax(
                     *lowest, *highest, [](const Sample &a, const Sample &b) { return a.msecs < b.msecs; });
@@ -324,7 +327,7 @@ void WatchPlot::draw(std::deque<Sample>::const_iterator from, qint64 left, qint6
                 if (second.msecs != first.msecs)
                     lines.back().append(QPointF(qreal(second.msecs), second.value));
             }
-            if (gap)
+            if (gapAfter)
                 breakLine();
         }
     }
