@@ -129,6 +129,9 @@ class WatchWindowTest : public QObject
 private slots:
     void cleanup();
     void opensForTheEntrysQueryAndItsPort();
+    void refusesWhatIsNotAQuery_data();
+    void refusesWhatIsNotAQuery();
+    void headingFollowsWhatThePortStandsFor();
     void eachRepeatIsAnExchangeOfItsOwn();
     void operatorsSendsRunBetweenRepeats();
     void failuresAndRepliesWithoutNumberAreGapsWithoutDialogs();
@@ -168,6 +171,68 @@ void WatchWindowTest::opensForTheEntrysQueryAndItsPort()
     QCOMPARE(watchControl<QDoubleSpinBox>("WatchInterval")->minimum(), 0.2);
     QCOMPARE(rows(), 0); // nothing is sent before Start
     QVERIFY(w.port1.received().isEmpty());
+}
+
+// A watch repeats what it watches every 0.2 s or more: a command that sets
+// or moves something is refused before a single byte goes out.
+void WatchWindowTest::refusesWhatIsNotAQuery_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("a setting") << "SET 25";
+    QTest::newRow("a move") << "MOVE 10";
+    QTest::newRow("a query's prefix further in") << "SET Q:TEMP";
+    QTest::newRow("nothing typed") << "";
+}
+
+void WatchWindowTest::refusesWhatIsNotAQuery()
+{
+    QFETCH(QString, command);
+    WiredWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QTest::mouseClick(w.control<QWidget>("COM1"), Qt::LeftButton);
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    entry->setText(command);
+    QTest::keyClick(entry, Qt::Key_W, Qt::ControlModifier);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = w.form.findChild<QMessageBox *>()) && box->isVisible());
+    QVERIFY2(box->text().contains(QLatin1String("Only a query can be watched")), qPrintable(box->text()));
+    QVERIFY2(box->text().contains(QLatin1String("\"") + command + QLatin1String("\"")),
+             qPrintable(box->text()));
+    QVERIFY(!watchWindow() || !watchWindow()->isVisible());
+    nothingMoreSentTo(w.port1);
+    QVERIFY(w.port1.received().isEmpty());
+    delete box;
+}
+
+// The operator makes port 1 stand for another device while it is watched:
+// the repeats go there, and the heading names it and says since when.
+void WatchWindowTest::headingFollowsWhatThePortStandsFor()
+{
+    WiredWindow w;
+    w.port1.setResponder(thermometer(20.0));
+    w.port2.setResponder(thermometer(30.0));
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, 5000);
+    auto *target = watchControl<QLabel>("WatchTarget");
+    QVERIFY(target->text().contains(w.port1.path()));
+    w.form.standFor(1, w.port2.path());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.port2.received().isEmpty(), 5000);
+    QTRY_VERIFY(target->text().contains(QLatin1String("stands for ") + w.port2.path()));
+    const QStringList lines = target->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).contains(w.port2.path()) && !lines.at(0).contains(w.port1.path()),
+             qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).contains(QLatin1String("no longer for ") + w.port1.path()), qPrintable(lines.at(1)));
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY(w.port2.idle());
+    // Each repeat went to what the port stood for at its start, the rows kept.
+    const qsizetype first = linesOf(w.port1.received()).size();
+    QCOMPARE(first + linesOf(w.port2.received()).size(), qsizetype(rows()));
+    QCOMPARE(cell(0, 1), QStringLiteral("20 C"));
+    QCOMPARE(cell(rows() - 1, 1), QStringLiteral("30 C"));
 }
 
 // Each repeat goes out as a send does: the device sees the query whole, the

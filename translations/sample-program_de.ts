@@ -791,18 +791,6 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <translation>Abfrage &amp;beobachten...</translation>
     </message>
     <message>
-        <source>%1 is missing from %2</source>
-        <translation>%1 fehlt in %2</translation>
-    </message>
-    <message>
-        <source>The watch window could not be opened: %1.</source>
-        <translation>Das Beobachtungsfenster ließ sich nicht öffnen: %1.</translation>
-    </message>
-    <message>
-        <source>Serial Port %1 (%2)</source>
-        <translation>Schnittstelle %1 (%2)</translation>
-    </message>
-    <message>
         <source>Or choose another device for it: click &quot;%1&quot; once more while it is chosen, and it stands for %2.</source>
         <translation>Oder wählen Sie ein anderes Gerät dafür: Klicken Sie noch einmal auf „%1“, während sie gewählt ist, dann steht sie für %2.</translation>
     </message>
@@ -1166,6 +1154,29 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>The repeats could not be saved to %1: %2. They are still kept here; save them elsewhere.</source>
         <translation>Die Wiederholungen konnten nicht unter %1 gespeichert werden: %2. Sie bleiben hier erhalten; speichern Sie sie an anderer Stelle.</translation>
+    </message>
+</context>
+<context>
+    <name>Watching</name>
+    <message>
+        <source>%1 is missing from %2</source>
+        <translation>%1 fehlt in %2</translation>
+    </message>
+    <message>
+        <source>The watch window could not be opened: %1.</source>
+        <translation>Das Beobachtungsfenster ließ sich nicht öffnen: %1.</translation>
+    </message>
+    <message>
+        <source>Only a query can be watched: &quot;%1&quot; does not begin with &quot;?:&quot;, &quot;I:&quot; or &quot;Q:&quot;, and a watch would send it again and again. Nothing was sent.</source>
+        <translation>Nur eine Abfrage lässt sich beobachten: „%1“ beginnt nicht mit „?:“, „I:“ oder „Q:“, und eine Beobachtung würde es wieder und wieder senden. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Serial Port %1 (%2)</source>
+        <translation>Schnittstelle %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Since %1 serial port %2 stands for %3, no longer for %4.</source>
+        <translation>Seit %1 steht Schnittstelle %2 für %3, nicht mehr für %4.</translation>
     </message>
 </context>
 <context>

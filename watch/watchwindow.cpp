@@ -182,12 +182,18 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
 
 void WatchWindow::watch(const QString &command, const QString &port)
 {
+    m_command = command;
     m_target->setText(tr("Watching %1 on %2").arg(command, port));
     m_rows->clear();
     m_plot->clear();
     m_latest->clear();
     m_silence->hide();
     m_marks->setText(tr("Click two repeats in the plot to compare them."));
+}
+
+void WatchWindow::retarget(const QString &port, const QString &change)
+{
+    m_target->setText(tr("Watching %1 on %2").arg(m_command, port) + QLatin1Char('\n') + change);
 }
 
 void WatchWindow::setRunning(bool running)

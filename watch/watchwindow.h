@@ -24,6 +24,7 @@ public:
 
     QWidget *window() override { return this; }
     void watch(const QString &command, const QString &port) override;
+    void retarget(const QString &port, const QString &change) override;
     void setRunning(bool running) override;
     void add(const ExchangeRecord &record) override;
 
@@ -56,4 +57,5 @@ private:
     QLabel *m_marks;
     QTableView *m_table;
     bool m_running = false;
+    QString m_command;
 };

@@ -114,8 +114,8 @@ void SampleForm::send()
     try {
         const QScopedValueRollback exchanging(m_exchanging, true);
         // A watch's repeat due meanwhile waits for this send.
-        m_beat.setBusy(true);
-        const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
+        m_watching.setBusy(true);
+        const auto free = qScopeGuard([this] { m_watching.setBusy(false); });
         SendComm(MMC2, portno, comm, data);
     } catch (const PortError &error) {
         failure = error;
@@ -163,8 +163,6 @@ void SampleForm::closeEvent(QCloseEvent *event)
 {
     // A running exchange finishes and closes its port before the program ends.
     m_closed = true;
-    stopWatch();
-    if (m_watch)
-        m_watch->window()->close();
+    m_watching.close();
     event->accept();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "beat.h"
 #include "serialport.h"
 #include "transcriptwindow.h"
-#include "watchview.h"
+#include "watching.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -80,12 +79,8 @@ private:
     void setUpReplyMenu();
     void RecievingData_ContextMenu(const QPoint &where);
 
-    // The watch of a query (watching.cpp).
+    // The watch of a query and each of its repeats (watching.cpp).
     void setUpWatch();
-    bool loadWatch();
-    void openWatch();
-    void startWatch(std::chrono::milliseconds interval);
-    void stopWatch();
     void repeat();
 
     QLabel *Label1;
@@ -102,10 +97,7 @@ private:
     Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
     std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
-    Beat m_beat;
-    std::unique_ptr<WatchView> m_watch; // a window of its own, from its module
-    QString m_watchCommand;
-    qint16 m_watchPort = 0;
+    Watching m_watching;
     QAction *m_copyReply = nullptr;
     QAction *m_copyReplyHex = nullptr;
     QPointer<QMessageBox> m_failure; // the failure shown, while it is open
