@@ -250,11 +250,11 @@ void WatchParts::rowSaysWhyItHasNoValue_data()
     QTest::newRow("a reply without a number")
         << QByteArray("ERR busy\r\n") << qint64(0) << "" << int(WatchRow::NoNumber) << "no number";
     QTest::newRow("a number beyond a double")
-        << QByteArray("1e999\r\n") << qint64(0) << "" << int(WatchRow::OutOfRange) << "number out of range";
+        << QByteArray("1e999\r\n") << qint64(0) << "" << int(WatchRow::OutOfRange) << "out of range";
     QTest::newRow("nothing within the pause")
-        << QByteArray() << qint64(0) << "" << int(WatchRow::Silent) << "nothing within the pause";
+        << QByteArray() << qint64(0) << "" << int(WatchRow::Silent) << "no reply";
     QTest::newRow("bytes there at the close")
-        << QByteArray() << qint64(8) << "" << int(WatchRow::CameLate) << "the reply came after the pause";
+        << QByteArray() << qint64(8) << "" << int(WatchRow::CameLate) << "late reply";
     QTest::newRow("a failure tells its own")
         << QByteArray() << qint64(0) << "The device went away." << int(WatchRow::Failed) << "";
 }
@@ -273,6 +273,7 @@ void WatchParts::rowSaysWhyItHasNoValue()
     QCOMPARE(int(row.reading), reading);
     QCOMPARE(row.value.has_value(), reading == WatchRow::Value);
     QCOMPARE(readingText(row.reading), why);
+    QCOMPARE(readingReason(row.reading).isEmpty(), why.isEmpty());
 }
 
 void WatchParts::logKeepsTheNewestAndCountsTheUnanswered()

@@ -307,9 +307,9 @@ void WatchPlotTest::markersOnlyWhereRepeatsLieApart()
         QVERIFY(!line->pointsVisible());
 }
 
-// A hundred thousand repeats: the chart holds at most two points a pixel
-// column of its plot, the lowest and the highest of each, so that the range
-// drawn is the range of the values.
+// A hundred thousand repeats: the chart holds at most one point a pixel of
+// its plot, the lowest and the highest of each two, so that the range drawn
+// is the range of the values.
 void WatchPlotTest::chartHoldsNoMoreThanItsViewShows()
 {
     ShownPlot shown;
@@ -321,7 +321,7 @@ void WatchPlotTest::chartHoldsNoMoreThanItsViewShows()
     shown.plot.setSpan(std::nullopt);
     shown.plot.setHeld(false);
     const qreal width = shown.plot.chart()->plotArea().width();
-    QVERIFY2(shown.points() <= 2 * qsizetype(width) + 2, qPrintable(QString::number(shown.points())));
+    QVERIFY2(shown.points() <= qsizetype(width) + 2, qPrintable(QString::number(shown.points())));
     qreal highest = 0;
     for (const QLineSeries *line : shown.lines()) {
         for (const QPointF &point : line->points())

@@ -3,6 +3,7 @@
 // replies without a number as gaps, and the rows saved as CSV.
 #include "commandentry.h"
 #include "fixture.h"
+#include "language.h"
 #include "replybox.h"
 #include "thermometer.h"
 
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -139,6 +142,8 @@ private slots:
     void closingTheProgramsWindowEndsTheWatch();
     void savesTheRowsAsCsv();
     void failedSaveIsToldWithItsPath();
+    void screenshot_data();
+    void screenshot();
 };
 
 void WatchWindowTest::cleanup()
@@ -333,7 +338,7 @@ void WatchWindowTest::failuresAndRepliesWithoutNumberAreGapsWithoutDialogs()
     QTRY_VERIFY_WITH_TIMEOUT(rows() >= 6, 10000);
     QCOMPARE(cell(1, 1), QStringLiteral("no number"));
     QCOMPARE(cell(1, 2), QStringLiteral("ERR busy"));
-    QCOMPARE(cell(3, 1), QStringLiteral("nothing within the pause"));
+    QCOMPARE(cell(3, 1), QStringLiteral("no reply"));
     // Two lines, apart where the reply held no number.
     auto *plot = watchControl<QChartView>("WatchPlot");
     int lines = 0;
@@ -409,6 +414,50 @@ void WatchWindowTest::failedSaveIsToldWithItsPath()
     QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     QVERIFY(!QFile::exists(path));
     QVERIFY(rows() >= 3); // still kept, to save elsewhere
+}
+
+void WatchWindowTest::screenshot_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark, Fusion") << true;
+}
+
+// A watch of a thermometer that once answers without a number, and once
+// not at all, kept beside the test for a person to look at.
+void WatchWindowTest::screenshot()
+{
+    QFETCH(bool, dark);
+    std::optional<DarkPalette> palette;
+    if (dark)
+        palette.emplace();
+    WiredWindow w;
+    int answered = 0;
+    w.port1.setResponder([&answered](const QByteArray &) {
+        switch (answered++) {
+        case 4:
+            return SimulatedDevice::Reply("ERR busy\r\n");
+        case 7:
+            return SimulatedDevice::Reply();
+        default:
+            return SimulatedDevice::Reply(QByteArray::number(21.0 + 0.4 * std::sin(answered / 2.0), 'f', 2)
+                                          + " C\r\n");
+        }
+    });
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 14, 10000);
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY(w.port1.idle());
+    QWidget *window = watchWindow();
+    const qreal ratio = window->devicePixelRatioF();
+    QString name = QStringLiteral("sample-program-watch");
+    if (dark)
+        name += QStringLiteral("-dark");
+    if (SystemLanguage::german())
+        name += QStringLiteral("-de");
+    if (ratio != 1)
+        name += QStringLiteral("@%1x").arg(ratio);
+    QVERIFY(window->grab().save(name + QStringLiteral(".png")));
 }
 
 QTEST_MAIN(WatchWindowTest)

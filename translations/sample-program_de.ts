@@ -978,20 +978,36 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 <context>
     <name>WatchLog</name>
     <message>
-        <source>nothing within the pause</source>
-        <translation>nichts innerhalb der Pause</translation>
-    </message>
-    <message>
-        <source>the reply came after the pause</source>
-        <translation>die Antwort kam nach der Pause</translation>
-    </message>
-    <message>
         <source>no number</source>
         <translation>keine Zahl</translation>
     </message>
     <message>
-        <source>number out of range</source>
-        <translation>Zahl außerhalb des Bereichs</translation>
+        <source>no reply</source>
+        <translation>keine Antwort</translation>
+    </message>
+    <message>
+        <source>late reply</source>
+        <translation>späte Antwort</translation>
+    </message>
+    <message>
+        <source>out of range</source>
+        <translation>außerhalb des Bereichs</translation>
+    </message>
+    <message>
+        <source>Nothing came within the pause.</source>
+        <translation>Innerhalb der Pause kam nichts.</translation>
+    </message>
+    <message>
+        <source>Nothing came within the pause; bytes were there when the port closed: the reply came after the pause.</source>
+        <translation>Innerhalb der Pause kam nichts; beim Schließen der Schnittstelle lagen Bytes vor: Die Antwort kam nach der Pause.</translation>
+    </message>
+    <message>
+        <source>The reply holds no number that stands as a word of its own.</source>
+        <translation>Die Antwort enthält keine Zahl, die als eigenes Wort steht.</translation>
+    </message>
+    <message>
+        <source>The reply&apos;s number is beyond what the program can hold.</source>
+        <translation>Die Zahl der Antwort liegt jenseits dessen, was das Programm fassen kann.</translation>
     </message>
 </context>
 <context>

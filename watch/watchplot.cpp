@@ -241,15 +241,18 @@ void WatchPlot::fitTime(qint64 left, qint64 right)
         for (qint64 t = first; t <= right; t += step)
             labels << QDateTime::fromMSecsSinceEpoch(t).toString(format);
     }
-    for (const QString &label : m_time->categoriesLabels())
-        m_time->remove(label);
-    m_time->setRange(qreal(left), qreal(right));
-    m_time->setStartValue(qreal(left - 1));
-    qint64 t = first;
-    for (const QString &label : std::as_const(labels)) {
-        m_time->append(label, qreal(t));
-        t += step;
+    if (labels != m_time->categoriesLabels() || m_time->startValue() != qreal(left - 1)) {
+        for (const QString &label : m_time->categoriesLabels())
+            m_time->remove(label);
+        m_time->setStartValue(qreal(left - 1));
+        qint64 t = first;
+        for (const QString &label : std::as_const(labels)) {
+            m_time->append(label, qreal(t));
+            t += step;
+        }
     }
+    // After the labels: the axis lays its labels out anew when its range changes.
+    m_time->setRange(qreal(left), qreal(right));
 }
 
 void WatchPlot::fitValues(double low, double high)
@@ -279,13 +282,15 @@ void WatchPlot::fitValues(double low, double high)
     m_values->setLabelFormat(QStringLiteral("%.%1g").arg(std::clamp(digits, 1, 17)));
 }
 
-// What the view shows, at most two points a pixel column: the lowest and the
+// What the view shows, at most two points a column: the lowest and the
 // highest of each column, in their order. A column with a repeat without a
 // value breaks the line.
 void WatchPlot::draw(std::deque<Sample>::const_iterator from, qint64 left, qint64 right)
 {
     const double width = std::max(chart()->plotArea().width(), 1.0);
-    const auto columns = qint64(width);
+    // Two pixels a column: a line drawn finer shows nothing more, and costs
+    // Qt Charts as much again to stroke.
+    const auto columns = std::max(qint64(width / 2), qint64(1));
     const auto shown = std::distance(from, m_samples.cend());
     std::vector<QList<QPointF>> lines(1);
     const auto breakLine = [&lines] {

@@ -21,7 +21,7 @@ class QValueAxis;
 // and the difference between them is told.
 //
 // However many repeats there are, the chart holds only what the view can
-// show: at most two points a pixel column, so that memory and redraw stay
+// show: at most one point a pixel, so that memory and redraw stay
 // flat as the watch grows.
 class WatchPlot : public QChartView
 {

@@ -74,8 +74,11 @@ QVariant WatchRows::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const WatchRow &row = m_log.rows()[size_t(index.row())];
-    if (role == Qt::ToolTipRole && index.column() == Value && row.value && !WatchPlot::plottable(*row.value))
-        return tr("Too large for the plot's scale: not drawn there.");
+    if (role == Qt::ToolTipRole && index.column() == Value) {
+        if (row.value && !WatchPlot::plottable(*row.value))
+            return tr("Too large for the plot's scale: not drawn there.");
+        return readingReason(row.reading);
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

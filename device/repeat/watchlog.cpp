@@ -42,13 +42,32 @@ QString readingText(WatchRow::Reading reading)
 {
     switch (reading) {
     case WatchRow::Silent:
-        return WatchLog::tr("nothing within the pause");
+        return WatchLog::tr("no reply");
     case WatchRow::CameLate:
-        return WatchLog::tr("the reply came after the pause");
+        return WatchLog::tr("late reply");
     case WatchRow::NoNumber:
         return WatchLog::tr("no number");
     case WatchRow::OutOfRange:
-        return WatchLog::tr("number out of range");
+        return WatchLog::tr("out of range");
+    case WatchRow::Value:
+    case WatchRow::Failed:
+        break;
+    }
+    return {};
+}
+
+QString readingReason(WatchRow::Reading reading)
+{
+    switch (reading) {
+    case WatchRow::Silent:
+        return WatchLog::tr("Nothing came within the pause.");
+    case WatchRow::CameLate:
+        return WatchLog::tr("Nothing came within the pause; bytes were there when the port closed: the reply "
+                            "came after the pause.");
+    case WatchRow::NoNumber:
+        return WatchLog::tr("The reply holds no number that stands as a word of its own.");
+    case WatchRow::OutOfRange:
+        return WatchLog::tr("The reply's number is beyond what the program can hold.");
     case WatchRow::Value:
     case WatchRow::Failed:
         break;

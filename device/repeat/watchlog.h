@@ -64,6 +64,7 @@ private:
     qint64 m_unanswered = 0;
 };
 
-// Why a row holds no value, in a few words; empty for a value or a failure,
-// which tells its own.
+// Why a row holds no value, in a word or two, and in a sentence; empty for a
+// value or a failure, which tells its own.
 QString readingText(WatchRow::Reading reading);
+QString readingReason(WatchRow::Reading reading);
