@@ -144,6 +144,9 @@ private slots:
     void failedSaveIsToldWithItsPath();
     void screenshot_data();
     void screenshot();
+
+private:
+    SystemLanguage m_language;
 };
 
 void WatchWindowTest::cleanup()
