@@ -177,6 +177,7 @@ void WatchWindowTest::opensForTheEntrysQueryAndItsPort()
     QVERIFY2(target.contains(QLatin1String("Q:TEMP")) && target.contains(w.port1.path()), qPrintable(target));
     QCOMPARE(watchControl<QDoubleSpinBox>("WatchInterval")->value(), 1.0);
     QCOMPARE(watchControl<QDoubleSpinBox>("WatchInterval")->minimum(), 0.2);
+    QCOMPARE(watchControl<QDoubleSpinBox>("WatchInterval")->maximum(), 86400.0);
     QCOMPARE(rows(), 0); // nothing is sent before Start
     QVERIFY(w.port1.received().isEmpty());
 }

@@ -285,7 +285,7 @@ void WatchPlot::fitValues(double low, double high)
 // What the view shows, at most two points a column: the lowest and the
 // highest of each column, in their order. A column with a repeat without a
 // value breaks the line.
-void WatchPlot::draw(std::deque<Sample>::const_iterator from, qint64 left, qint64 right)
+void WatchPlot::draw(const std::deque<Sample>::const_iterator &from, qint64 left, qint64 right)
 {
     const double width = std::max(chart()->plotArea().width(), 1.0);
     // Two pixels a column: a line drawn finer shows nothing more, and costs

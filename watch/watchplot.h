@@ -75,7 +75,7 @@ private:
     void fit();
     void fitTime(qint64 left, qint64 right);
     void fitValues(double low, double high);
-    void draw(std::deque<Sample>::const_iterator from, qint64 left, qint64 right);
+    void draw(const std::deque<Sample>::const_iterator &from, qint64 left, qint64 right);
     QLineSeries *segment(size_t n);
     std::optional<Sample> nearest(qreal msecs) const;
     QString sampleText(const Sample &sample) const;
