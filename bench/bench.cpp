@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -53,7 +54,7 @@ double cpuSeconds()
 
 double seconds(const QElapsedTimer &clock)
 {
-    return clock.nsecsElapsed() / 1e9;
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 void print(const char *name, std::vector<double> values, const char *unit)
@@ -142,6 +143,7 @@ void measureExchanges()
     }
     print("query_wall_ms", queryWall, "ms");
     std::vector<double> ratio;
+    ratio.reserve(queryWall.size());
     for (const double ms : queryWall)
         ratio.push_back(ms / (double(pause) * 1e3));
     print("query_wall_ratio", ratio, "");
@@ -207,7 +209,7 @@ void measureDtr()
                 opened = m.captured(4).toLongLong();
             else if (opened >= 0 && m.captured(1) == QLatin1String("lines")
                      && m.captured(3) == QLatin1String("0")) {
-                up.push_back((m.captured(4).toLongLong() - opened) / 1e6);
+                up.push_back(double(m.captured(4).toLongLong() - opened) / 1e6);
                 break;
             }
         }
@@ -258,7 +260,7 @@ std::optional<std::pair<double, double>> startOnce(xcb_connection_t *x, const QS
             free(event);
         }
     }
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     // Let it settle, then read its high-water mark.
     QThread::msleep(200);
     const qint64 peakKiB = usage::statusKiB("VmHWM", process.processId());
@@ -266,7 +268,7 @@ std::optional<std::pair<double, double>> startOnce(xcb_connection_t *x, const QS
     process.waitForFinished();
     if (!mapped)
         return std::nullopt;
-    return std::pair(ms, peakKiB / 1024.0);
+    return std::pair(ms, double(peakKiB) / 1024.0);
 }
 
 // The real program's start-up and its peak resident memory once it is up, and
@@ -328,10 +330,10 @@ std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments)
     rusage used{};
     if (refused != 0 || ::wait4(pid, &status, 0, &used) != pid)
         return std::nullopt;
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    return std::pair(ms, used.ru_maxrss / 1024.0);
+    return std::pair(ms, double(used.ru_maxrss) / 1024.0);
 }
 
 // sample-program-send as a script runs it, a whole process each time: a command,
@@ -453,7 +455,7 @@ int transcriptRun(int argc, char *argv[])
     form.findChild<QAction *>(QStringLiteral("ShowTranscript"))->trigger();
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
-    const double startMiB = usage::statusKiB("VmRSS") / 1024.0;
+    const double startMiB = double(usage::statusKiB("VmRSS")) / 1024.0;
 
     std::vector<double> early, late;
     for (int i = 0; i < exchanges; ++i) {
@@ -463,7 +465,7 @@ int transcriptRun(int argc, char *argv[])
         clock.start();
         QCoreApplication::sendEvent(entry, &enter);
         QCoreApplication::processEvents(); // drawn
-        const double ms = clock.nsecsElapsed() / 1e6;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (i < sampled)
             early.push_back(ms);
         else if (i >= exchanges - sampled)
@@ -474,7 +476,7 @@ int transcriptRun(int argc, char *argv[])
     print("transcript_enter_to_shown_early_ms", early, "ms");
     print("transcript_enter_to_shown_late_ms", late, "ms");
     print("transcript_rss_start_mib", startMiB, "MiB");
-    print("transcript_rss_growth_mib", usage::statusKiB("VmRSS") / 1024.0 - startMiB, "MiB");
+    print("transcript_rss_growth_mib", double(usage::statusKiB("VmRSS")) / 1024.0 - startMiB, "MiB");
     return 0;
 }
 
@@ -548,7 +550,7 @@ int watchMemory(int argc, char *argv[])
     view->watch(QStringLiteral("Q:TEMP"), QStringLiteral("Serial Port 1 (/dev/ttyS0)"));
     view->window()->show();
     QCoreApplication::processEvents();
-    const double before = usage::statusKiB("VmRSS") / 1024.0;
+    const double before = double(usage::statusKiB("VmRSS")) / 1024.0;
     ExchangeRecord record;
     record.portNumber = 1;
     record.device = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS0")};
@@ -578,7 +580,7 @@ int watchMemory(int argc, char *argv[])
             (n < 10'000 ? at10k : at100k).push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     QCoreApplication::processEvents();
-    const double after = usage::statusKiB("VmRSS") / 1024.0;
+    const double after = double(usage::statusKiB("VmRSS")) / 1024.0;
     std::printf(
         "watch_rss_mib: %.3f MiB\nwatch_rss_growth_mib: %.3f MiB\nwatch_rss_per_repeat_kib: %.3f KiB\n",
         after, after - before, (after - before) * 1024 / repeats);
@@ -602,21 +604,43 @@ int main(int argc, char *argv[])
         SendComm(port, 1, comm, data);
         return 0;
     }
+    // The watch's memory with a window: in a process of its own.
+    const auto measureWatchMemory = [] {
+        std::fflush(stdout);
+        QProcess memory;
+        memory.setProcessChannelMode(QProcess::ForwardedChannels);
+        memory.start(QCoreApplication::applicationFilePath(), {QStringLiteral("watch-memory")});
+        memory.waitForFinished(-1);
+    };
+    const std::vector<std::pair<QString, std::function<void()>>> measures{
+        {QStringLiteral("exchanges"), measureExchanges},
+        {QStringLiteral("send"), measureSendProgram},
+        {QStringLiteral("network"), measureNetwork},
+        {QStringLiteral("held"), measureHeldLine},
+        {QStringLiteral("dtr"), measureDtr},
+        {QStringLiteral("pause"), measurePause},
+        {QStringLiteral("startup"), measureStartup},
+        {QStringLiteral("transcript"), measureTranscript},
+        {QStringLiteral("watch"), measureWatch},
+        {QStringLiteral("watch-rss"), measureWatchMemory},
+    };
+    // The measures named on the command line, or all of them.
+    const QStringList named = app.arguments().mid(1);
+    for (const QString &name : named) {
+        if (std::none_of(measures.begin(), measures.end(),
+                         [&name](const auto &m) { return m.first == name; })) {
+            QStringList all;
+            for (const auto &measure : measures)
+                all << measure.first;
+            std::fprintf(stderr, "sample-program-bench: no measure \"%s\"; there are: %s\n", qPrintable(name),
+                         qPrintable(all.join(QLatin1Char(' '))));
+            return 64;
+        }
+    }
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
-    measureExchanges();
-    measureSendProgram();
-    measureNetwork();
-    measureHeldLine();
-    measureDtr();
-    measurePause();
-    measureStartup();
-    measureTranscript();
-    measureWatch();
-    // With a window: in a process of its own.
-    std::fflush(stdout);
-    QProcess memory;
-    memory.setProcessChannelMode(QProcess::ForwardedChannels);
-    memory.start(QCoreApplication::applicationFilePath(), {QStringLiteral("watch-memory")});
-    memory.waitForFinished(-1);
+    for (const auto &[name, measure] : measures) {
+        if (named.isEmpty() || named.contains(name))
+            measure();
+    }
     return 0;
 }

@@ -32,11 +32,6 @@ int main(int argc, char *argv[])
         port.standFor(1, options.port1);
     if (!options.port2.isEmpty())
         port.standFor(2, options.port2);
-    // Ctrl+C or a kill during an exchange must not leave the port's lock behind.
-    stop.onSignal(&port, [&port](int signal) {
-        port.abandon();
-        TerminationSignals::endWith(signal);
-    });
     InputLines input(STDIN_FILENO);
-    return runExchanges(port, options, input, closed);
+    return runExchanges(port, options, input, closed, stop);
 }

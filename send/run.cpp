@@ -4,6 +4,7 @@
 #include "exchangerecord.h"
 #include "exitstatus.h"
 #include "inputlines.h"
+#include "runexchange.h"
 #include "sendcomm.h"
 #include "serialport.h"
 #include "terminationsignals.h"
@@ -11,10 +12,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScopedValueRollback>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <sysexits.h>
@@ -69,24 +72,24 @@ public:
         // A plain command runs no event loop: a signal that came during the
         // last one is taken here, before the port opens again.
         QCoreApplication::processEvents();
-        QString comm = command;
-        QString data;
-        try {
-            SendComm(m_port, m_options.portNumber, comm, data);
-        } catch (const PortError &error) {
+        const ExchangeOutcome outcome = [&] {
+            const QScopedValueRollback underWay(m_underWay, true);
+            return runExchange(m_port, m_options.portNumber, command);
+        }();
+        if (const std::optional<PortError> &failure = outcome.failure) {
             if (m_options.transcript)
-                writeOut(transcriptLine(m_port.recorder().last()).toUtf8(), m_closed);
+                writeOut(transcriptLine(outcome.record).toUtf8(), m_closed);
             // What a query received before its line was lost is its reply.
-            else if (!error.received().isEmpty())
-                writeOut(replyBytes(error.received(), m_options.visible), m_closed);
-            tell(error.report());
-            return exitStatus(error.kind());
+            else if (!outcome.shown.isEmpty())
+                writeOut(replyBytes(outcome.shown, m_options.visible), m_closed);
+            tell(failure->report());
+            return exitStatus(failure->kind());
         }
         QByteArray out;
         if (m_options.transcript)
-            out = transcriptLine(m_port.recorder().last()).toUtf8();
+            out = transcriptLine(outcome.record).toUtf8();
         else if (isQuery(command))
-            out = replyBytes(data, m_options.visible);
+            out = replyBytes(outcome.shown, m_options.visible);
         if (const std::optional<QString> failure = writeOut(out, m_closed)) {
             tell(tr("cannot write to standard output: %1").arg(*failure));
             m_outputLost = true;
@@ -98,11 +101,40 @@ public:
     // Whoever reads the replies has gone: no round can go on.
     bool outputLost() const { return m_outputLost; }
 
+    // Ends the program as `signal` does, the port closed first. An exchange it
+    // cut still gets its transcript line, saying so: the device may have had
+    // the command.
+    [[noreturn]] void endBy(int signal)
+    {
+        if (m_underWay && m_options.transcript) {
+            const ExchangeRecord &record = m_port.recorder().last();
+            // What a query had received by then is its reply.
+            if (record.query && record.written() && !record.read) {
+                try {
+                    m_port.readAll();
+                } catch (const PortError &) {
+                    // The line was lost: nothing more to read.
+                }
+            }
+            m_port.abandon();
+            ExchangeRecord cut = m_port.recorder().last();
+            const char *name = sigabbrev_np(signal);
+            cut.failure = tr("The program was ended by %1 during the exchange.")
+                              .arg(name ? QStringLiteral("SIG%1").arg(QLatin1String(name))
+                                        : tr("signal %1").arg(signal));
+            cut.failureReason = QString::fromLocal8Bit(strsignal(signal));
+            writeOut(transcriptLine(cut).toUtf8(), m_closed);
+        }
+        m_port.abandon();
+        TerminationSignals::endWith(signal);
+    }
+
 private:
     SerialPort &m_port;
     const SendOptions &m_options;
     const ClosedStreams &m_closed;
     bool m_outputLost = false;
+    bool m_underWay = false; // inside an exchange
 };
 
 // The commands in rounds on the watch's beat: round n is due `every` x n
@@ -156,7 +188,8 @@ int answer(const CommandLine &commandLine, const ClosedStreams &closed)
     return commandLine.status;
 }
 
-int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input, const ClosedStreams &closed)
+int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input, const ClosedStreams &closed,
+                 const TerminationSignals &stop)
 {
     // Nothing is sent of a run that cannot read all its commands.
     if (closed.input && options.commands.contains(QLatin1String("-"))) {
@@ -174,6 +207,8 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
             .arg(QString::number(portNumber), namedNow);
     });
     Exchanges exchanges(port, options, closed);
+    // Ctrl+C or a kill during an exchange must not leave the port's lock behind.
+    stop.onSignal(&port, [&exchanges](int signal) { exchanges.endBy(signal); });
     if (options.every)
         return runRounds(exchanges, options);
     for (const QString &command : options.commands) {

@@ -5,6 +5,7 @@
 
 class InputLines;
 class SerialPort;
+class TerminationSignals;
 
 // Writes what a command line that runs no exchange asked for (--help,
 // --version, a usage error); returns the status to end with.
@@ -14,7 +15,8 @@ int answer(const CommandLine &commandLine, const ClosedStreams &closed);
 // taking the lines of `input` for each "-". Replies go to standard output, a
 // failure to standard error, and the first failure ends the run; so does a
 // stream the run needs that the program was started without. With --every the
-// commands go again in rounds on a steady beat. Returns the program's exit
+// commands go again in rounds on a steady beat. A signal that `stop` takes ends
+// the run, and the program, with the port closed. Returns the program's exit
 // status.
-int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input,
-                 const ClosedStreams &closed);
+int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input, const ClosedStreams &closed,
+                 const TerminationSignals &stop);

@@ -6,7 +6,46 @@
 #include <QTcpServer>
 #include <QThread>
 
+namespace {
+
+// Debian's python3-serial ships it with its documentation.
+const QString pyserialServer = QStringLiteral("/usr/share/doc/python3-serial/examples/rfc2217_server.py");
+// Debian's own Python, which has python3-serial, whatever else comes first in PATH.
+const QString python = QStringLiteral("/usr/bin/python3");
+
+QString ser2netProgram()
+{
+    // Debian puts it in /usr/sbin, which a user's PATH may leave out.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
+    return program.isEmpty()
+        ? QStandardPaths::findExecutable(QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin")})
+        : program;
+}
+
+} // namespace
+
 SerialServer::SerialServer(const QString &device, const Setup &setup) : m_port(freePort())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!setup.modemLines.isEmpty()) {
+        environment.insert(QStringLiteral("LD_PRELOAD"), setup.modemLines);
+        environment.insert(QStringLiteral("MODEMLINES_PATHS"), device);
+        environment.insert(QStringLiteral("MODEMLINES_LOG"), logPath());
+        if (setup.ctsOff)
+            environment.insert(QStringLiteral("MODEMLINES_CTS_OFF"), device);
+    }
+    m_process.setProcessEnvironment(environment);
+    // What it says goes to a file: in a container ser2net complains of mDNS.
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("server.out")));
+    if (setup.program == Program::Pyserial)
+        m_process.start(python, {pyserialServer, QStringLiteral("-p"), QString::number(m_port), device});
+    else
+        startSer2net(device, setup);
+    m_process.waitForStarted();
+}
+
+void SerialServer::startSer2net(const QString &device, const Setup &setup)
 {
     const QString yaml = QStringLiteral("connection: &port\n"
                                         "  accepter: %1tcp,127.0.0.1,%2\n"
@@ -17,25 +56,17 @@ SerialServer::SerialServer(const QString &device, const Setup &setup) : m_port(f
     if (!file.open(QIODevice::WriteOnly) || file.write(yaml.toUtf8()) != yaml.size())
         return;
     file.close();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!setup.modemLines.isEmpty()) {
-        environment.insert(QStringLiteral("LD_PRELOAD"), setup.modemLines);
-        environment.insert(QStringLiteral("MODEMLINES_PATHS"), device);
-        environment.insert(QStringLiteral("MODEMLINES_LOG"), logPath());
-        if (setup.ctsOff)
-            environment.insert(QStringLiteral("MODEMLINES_CTS_OFF"), device);
-    }
-    m_process.setProcessEnvironment(environment);
-    // What it says goes to a file: in a container it complains of mDNS.
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("ser2net.out")));
-    // Debian puts it in /usr/sbin, which a user's PATH may leave out.
-    QString program = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin")});
-    m_process.start(program,
+    m_process.start(ser2netProgram(),
                     {QStringLiteral("-d"), QStringLiteral("-n"), QStringLiteral("-c"), file.fileName()});
-    m_process.waitForStarted();
+}
+
+QString SerialServer::missing(Program program)
+{
+    if (program == Program::Ser2net)
+        return ser2netProgram().isEmpty() ? QStringLiteral("ser2net") : QString();
+    return QFile::exists(pyserialServer) && QFile::exists(python)
+        ? QString()
+        : QStringLiteral("python3-serial (%1)").arg(pyserialServer);
 }
 
 SerialServer::~SerialServer()

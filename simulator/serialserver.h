@@ -4,20 +4,28 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Debian's ser2net on 127.0.0.1, serving one device on a free port for as long
-// as it lives. Given the suite's modem-line shim, it is preloaded into ser2net,
-// so that a pseudo-terminal has DTR and CTS, and what ser2net does with the
-// line is logged.
+// An RFC 2217 server serving one device on a free port for as long as it
+// lives: Debian's ser2net on 127.0.0.1, or pyserial's example server (which
+// listens on every address). Given the suite's modem-line shim, it is preloaded
+// into the server, so that a pseudo-terminal has DTR and CTS, and what the
+// server does with the line is logged.
 class SerialServer
 {
 public:
+    enum class Program { Ser2net, Pyserial };
+
     struct Setup
     {
-        QString accepter = QStringLiteral("telnet(rfc2217)"); // empty: raw TCP
-        QString profile = QStringLiteral("115200e71,local");  // its own, before a client sets the line
+        QString accepter = QStringLiteral("telnet(rfc2217)"); // ser2net's; empty: raw TCP
+        QString profile = QStringLiteral("115200e71,local");  // ser2net's own, before a client sets the line
         QString modemLines;                                   // the shim, or none
         bool ctsOff = false;
+        Program program = Program::Ser2net;
     };
+
+    // What is not installed of a server, for a test to skip with; empty if
+    // nothing is missing.
+    static QString missing(Program program);
 
     SerialServer(const QString &device, const Setup &setup);
     ~SerialServer();
@@ -37,6 +45,7 @@ public:
     static quint16 freePort();
 
 private:
+    void startSer2net(const QString &device, const Setup &setup);
     QString logPath() const { return m_dir.filePath(QStringLiteral("modemlines.log")); }
 
     QTemporaryDir m_dir;

@@ -10,7 +10,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+using namespace std::chrono_literals;
 
 SimulatedDevice::SimulatedDevice()
 {
@@ -118,7 +121,7 @@ void SimulatedDevice::release()
         ::tcflow(m_slave, TCOON);
 }
 
-void SimulatedDevice::wake()
+void SimulatedDevice::wake() const
 {
     const eventfd_t one = 1;
     ::eventfd_write(m_wake, one);
@@ -181,8 +184,11 @@ void SimulatedDevice::schedule(const Reply &reply, Clock::time_point from)
     }
     if (!reply.tail.isEmpty())
         items.push_back({at + reply.tailDelay, reply.tail});
-    if (reply.vanish)
-        items.push_back({(items.empty() ? at : items.back().at) + reply.vanishDelay, {}, true});
+    if (reply.vanish) {
+        const Clock::time_point vanishAt = (items.empty() ? at : items.back().at) + reply.vanishDelay;
+        const Clock::time_point readBy = reply.vanishDelay.count() > 0 ? vanishAt + 500ms : vanishAt;
+        items.push_back({vanishAt, {}, true, readBy});
+    }
     m_outgoing.insert(m_outgoing.end(), items.begin(), items.end());
     std::stable_sort(m_outgoing.begin(), m_outgoing.end(),
                      [](const Outgoing &a, const Outgoing &b) { return a.at < b.at; });
@@ -192,10 +198,17 @@ void SimulatedDevice::sendDue()
 {
     const auto now = Clock::now();
     while (!m_outgoing.empty() && m_outgoing.front().at <= now) {
-        const Outgoing item = m_outgoing.front();
+        Outgoing item = m_outgoing.front();
         m_outgoing.pop_front();
         if (m_master == -1)
             continue;
+        // The reader has not taken all yet: a little later, for a while at most.
+        int unread = 0;
+        if (item.vanish && now < item.readBy && ::ioctl(m_slave, FIONREAD, &unread) == 0 && unread > 0) {
+            item.at = now + 1ms;
+            m_outgoing.push_front(item);
+            break;
+        }
         if (!item.bytes.isEmpty()) {
             const ssize_t n = ::write(m_master, item.bytes.constData(), size_t(item.bytes.size()));
             if (n > 0)

@@ -51,7 +51,10 @@ public:
         bool paced = false;                 // 9600 bit/s, 10 bits a byte
         QByteArray tail;                    // sent tailDelay after the reply
         std::chrono::milliseconds tailDelay{0};
-        bool vanish = false; // close the line vanishDelay after the reply
+        // Close the line vanishDelay after the reply; after a delay, not before
+        // the reader has taken the reply, so that a loaded machine cannot lose it
+        // in the kernel first.
+        bool vanish = false;
         std::chrono::milliseconds vanishDelay{0};
     };
     using Responder = std::function<Reply(const QByteArray &line)>;
@@ -99,13 +102,14 @@ private:
         Clock::time_point at;
         QByteArray bytes;
         bool vanish = false;
+        Clock::time_point readBy{}; // a vanish waits for the reader until then
     };
 
     void run();
     void schedule(const Reply &reply, Clock::time_point from);
     void takeInput(const QByteArray &bytes);
     void sendDue();
-    void wake();
+    void wake() const;
 
     int m_master = -1;
     int m_slave = -1;

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The code's style and clang-tidy's checks.
 #   check_style.sh format SOURCE_DIR        every C++ file as .clang-format has it
-#   check_style.sh tidy SOURCE_DIR BUILD_DIR  the programs' own code (not the
-#                                           tests') has no finding of .clang-tidy
+#   check_style.sh tidy SOURCE_DIR BUILD_DIR  every folder of the programs (the
+#                                           tests aside) has no finding of .clang-tidy
 set -eu
 source_dir=$2
 cd "$source_dir"
@@ -12,7 +12,8 @@ format)
         xargs clang-format --dry-run --Werror
     ;;
 tidy)
-    ls main.cpp device/*/*.cpp window/*.cpp watch/*.cpp translations/*.cpp send/*.cpp 2>/dev/null |
+    ls main.cpp device/*/*.cpp window/*.cpp watch/*.cpp translations/*.cpp send/*.cpp demo/*.cpp \
+        simulator/*.cpp bench/*.cpp 2>/dev/null |
         xargs -P "$(nproc)" -n 1 clang-tidy -p "$3" --quiet
     ;;
 esac

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sendcomm.h"
+#include "runexchange.h"
 #include "serialport.h"
 #include "simulateddevice.h"
 #include "usage.h"
@@ -27,29 +27,19 @@ inline PortNaming lineOf(const SimulatedDevice &device)
 // One exchange; hands back the error it ended with, if any.
 inline std::optional<PortError> failureOf(SerialPort &port, qint16 portNumber, const QString &command)
 {
-    QString comm = command;
-    QString data;
-    try {
-        SendComm(port, portNumber, comm, data);
-    } catch (const PortError &error) {
-        return error;
-    }
-    return std::nullopt;
+    return runExchange(port, portNumber, command).failure;
 }
 
 // One exchange that must work; hands back the text to show. A failure fails
 // the test with the error's text, and the next test still runs.
 inline QString exchange(SerialPort &port, qint16 portNumber, const QString &command)
 {
-    QString comm = command;
-    QString data;
-    try {
-        SendComm(port, portNumber, comm, data);
-    } catch (const PortError &error) {
-        QTest::qFail(error.what(), __FILE__, __LINE__);
-        return QStringLiteral("(failed: %1)").arg(QString::fromUtf8(error.what()));
+    const ExchangeOutcome outcome = runExchange(port, portNumber, command);
+    if (const std::optional<PortError> &failure = outcome.failure) {
+        QTest::qFail(failure->what(), __FILE__, __LINE__);
+        return QStringLiteral("(failed: %1)").arg(QString::fromUtf8(failure->what()));
     }
-    return data;
+    return outcome.shown;
 }
 
 // For a failed check: the whole error, or that there was none.

@@ -36,6 +36,9 @@ TEXTS = {
         "button": "Send Command",
         "port1": "Serial Port 1",
         "port2": "Serial Port 2",
+        "usual": "Its usual device, ",
+        "checked": "checked",
+        "text": "text",
         "sent": "Sent: HOME",
         "refused": 'The command holds the character "€"',
     },
@@ -49,6 +52,9 @@ TEXTS = {
         "button": "Befehl senden",
         "port1": "Schnittstelle 1",
         "port2": "Schnittstelle 2",
+        "usual": "Das übliche Gerät, ",
+        "checked": "ausgewählt",
+        "text": "Text",
         "sent": "Gesendet: HOME",
         "refused": "Der Befehl enthält das Zeichen „€“",
     },
@@ -56,7 +62,8 @@ TEXTS = {
 
 # The steps, in order: a name, the keys (a "type:" entry types its text;
 # "focus" gives the program's window the focus, as a window manager does), and
-# the start of what Orca must say after them.
+# the start of what Orca must say after them, or with "re:" a regular
+# expression it must match.
 STEPS = [
     ("the window, announced as a frame", [], "{title} {frame}."),
     ("the focus in the entry", [], "{entry}"),
@@ -64,10 +71,15 @@ STEPS = [
     ("Tab to the button", ["Tab"], "{button}"),
     ("Tab to the checked port", ["Tab"], "{port2}."),
     ("Left to port 1", ["Left"], "{port1}."),
-    ("Shift+Tab to the button", ["shift+Tab"], "{button}"),
+    ("Shift+F10: the port's menu, at its ticked entry", ["shift+F10"], r"re:{usual}/dev/\S+ {checked}\.$"),
+    ("Down: the next entry, not ticked", ["Down"], r"re:(?!{usual}).+(?<! {checked}\.)$"),
+    ("Up: the ticked entry again", ["Up"], r"re:{usual}/dev/\S+ {checked}\.$"),
+    ("Escape, Shift+Tab to the button", ["Escape", "shift+Tab"], "{button}"),
     ("Shift+Tab back to the entry", ["shift+Tab"], "{entry}"),
     ("I: on port 1: its reply", ["Return"], "{notification} THERMO-1 v1.0."),
     ("a command: that it was sent", ["ctrl+a", "type:HOME", "Return"], "{notification} {sent}."),
+    ("Tab and back: the entry", ["Tab", "shift+Tab"], "{entry} {text}."),
+    ("the entry's whole text", [], "HOME"),
     ("a refusal: its dialog", ["ctrl+a", "type:A", "type:€", "Return"], "{refused}"),
     # With no window manager the closed dialog hands the focus back to nobody.
     ("the dialog closed: the window again", ["Return", "focus"], "{title} {frame}."),
@@ -109,10 +121,16 @@ class Speech:
                 self.said.append(text[:-1] if text.endswith("'") else text)
 
     def wait_for(self, step, start, since):
+        if start.startswith("re:"):
+            pattern = re.compile(start[len("re:"):])
+            matches = pattern.match
+        else:
+            matches = lambda text: text.startswith(start)
+
         def heard():
             self.poll()
             return next((i + 1 for i, text in enumerate(self.said[since:], since)
-                         if text.startswith(start)), None)
+                         if matches(text)), None)
         deadline = time.monotonic() + DEADLINE
         while time.monotonic() < deadline:
             found = heard()
@@ -227,7 +245,9 @@ def main():
         try:
             for step, keys, said in STEPS:
                 press(keys, program.pid, window[0])
-                since = speech.wait_for(step, said.format(**texts), since)
+                values = {key: re.escape(value) for key, value in texts.items()
+                          if isinstance(value, str)} if said.startswith("re:") else texts
+                since = speech.wait_for(step, said.format(**values), since)
                 if program.poll() is not None:
                     fail(f"{step}: the program ended with status {program.returncode}")
                 print(f"ok: {step}: {speech.said[since - 1]!r}", flush=True)

@@ -7,7 +7,7 @@
 //   portclient send PATH COMMAND
 //                      runs one exchange on PATH and prints "ok <reply>" or
 //                      "error <kind> <what the operator is told>"
-#include "sendcomm.h"
+#include "runexchange.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,15 +60,12 @@ int main(int argc, char *argv[])
         return hold(args.at(2), args.value(3, QStringLiteral("qt")));
     if (args.size() == 4 && args.at(1) == QLatin1String("send")) {
         SerialPort port([path = args.at(2)](qint16) { return path; });
-        QString comm = args.at(3);
-        QString data;
-        try {
-            SendComm(port, 1, comm, data);
-        } catch (const PortError &error) {
-            std::printf("error %d %s\n", int(error.kind()), qPrintable(error.report()));
+        const ExchangeOutcome outcome = runExchange(port, 1, args.at(3));
+        if (const std::optional<PortError> &failure = outcome.failure) {
+            std::printf("error %d %s\n", int(failure->kind()), qPrintable(failure->report()));
             return 0;
         }
-        std::printf("ok %s\n", qPrintable(data));
+        std::printf("ok %s\n", qPrintable(outcome.shown));
         return 0;
     }
     std::fprintf(stderr, "usage: portclient hold PATH [qt|flock|exclusive] | portclient send PATH COMMAND\n");

@@ -1,5 +1,7 @@
 // The demo program as the operator runs it: its simulated devices answer as
 // its list says, refuse what they cannot do, and its caption names them.
+#include "runprogram.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -94,10 +96,8 @@ void DemoTest::captionNamesTheSimulatedDevices()
 {
     // As the X server has it, from the window manager's side.
     const auto windows = [] {
-        QProcess list;
-        list.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        list.waitForFinished();
-        return QString::fromUtf8(list.readAllStandardOutput());
+        return QString::fromUtf8(
+            runToEnd({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-tree")}).out);
     };
     QTRY_VERIFY_WITH_TIMEOUT(windows().contains(QStringLiteral("\"Sample Program (simulated devices)\"")),
                              10000);

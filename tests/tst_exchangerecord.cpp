@@ -52,6 +52,9 @@ private slots:
     void failedExchangeSaysHow();
     void cutReply_data();
     void cutReply();
+    void fileWritesEveryByteSoItCanBeReadBack_data();
+    void fileWritesEveryByteSoItCanBeReadBack();
+    void fileAndScreenAgreeWhichBytesStandForThemselves();
     void numbersFollowTheOperatorsLocale_data();
     void numbersFollowTheOperatorsLocale();
     void boundKeepsTheNewest_data();
@@ -266,6 +269,39 @@ void ExchangeRecordTest::numbersFollowTheOperatorsLocale()
     QVERIFY2(file.contains(QRegularExpression(QStringLiteral("after \\d+\\.\\d ms"))), qPrintable(file));
     QVERIFY2(!file.contains(QRegularExpression(QStringLiteral("after \\d+,\\d ms"))), qPrintable(file));
     QVERIFY2(file.contains(QStringLiteral("held 3976 bytes more")), qPrintable(file));
+}
+
+void ExchangeRecordTest::fileWritesEveryByteSoItCanBeReadBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("text") << QByteArray("T=25.0 C~") << "T=25.0 C~";
+    QTest::newRow("CR LF and NUL") << QByteArray("A\r\n\0", 4) << "A<0D><0A><00>";
+    QTest::newRow("'<' opens a code, so it is one") << QByteArray("<0D>") << "<3C>0D>";
+    QTest::newRow("DEL and the C1 controls") << QByteArray("\x7f\x80\x9f") << "<7F><80><9F>";
+    QTest::newRow("no-break space and soft hyphen, which draw nothing of their own")
+        << QByteArray("\xa0\xad") << "<A0><AD>";
+    QTest::newRow("Latin-1 letters and signs")
+        << QByteArray("\xa1\xb0\xe9\xff") << QStringLiteral("\u00A1\u00B0\u00E9\u00FF");
+}
+
+void ExchangeRecordTest::fileWritesEveryByteSoItCanBeReadBack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, written);
+    QCOMPARE(visibleBytes(bytes, ByteStyle::File), written);
+}
+
+// A byte the reply box shows by its code is written by its code in a file too,
+// and a byte shown as itself as itself, '<' alone aside.
+void ExchangeRecordTest::fileAndScreenAgreeWhichBytesStandForThemselves()
+{
+    for (int c = 0; c < 256; ++c) {
+        const QByteArray byte(1, char(c));
+        const bool onScreen = visibleBytes(byte, ByteStyle::Screen) == QString(QChar(c));
+        const bool inFile = visibleBytes(byte, ByteStyle::File) == QString(QChar(c));
+        QVERIFY2(inFile == (onScreen && c != '<'), qPrintable(QStringLiteral("byte %1").arg(c, 2, 16)));
+    }
 }
 
 void ExchangeRecordTest::boundKeepsTheNewest_data()

@@ -1,8 +1,8 @@
 // The modem lines and line settings an exchange leaves on a port, seen through
 // a pseudo-terminal given the modem lines of a real UART (modemlines.cpp).
 #include "fixture.h"
+#include "runprogram.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,7 +49,6 @@ QString ModemLinesTest::send(const SimulatedDevice &device, const QString &path,
 {
     QTemporaryDir scratch;
     const QString log = scratch.filePath(QStringLiteral("lines.log"));
-    QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MODEMLINES));
     environment.insert(QStringLiteral("MODEMLINES_PATHS"), device.path());
@@ -58,14 +57,13 @@ QString ModemLinesTest::send(const SimulatedDevice &device, const QString &path,
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        environment.value(QStringLiteral("ASAN_OPTIONS"))
                            + QStringLiteral(":verify_asan_link_order=0"));
-    client.setProcessEnvironment(environment);
-    client.start(QStringLiteral(PORTCLIENT), {QStringLiteral("send"), path, command});
-    client.waitForFinished();
+    const Ran client =
+        runToEnd({QStringLiteral(PORTCLIENT), QStringLiteral("send"), path, command}, {}, environment);
     QFile file(log);
     if (file.open(QIODevice::ReadOnly))
         events = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     events.replaceInStrings(QRegularExpression(QStringLiteral(" ns=\\d+$")), QString());
-    return QString::fromLatin1(client.readAllStandardOutput() + client.readAllStandardError());
+    return QString::fromLatin1(client.out + client.err);
 }
 
 void ModemLinesTest::linesDuringAnExchange_data()

@@ -2,6 +2,7 @@
 // really the case, sends nothing it should not, and leaves no descriptor open.
 #include "fixture.h"
 #include "lockfile.h"
+#include "runprogram.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,12 +56,10 @@ public:
             m_whyNot = QStringLiteral("cannot copy the helper to a directory everyone may read");
             return;
         }
-        QProcess probe;
-        probe.start(m_setpriv, command({}) + QStringList{m_client});
-        probe.waitForFinished();
-        if (probe.exitCode() != 2) {
+        const Ran probe = runToEnd(command({}) + QStringList{m_client});
+        if (!probe.exited(2)) {
             m_whyNot = QStringLiteral("the unprivileged user cannot run the helper: %1")
-                           .arg(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed());
+                           .arg(QString::fromLocal8Bit(probe.err).trimmed());
         }
     }
 
@@ -79,17 +78,15 @@ public:
     // of the helper's own, so that the machine never sees them.
     QString send(const QString &path, const QStringList &groups = {}, const QStringList &binds = {}) const
     {
-        QProcess client;
-        client.start(QStringLiteral("unshare"),
-                     QStringList{QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+        const Ran client =
+            runToEnd(QStringList{QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                                 QStringLiteral("-c"),
                                  QStringLiteral("while [ \"$1\" != -- ]; do mount --bind \"$1\" \"$2\" || "
                                                 "exit 99; shift 2; done; shift; exec \"$@\""),
                                  QStringLiteral("sh")}
-                         + binds + QStringList{QStringLiteral("--")} + command(groups)
-                         + QStringList{m_client, QStringLiteral("send"), path, QStringLiteral("Q:")});
-        client.waitForFinished();
-        return QString::fromLocal8Bit(client.readAllStandardOutput() + client.readAllStandardError())
-            .trimmed();
+                     + binds + QStringList{QStringLiteral("--")} + command(groups)
+                     + QStringList{m_client, QStringLiteral("send"), path, QStringLiteral("Q:")});
+        return QString::fromLocal8Bit(client.out + client.err).trimmed();
     }
 
 private:
@@ -593,21 +590,21 @@ void PortFailuresTest::lockFileInTheWay()
             if (QFileInfo(directory).isDir())
                 directories << directory;
         }
-        QProcess client;
-        client.start(QStringLiteral("unshare"),
-                     QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+        const Ran client =
+            runToEnd(QStringList{QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"),
+                                 QStringLiteral("-c"),
                                  QStringLiteral("c=$1 p=$2; shift 2; for d; do mount --bind \"$d\" \"$d\" && "
                                                 "mount -o remount,bind,ro \"$d\" || exit 99; done; "
                                                 "exec \"$c\" send \"$p\" Q:"),
                                  QStringLiteral("sh"), QStringLiteral(PORTCLIENT), device.path()}
-                         + directories);
-        QVERIFY(client.waitForFinished());
-        if (client.exitCode() != 0) {
+                     + directories);
+        QVERIFY2(client.ended, client.said());
+        if (client.status != 0) {
             QSKIP(qPrintable(QStringLiteral("cannot make the lock directories read-only in a mount "
                                             "namespace here: %1")
-                                 .arg(QString::fromLocal8Bit(client.readAllStandardError()).trimmed())));
+                                 .arg(QString::fromLocal8Bit(client.err).trimmed())));
         }
-        outcome = QString::fromLocal8Bit(client.readAllStandardOutput()).trimmed();
+        outcome = QString::fromLocal8Bit(client.out).trimmed();
         says << QStringLiteral("No lock directory may be written") << lockDirectories();
     }
     QVERIFY2(outcome.startsWith(failed(Kind::LockFile)), qPrintable(outcome));

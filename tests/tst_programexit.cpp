@@ -3,9 +3,9 @@
 #include "fixture.h"
 #include "lockfile.h"
 #include "native.h"
+#include "runprogram.h"
 
 #include <QLockFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -38,22 +38,16 @@ void ProgramExitTest::closingTheWindowEndsTheProgram()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, said);
-    QProcess program;
-    program.start(QStringLiteral(CLOSINGWINDOW), arguments);
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-
-    // Left running, it would never end: a generous bound, not a measure of speed.
-    const bool ended = program.waitForFinished(30'000);
-    if (!ended)
-        program.kill();
-    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-    QVERIFY2(ended, qPrintable(QStringLiteral("still running after 30 s; it wrote: ") + errors));
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit,
-             qPrintable(QStringLiteral("it crashed; it wrote: ") + errors));
-    QVERIFY2(program.exitCode() == 0,
-             qPrintable(
-                 QStringLiteral("status %1; it wrote: %2").arg(QString::number(program.exitCode()), errors)));
-    QCOMPARE(program.readAllStandardOutput(), said);
+    // Left running, it would never end.
+    const Ran ran = runToEnd(QStringList{QStringLiteral(CLOSINGWINDOW)} + arguments, {},
+                             QProcessEnvironment::systemEnvironment(), 30'000);
+    QVERIFY2(ran.started, ran.said());
+    const QString errors = QString::fromLocal8Bit(ran.err);
+    QVERIFY2(ran.ended, qPrintable(QStringLiteral("still running after 30 s; it wrote: ") + errors));
+    QVERIFY2(ran.how == QProcess::NormalExit, qPrintable(QStringLiteral("it crashed; it wrote: ") + errors));
+    QVERIFY2(ran.status == 0,
+             qPrintable(QStringLiteral("status %1; it wrote: %2").arg(QString::number(ran.status), errors)));
+    QCOMPARE(ran.out, said);
 }
 
 void ProgramExitTest::signalEndsTheProgramLeavingNothing_data()
@@ -87,28 +81,26 @@ void ProgramExitTest::signalEndsTheProgramLeavingNothing()
     device.setResponder(echoOk);
     if (held)
         device.holdBack();
-    QProcess program;
-    program.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\"; echo \"status $?\""),
-                   QStringLiteral(SIGNALLEDWINDOW), device.path(), command, signal});
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-    // Left running, it would never end: a generous bound, not a measure of speed.
-    const bool ended = program.waitForFinished(30'000);
-    QString said = QString::fromLocal8Bit(program.readAllStandardOutput());
+    // Left running, it would never end.
+    const Ran ran = runToEnd({QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("\"$0\" \"$@\"; echo \"status $?\""),
+                              QStringLiteral(SIGNALLEDWINDOW), device.path(), command, signal},
+                             {}, QProcessEnvironment::systemEnvironment(), 30'000);
+    QVERIFY2(ran.started, ran.said());
+    QString said = QString::fromLocal8Bit(ran.out);
     const QRegularExpression pidLine(QStringLiteral("^pid (\\d+)\n"));
     const qint64 pid = pidLine.match(said).captured(1).toLongLong();
-    if (!ended) {
+    if (!ran.ended) {
         // Ended the hard way, it leaves its lock file: that goes too.
         if (pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0)
             QTRY_VERIFY(!native::isRunning(pid));
-        program.kill();
         qint64 holder = 0;
         const QString left = lockFileOf(device.path()).path;
         if (QLockFile(left).getLockInfo(&holder, nullptr, nullptr) && holder == pid)
             QFile::remove(left);
     }
-    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-    QVERIFY2(ended, qPrintable(QStringLiteral("still running after 30 s; it wrote: ") + errors));
+    const QString errors = QString::fromLocal8Bit(ran.err);
+    QVERIFY2(ran.ended, qPrintable(QStringLiteral("still running after 30 s; it wrote: ") + errors));
 
     // It had the port locked, and ended in the midst of the exchange.
     QVERIFY2(pid > 0, qPrintable(said));

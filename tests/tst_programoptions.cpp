@@ -1,8 +1,9 @@
 // The window program on the command line: it answers --help and --version
 // without a window, refuses what it does not know, and says so plainly when
 // there is no display, with a display to open a window on and without one.
+#include "runprogram.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,19 +72,15 @@ void ProgramOptionsTest::answers()
     // Qt's notes on its own set-up are not the program's to give.
     const QTemporaryDir runtime;
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(SAMPLE_PROGRAM), arguments);
-    QVERIFY(program.waitForStarted());
-    // A window that opened would keep it running: a bound, not a measure of speed.
-    if (!program.waitForFinished(20'000))
-        program.kill();
-    const QByteArray said = program.readAllStandardOutput();
-    const QByteArray complained = program.readAllStandardError();
+    // A window that opened would keep it running, until the bound.
+    const Ran ran = runToEnd(QStringList{QStringLiteral(SAMPLE_PROGRAM)} + arguments, {}, environment);
+    QVERIFY2(ran.started, ran.said());
+    const QByteArray &said = ran.out;
+    const QByteArray &complained = ran.err;
     const QByteArray all = "stdout: " + said + "\nstderr: " + complained;
 
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit, all);
-    QCOMPARE(program.exitCode(), status);
+    QVERIFY2(ran.how == QProcess::NormalExit, all);
+    QCOMPARE(ran.status, status);
     QVERIFY2(said.startsWith(out) && said.isEmpty() == out.isEmpty(), all);
     QVERIFY2(complained.startsWith(err) && complained.isEmpty() == err.isEmpty(), all);
     // The usage after an error is one line and a pointer to --help, not the whole help.
@@ -119,14 +116,10 @@ void ProgramOptionsTest::answersInTheSystemsLanguage()
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(SAMPLE_PROGRAM), arguments);
-    QVERIFY(program.waitForStarted());
-    if (!program.waitForFinished(20'000))
-        program.kill();
-    const QByteArray said = program.readAllStandardOutput();
-    const QByteArray complained = program.readAllStandardError();
+    const Ran ran = runToEnd(QStringList{QStringLiteral(SAMPLE_PROGRAM)} + arguments, {}, environment);
+    QVERIFY2(ran.started, ran.said());
+    const QByteArray &said = ran.out;
+    const QByteArray &complained = ran.err;
     const QByteArray all = "stdout: " + said + "\nstderr: " + complained;
 
     QVERIFY2(said.startsWith(out) && said.isEmpty() == out.isEmpty(), all);
@@ -159,18 +152,15 @@ void ProgramOptionsTest::answerThatCannotBeWritten()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QTemporaryDir runtime;
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\" %1").arg(redirect),
-                   QStringLiteral(SAMPLE_PROGRAM), option});
-    QVERIFY(program.waitForStarted());
-    if (!program.waitForFinished(20'000))
-        program.kill();
+    const Ran ran = runToEnd({QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("exec \"$0\" \"$1\" %1").arg(redirect),
+                              QStringLiteral(SAMPLE_PROGRAM), option},
+                             {}, environment);
+    QVERIFY2(ran.started, ran.said());
 
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 74);
-    QCOMPARE(program.readAllStandardError(), err);
+    QCOMPARE(ran.how, QProcess::NormalExit);
+    QCOMPARE(ran.status, 74);
+    QCOMPARE(ran.err, err);
 }
 
 namespace {
@@ -220,18 +210,14 @@ void ProgramOptionsTest::unreachableDisplay()
     environment.insert(QStringLiteral("DISPLAY"), display);
     if (!platform.isEmpty())
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(SAMPLE_PROGRAM), arguments);
-    QVERIFY(program.waitForStarted());
-    if (!program.waitForFinished(20'000))
-        program.kill();
-    const QByteArray said = program.readAllStandardOutput();
-    const QByteArray complained = program.readAllStandardError();
+    const Ran ran = runToEnd(QStringList{QStringLiteral(SAMPLE_PROGRAM)} + arguments, {}, environment);
+    QVERIFY2(ran.started, ran.said());
+    const QByteArray &said = ran.out;
+    const QByteArray &complained = ran.err;
     const QByteArray all = "stdout: " + said + "\nstderr: " + complained;
 
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit, all);
-    QCOMPARE(program.exitCode(), status);
+    QVERIFY2(ran.how == QProcess::NormalExit, all);
+    QCOMPARE(ran.status, status);
     QCOMPARE(said, out);
     if (status == 1)
         QCOMPARE(complained,

@@ -1,7 +1,9 @@
 // Exchanges with a device behind Debian's ser2net over RFC 2217, from the port
 // and from sample-program-send: the line the device sees, the bytes both ways,
-// and every way the server can fail.
+// and every way the server can fail; the exchanges again behind pyserial's
+// server, another implementation of the protocol.
 #include "fixture.h"
+#include "runprogram.h"
 #include "serialserver.h"
 #include "unanswering.h"
 
@@ -17,10 +19,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// ser2net's own profile, with the suite's modem lines.
-SerialServer::Setup shimmed()
+using Program = SerialServer::Program;
+
+// The server's own profile, with the suite's modem lines.
+SerialServer::Setup shimmed(Program program = Program::Ser2net)
 {
     SerialServer::Setup setup;
+    setup.program = program;
     setup.modemLines = QStringLiteral(MODEMLINES);
     return setup;
 }
@@ -38,37 +43,38 @@ struct Served
     }
 };
 
-struct Run
+Ran send(const QStringList &arguments)
 {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run send(const QStringList &arguments)
-{
-    QProcess program;
-    program.start(QStringLiteral(SENDPROGRAM), arguments);
-    program.closeWriteChannel();
-    if (!program.waitForFinished(20000))
-        program.kill();
-    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-            program.readAllStandardOutput(), program.readAllStandardError()};
+    return runToEnd(QStringList{QStringLiteral(SENDPROGRAM)} + arguments);
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(SimulatedDevice::Reply)
 Q_DECLARE_METATYPE(PortError::Kind)
+Q_DECLARE_METATYPE(SerialServer::Program)
+
+// Skips the test where its server is not installed.
+#define REQUIRE_SERVER(program) \
+    do { \
+        const QString missing = SerialServer::missing(program); \
+        if (!missing.isEmpty()) \
+            QSKIP(qPrintable(QStringLiteral("not installed: %1").arg(missing))); \
+    } while (false)
 
 class Rfc2217Test : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void deviceSeesTheProgramsLine_data();
     void deviceSeesTheProgramsLine();
     void bytesBothWays_data();
     void bytesBothWays();
+    void bytesBothWaysThroughPyserial_data() { bytesBothWays_data(); }
+    void bytesBothWaysThroughPyserial();
+    void exchangesBackToBack_data();
+    void exchangesBackToBack();
     void failures_data();
     void failures();
     void networkPortChosenPastAGoneAlias();
@@ -76,12 +82,28 @@ private slots:
     void ctsHeldAtTheServer();
     void sendProgram_data();
     void sendProgram();
+    void sendProgramThroughPyserial_data() { sendProgram_data(); }
+    void sendProgramThroughPyserial();
+
+private:
+    static void bytesBothWaysThrough(Program program);
+    static void sendProgramThrough(Program program);
 };
+
+void Rfc2217Test::deviceSeesTheProgramsLine_data()
+{
+    QTest::addColumn<Program>("program");
+    QTest::newRow("ser2net") << Program::Ser2net;
+    QTest::newRow("pyserial") << Program::Pyserial;
+}
 
 void Rfc2217Test::deviceSeesTheProgramsLine()
 {
-    // The server's own profile is another: 115200 7E1, no flow control.
-    Served served;
+    QFETCH(Program, program);
+    REQUIRE_SERVER(program);
+    // The server's own profile is another: ser2net's 115200 7E1, pyserial's
+    // 9600 8N1, neither with flow control.
+    Served served(shimmed(program));
     QVERIFY(served.server.listening());
     QCOMPARE(exchange(served.port, 1, QStringLiteral("Q:1")), QStringLiteral("Q:1 ok\r\n"));
 
@@ -131,12 +153,23 @@ void Rfc2217Test::bytesBothWays_data()
 
 void Rfc2217Test::bytesBothWays()
 {
+    bytesBothWaysThrough(Program::Ser2net);
+}
+
+void Rfc2217Test::bytesBothWaysThroughPyserial()
+{
+    REQUIRE_SERVER(Program::Pyserial);
+    bytesBothWaysThrough(Program::Pyserial);
+}
+
+void Rfc2217Test::bytesBothWaysThrough(Program program)
+{
     QFETCH(QString, command);
     QFETCH(SimulatedDevice::Reply, reply);
     QFETCH(QByteArray, line);
     QFETCH(QString, shown);
     QFETCH(bool, cut);
-    Served served;
+    Served served(shimmed(program));
     served.device.setResponder([reply](const QByteArray &) { return reply; });
     QVERIFY(served.server.listening());
 
@@ -146,6 +179,29 @@ void Rfc2217Test::bytesBothWays()
     QCOMPARE(record.device.path, served.server.url());
     QCOMPARE(record.cut(), cut);
     QVERIFY(!served.port.isOpen());
+}
+
+void Rfc2217Test::exchangesBackToBack_data()
+{
+    QTest::addColumn<Program>("program");
+    QTest::newRow("ser2net") << Program::Ser2net;
+    // It takes the next connection only seconds after the last one ended.
+    QTest::newRow("pyserial") << Program::Pyserial;
+}
+
+void Rfc2217Test::exchangesBackToBack()
+{
+    QFETCH(Program, program);
+    REQUIRE_SERVER(program);
+    Served served(shimmed(program));
+    QVERIFY(served.server.listening());
+
+    QByteArray sent;
+    for (const QString &command : {QStringLiteral("Q:1"), QStringLiteral("Q:2"), QStringLiteral("Q:3")}) {
+        QCOMPARE(exchange(served.port, 1, command), command + QStringLiteral(" ok\r\n"));
+        sent += command.toLatin1() + "\r\n";
+    }
+    QCOMPARE(served.device.received(), sent);
 }
 
 void Rfc2217Test::failures_data()
@@ -164,8 +220,8 @@ void Rfc2217Test::failures_data()
     QTest::newRow("Telnet without RFC 2217")
         << "telnet" << PortError::Kind::NotRfc2217
         << "The server does not speak RFC 2217, so the line cannot be set.";
-    QTest::newRow("raw TCP") << "raw" << PortError::Kind::NotRfc2217
-                             << "The server does not speak RFC 2217 (it may be a raw TCP port)";
+    QTest::newRow("raw TCP") << "raw" << PortError::Kind::NoAnswer
+                             << "The server accepted the connection but said nothing";
     QTest::newRow("DTR off not acknowledged")
         << "no modem lines" << PortError::Kind::NotAcknowledged
         << "The server did not acknowledge the line setting \"DTR off\"";
@@ -307,12 +363,23 @@ void Rfc2217Test::sendProgram_data()
 
 void Rfc2217Test::sendProgram()
 {
+    sendProgramThrough(Program::Ser2net);
+}
+
+void Rfc2217Test::sendProgramThroughPyserial()
+{
+    REQUIRE_SERVER(Program::Pyserial);
+    sendProgramThrough(Program::Pyserial);
+}
+
+void Rfc2217Test::sendProgramThrough(Program program)
+{
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, line);
     QFETCH(QString, said);
-    Served served;
+    Served served(shimmed(program));
     QVERIFY(served.server.listening());
     QTcpSocket holder;
     if (said == QLatin1String("another client")) {
@@ -324,7 +391,7 @@ void Rfc2217Test::sendProgram()
     arguments.replaceInStrings(QStringLiteral("{free}"),
                                QStringLiteral("rfc2217://127.0.0.1:%1").arg(SerialServer::freePort()));
 
-    const Run done = send(arguments);
+    const Ran done = send(arguments);
     QVERIFY2(done.status == status, done.err);
     QCOMPARE(done.out, out);
     QVERIFY2(QString::fromUtf8(done.err).contains(said), done.err);

@@ -3,7 +3,10 @@
 #include "fixture.h"
 #include "lockfile.h"
 #include "native.h"
+#include "runprogram.h"
+#include "sendcomm.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,8 +15,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,20 +45,6 @@ SimulatedDevice::Reply answer(const QByteArray &line)
     return echoOk(line);
 }
 
-struct Run
-{
-    int status = -1;
-    QProcess::ExitStatus how = QProcess::CrashExit;
-    QByteArray out;
-    QByteArray err;
-
-    QByteArray said() const
-    {
-        return "status " + QByteArray::number(status) + "\nstdout: " + out.toPercentEncoding(" :")
-            + "\nstderr: " + err;
-    }
-};
-
 // `{device}` in an argument stands for the simulated device's path.
 QStringList withDevice(QStringList arguments, const QString &path)
 {
@@ -61,20 +52,9 @@ QStringList withDevice(QStringList arguments, const QString &path)
     return arguments;
 }
 
-Run run(const QStringList &arguments, const QByteArray &input = {}, const QStringList &prefix = {})
+Ran run(const QStringList &arguments, const QByteArray &input = {}, const QStringList &prefix = {})
 {
-    QProcess program;
-    const QStringList all = prefix + QStringList{QStringLiteral(SENDPROGRAM)} + arguments;
-    program.start(all.first(), all.mid(1));
-    if (!program.waitForStarted())
-        return {};
-    program.write(input);
-    program.closeWriteChannel();
-    // A generous bound: a run that hangs fails here instead of at the watchdog.
-    if (!program.waitForFinished(20'000))
-        program.kill();
-    return {program.exitCode(), program.exitStatus(), program.readAllStandardOutput(),
-            program.readAllStandardError()};
+    return runToEnd(prefix + QStringList{QStringLiteral(SENDPROGRAM)} + arguments, input);
 }
 
 } // namespace
@@ -102,6 +82,8 @@ private slots:
     void speaksTheSystemsLanguage();
     void signalClosesThePort_data();
     void signalClosesThePort();
+    void exchangeCutByASignalIsInTheTranscript_data();
+    void exchangeCutByASignalIsInTheTranscript();
     void readerThatGoesAwayIsMetOnceThePortIsClosed();
     void closedStreams_data();
     void closedStreams();
@@ -161,7 +143,7 @@ void SendProgramTest::exchanges()
     SimulatedDevice device;
     device.setResponder(answer);
 
-    const Run done = run(QStringList{QStringLiteral("--device"), device.path()} + arguments, input);
+    const Ran done = run(QStringList{QStringLiteral("--device"), device.path()} + arguments, input);
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 0, done.said());
     QCOMPARE(done.out, out);
@@ -176,7 +158,7 @@ void SendProgramTest::transcriptHasALineForEachExchange()
     SimulatedDevice device;
     device.setResponder(answer);
 
-    const Run done = run({QStringLiteral("--device"), device.path(), QStringLiteral("--transcript"),
+    const Ran done = run({QStringLiteral("--device"), device.path(), QStringLiteral("--transcript"),
                           QStringLiteral("Q:BYTES"), QStringLiteral("SET <1>"), QStringLiteral("Q:\u20AC")},
                          {});
 
@@ -211,7 +193,7 @@ void SendProgramTest::standardInputThatIsNotTextStopsTheRest()
     SimulatedDevice device;
     device.setResponder(answer);
 
-    const Run done = run({QStringLiteral("--device"), device.path(), QStringLiteral("-")},
+    const Ran done = run({QStringLiteral("--device"), device.path(), QStringLiteral("-")},
                          QByteArray("Q:1\nQ:a\xE9\nQ:3\n"));
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 74, done.said());
@@ -305,7 +287,7 @@ void SendProgramTest::failures()
         QVERIFY2(other->holding(), other->said().constData());
     }
 
-    const Run done =
+    const Ran done =
         run(withDevice(arguments, device.path()), QString(511, QLatin1Char('x')).toLatin1() + "\nQ:2\n");
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
@@ -338,7 +320,7 @@ void SendProgramTest::failureIsToldInTheWindowsWords()
     const auto error = failureOf(port, portNumber, QStringLiteral("Q:1"));
     QVERIFY2(error, "no error");
 
-    const Run done = run(device.isEmpty() ? QStringList{"--port", QString::number(portNumber), "Q:1"}
+    const Ran done = run(device.isEmpty() ? QStringList{"--port", QString::number(portNumber), "Q:1"}
                                           : QStringList{"--device", device, "Q:1"});
 
     QCOMPARE(QString::fromUtf8(done.err), QStringLiteral("sample-program-send: %1\n").arg(error->report()));
@@ -416,7 +398,7 @@ void SendProgramTest::asAnotherUser()
     const QStringList nobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
 
-    const Run done = run({QStringLiteral("--device"), device.path(), QStringLiteral("Q:1")}, {}, nobody);
+    const Ran done = run({QStringLiteral("--device"), device.path(), QStringLiteral("Q:1")}, {}, nobody);
 
     if (done.status == 126 || done.status == 127)
         QSKIP(qPrintable(QStringLiteral("the unprivileged user cannot run the program: ") + done.err));
@@ -464,6 +446,12 @@ void SendProgramTest::commandLine_data()
     QTest::newRow("a command beginning with a dash after options, without --")
         << QStringList{"--port", "1", "-5 STEP", "Q:1"} << 64 << QStringList()
         << QStringList{"needs -- before it: sample-program-send --port 1 -- '-5 STEP' Q:1\n"};
+    QTest::newRow("a network port number out of range")
+        << QStringList{"--device", "rfc2217://host:70000", "Q:1"} << 64 << QStringList()
+        << QStringList{
+               "sample-program-send: --device: The port number 70000 of \"rfc2217://host:70000\" is out "
+               "of range",
+               usage};
     QTest::newRow("both a port and a device")
         << QStringList{"--port", "1", "--device", "/dev/ttyS0", "Q:1"} << 64 << QStringList()
         << QStringList{"--port and --device cannot be given together", usage};
@@ -489,7 +477,7 @@ void SendProgramTest::commandLine()
     QFETCH(QStringList, out);
     QFETCH(QStringList, err);
 
-    const Run done = run(arguments);
+    const Ran done = run(arguments);
 
     QVERIFY2(done.how == QProcess::NormalExit && done.status == status, done.said());
     // The answer asked for goes to standard output, a usage error to standard error alone.
@@ -566,6 +554,67 @@ void SendProgramTest::signalClosesThePort()
     QCOMPARE(device.received(), held ? QByteArray() : QByteArray("Q:1\r\n"));
 }
 
+void SendProgramTest::exchangeCutByASignalIsInTheTranscript_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("line"); // what the line says the command did
+    QTest::newRow("SIGTERM during a query's pause") << SIGTERM << "Q:1" << false << "sent Q:1<0D><0A>";
+    QTest::newRow("SIGINT during a query's pause") << SIGINT << "Q:1" << false << "sent Q:1<0D><0A>";
+    QTest::newRow("SIGTERM while the line holds the command back")
+        << SIGTERM << "SET 1" << true << "not sent SET 1<0D><0A>";
+}
+
+void SendProgramTest::exchangeCutByASignalIsInTheTranscript()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, command);
+    QFETCH(bool, held);
+    QFETCH(QString, line);
+    SimulatedDevice device;
+    device.setResponder(answer);
+    if (held)
+        device.holdBack();
+    QProcess program;
+    // The pause is 0.1 s: a run that ended before the signal came is tried again.
+    for (int tries = 5; tries > 0; --tries) {
+        program.start(QStringLiteral(SENDPROGRAM),
+                      {QStringLiteral("--transcript"), QStringLiteral("--device"), device.path(), command});
+        QVERIFY(program.waitForStarted());
+        if (held) {
+            QTRY_VERIFY_WITH_TIMEOUT(lockFileOf(device.path()).exists, 5000);
+        } else {
+            // The command is at the device: the program is in the pause.
+            const qsizetype before = device.received().size();
+            for (QDeadlineTimer deadline(5000); device.received().size() == before && !deadline.hasExpired();)
+                QThread::usleep(100);
+        }
+        ::kill(pid_t(program.processId()), signal);
+        QVERIFY(program.waitForFinished(10'000));
+        if (program.exitStatus() == QProcess::CrashExit)
+            break;
+    }
+    QVERIFY2(program.exitStatus() == QProcess::CrashExit && program.exitCode() == signal,
+             program.readAllStandardError());
+
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2); // one, ended
+    const QStringList fields = lines.first().split(QLatin1Char('\t'));
+    QCOMPARE(fields.mid(1, 3), (QStringList{QStringLiteral("port -"), device.path(), line}));
+    // Never both sent and not sent.
+    QCOMPARE(fields.filter(QRegularExpression(QStringLiteral("^(not )?sent "))).size(), 1);
+    const QString name = QString::fromLatin1(sigabbrev_np(signal));
+    QVERIFY2(fields.last().startsWith(
+                 QStringLiteral("failed: The program was ended by SIG%1 during the exchange. (").arg(name)),
+             qPrintable(lines.first()));
+    if (held) {
+        device.release();
+        QTest::qWait(50);
+        QCOMPARE(device.received(), QByteArray());
+    }
+}
+
 // `| head -c1`: the second reply meets a closed pipe, and the program ends as
 // SIGPIPE ends it, with the port already closed and its lock file gone. The
 // second command comes from standard input only once no reader is left.
@@ -576,7 +625,7 @@ void SendProgramTest::readerThatGoesAwayIsMetOnceThePortIsClosed()
     const QTemporaryDir scratch;
     const QString gone = scratch.filePath(QStringLiteral("gone"));
 
-    const Run done =
+    const Ran done =
         run({gone, QStringLiteral("--device"), device.path(), QStringLiteral("Q:1"), QStringLiteral("-")}, {},
             {QStringLiteral("bash"), QStringLiteral("-c"),
              QStringLiteral("gone=$1; shift; (until [ -e \"$gone\" ]; do sleep 0.01; done; echo Q:2) "
@@ -638,7 +687,7 @@ void SendProgramTest::closedStreams()
         ? QStringList()
         : QStringList{"--device", device.path()};
 
-    const Run done = run(
+    const Ran done = run(
         options + arguments, {},
         {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" %1").arg(redirect)});
 
@@ -711,7 +760,7 @@ void SendProgramTest::speaksTheSystemsLanguage()
     arguments.replaceInStrings(QStringLiteral("{dir}"), dir.path());
     err.replaceInStrings(QStringLiteral("{dir}"), dir.path());
 
-    const Run done = run(arguments, {},
+    const Ran done = run(arguments, {},
                          {QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("LC_ALL"),
                           QStringLiteral("-u"), QStringLiteral("LC_MESSAGES"),
                           QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LANGUAGE=de")});
@@ -732,7 +781,7 @@ void SendProgramTest::everyRepeatsOnASteadyBeat()
     SimulatedDevice device;
     device.setResponder(answer);
     const auto from = SimulatedDevice::Clock::now();
-    const Run done =
+    const Ran done =
         run({"--device", device.path(), "--every", "0.3", "--count", "5", "--transcript", "Q:T", "SET 1"});
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 0, done.said());
     QCOMPARE(done.out.count('\n'), 10);
@@ -758,7 +807,7 @@ void SendProgramTest::everyEndsAtAFailureUnlessToldToGoOn()
     QStringList arguments{"--device", "/dev/no-such-serial-port", "--every", "0.2", "--count", "3"};
     if (keepGoing)
         arguments << QStringLiteral("--keep-going");
-    const Run done = run(arguments << QStringLiteral("Q:1"));
+    const Ran done = run(arguments << QStringLiteral("Q:1"));
     QVERIFY2(done.how == QProcess::NormalExit && done.status == 66, done.said());
     QCOMPARE(done.err.count("does not exist"), keepGoing ? 3 : 1);
 }

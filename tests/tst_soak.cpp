@@ -1,5 +1,6 @@
 // Many exchanges in a row: every reply right, and nothing left behind.
 #include "fixture.h"
+#include "sendcomm.h"
 
 #include <QTest>
 

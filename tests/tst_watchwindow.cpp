@@ -6,6 +6,7 @@
 #include "language.h"
 #include "replybox.h"
 #include "thermometer.h"
+#include "transcriptwindow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

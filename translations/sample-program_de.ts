@@ -447,6 +447,14 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>Or choose another device for it: name one with --device, or start a new run, which takes port %1 as the system names it then (%2 now).</source>
         <translation>Oder wählen Sie ein anderes Gerät dafür: Nennen Sie eines mit --device, oder starten Sie einen neuen Lauf, der Schnittstelle %1 so nimmt, wie das System sie dann benennt (jetzt %2).</translation>
     </message>
+    <message>
+        <source>The program was ended by %1 during the exchange.</source>
+        <translation>Das Programm wurde während des Austauschs durch %1 beendet.</translation>
+    </message>
+    <message>
+        <source>signal %1</source>
+        <translation>Signal %1</translation>
+    </message>
 </context>
 <context>
     <name>ExitStatus</name>
@@ -593,12 +601,31 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>A port needs a device path or an rfc2217:// URL.</source>
         <translation>Eine Schnittstelle braucht einen Gerätepfad oder eine rfc2217://-URL.</translation>
     </message>
+    <message>
+        <source>The port number %1 of &quot;%2&quot; is out of range: a network port&apos;s number is 1 to 65535.</source>
+        <translation>Die Portnummer %1 in „%2“ liegt außerhalb des gültigen Bereichs: Die Nummer eines Netzwerkports ist 1 bis 65535.</translation>
+    </message>
 </context>
 <context>
     <name>ReplyBox</name>
     <message>
         <source>cut</source>
         <translation>abgeschnitten</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyMenu</name>
+    <message>
+        <source>&amp;Copy Reply</source>
+        <translation>Antwort &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Copy Reply as &amp;Hex</source>
+        <translation>Antwort als &amp;Hex kopieren</translation>
+    </message>
+    <message>
+        <source>Show &amp;Transcript</source>
+        <translation>&amp;Protokoll zeigen</translation>
     </message>
 </context>
 <context>
@@ -735,6 +762,14 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
         <translation>Die Verbindung zum Server ging verloren, bevor der Befehl gesendet war. Es wurde nichts gesendet.</translation>
     </message>
+    <message>
+        <source>nothing received within %1 s of the connection</source>
+        <translation>nichts empfangen innerhalb von %1 s nach dem Verbindungsaufbau</translation>
+    </message>
+    <message>
+        <source>The server accepted the connection but said nothing: it may still be serving another client, or it may be a raw TCP port, which cannot set the line. Nothing was sent.</source>
+        <translation>Der Server hat die Verbindung angenommen, aber nichts gesagt: Vielleicht bedient er noch einen anderen Client, oder es ist ein reiner TCP-Port, der die Leitung nicht einstellen kann. Es wurde nichts gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>SampleForm</name>
@@ -775,18 +810,6 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <translation>9600 bit/s, Parität: keine, Datenlänge: 8 Bit, Stoppbits: 1 Bit, Flusssteuerung: Hardware</translation>
     </message>
     <message>
-        <source>Show &amp;Transcript</source>
-        <translation>&amp;Protokoll zeigen</translation>
-    </message>
-    <message>
-        <source>&amp;Copy Reply</source>
-        <translation>Antwort &amp;kopieren</translation>
-    </message>
-    <message>
-        <source>Copy Reply as &amp;Hex</source>
-        <translation>Antwort als &amp;Hex kopieren</translation>
-    </message>
-    <message>
         <source>&amp;Watch Query...</source>
         <translation>Abfrage &amp;beobachten...</translation>
     </message>
@@ -800,7 +823,7 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
     </message>
     <message>
         <source>Its usual device, %1</source>
-        <translation>Ihr übliches Gerät, %1</translation>
+        <translation>Das übliche Gerät, %1</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
@@ -823,6 +846,10 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     <message>
         <source>&quot;%1&quot; is not a network port: give it as rfc2217://HOST:PORT.</source>
         <translation>„%1“ ist keine Netzwerkschnittstelle: Geben Sie sie als rfc2217://HOST:PORT an.</translation>
+    </message>
+    <message>
+        <source>As given at start, %1</source>
+        <translation>Wie beim Start angegeben, %1</translation>
     </message>
 </context>
 <context>
@@ -978,16 +1005,16 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 <context>
     <name>WatchLog</name>
     <message>
-        <source>no number</source>
-        <translation>keine Zahl</translation>
-    </message>
-    <message>
         <source>no reply</source>
         <translation>keine Antwort</translation>
     </message>
     <message>
         <source>late reply</source>
         <translation>späte Antwort</translation>
+    </message>
+    <message>
+        <source>no number</source>
+        <translation>keine Zahl</translation>
     </message>
     <message>
         <source>out of range</source>
@@ -1041,11 +1068,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 <context>
     <name>WatchRows</name>
     <message>
-        <source>%1 %2</source>
-        <comment>value and unit</comment>
-        <translation>%1 %2</translation>
-    </message>
-    <message>
         <source>Time</source>
         <translation>Zeit</translation>
     </message>
@@ -1060,6 +1082,14 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Too large for the plot&apos;s scale: not drawn there.</source>
         <translation>Zu groß für die Skala des Diagramms: dort nicht gezeichnet.</translation>
+    </message>
+</context>
+<context>
+    <name>WatchText</name>
+    <message>
+        <source>%1 %2</source>
+        <comment>value and unit</comment>
+        <translation>%1 %2</translation>
     </message>
 </context>
 <context>

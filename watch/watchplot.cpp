@@ -1,6 +1,7 @@
 #include "watchplot.h"
 
 #include "watchrows.h"
+#include "watchtext.h"
 
 #include <QCategoryAxis>
 #include <QDateTime>
@@ -19,7 +20,7 @@ namespace {
 
 QString clockText(qint64 msecs)
 {
-    return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("HH:mm:ss.zzz"));
+    return watchtext::clockTime(QDateTime::fromMSecsSinceEpoch(msecs));
 }
 
 // At most this many steps between time labels, each label with room around it.
@@ -410,7 +411,7 @@ void WatchPlot::markAt(qreal msecs)
         emit marked(tr("From %1 to %2: %3 s").arg(sampleText(from), sampleText(to), seconds));
         return;
     }
-    const QString change = WatchRows::withUnit(signedChange(from.value, to.value), m_units[to.unit]);
+    const QString change = watchtext::withUnit(signedChange(from.value, to.value), m_units[to.unit]);
     emit marked(
         tr("From %1 to %2: %3 s, %4").arg(clockText(from.msecs), clockText(to.msecs), seconds, change));
 }

@@ -2,6 +2,7 @@
 
 #include "visibletext.h"
 #include "watchplot.h"
+#include "watchtext.h"
 
 #include <QLocale>
 
@@ -61,12 +62,7 @@ QString WatchRows::valueText(const WatchRow &row)
 
 QString WatchRows::valueText(double value, const QString &unit)
 {
-    return withUnit(QLocale().toString(value, 'g', QLocale::FloatingPointShortest), unit);
-}
-
-QString WatchRows::withUnit(const QString &number, const QString &unit)
-{
-    return unit.isEmpty() ? number : tr("%1 %2", "value and unit").arg(number, unit);
+    return watchtext::withUnit(QLocale().toString(value, 'g', QLocale::FloatingPointShortest), unit);
 }
 
 QVariant WatchRows::data(const QModelIndex &index, int role) const
@@ -83,7 +79,7 @@ QVariant WatchRows::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case Time:
-        return row.time.toString(QStringLiteral("HH:mm:ss.zzz"));
+        return watchtext::clockTime(row.time);
     case Value:
         return valueText(row);
     case Reply:

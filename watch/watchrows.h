@@ -28,8 +28,6 @@ public:
     // "23.4 C", in the operator's language; or why the row has no value.
     static QString valueText(const WatchRow &row);
     static QString valueText(double value, const QString &unit);
-    // "+0.5 C"
-    static QString withUnit(const QString &number, const QString &unit);
 
 private:
     WatchLog m_log;

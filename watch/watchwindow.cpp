@@ -4,6 +4,7 @@
 #include "warningbox.h"
 #include "watchplot.h"
 #include "watchrows.h"
+#include "watchtext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -56,6 +57,9 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     // Closing the program's window ends the program, even with this one open.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    // A command, a port and a reply are shown as they are, never as rich text.
+    for (QLabel *label : {m_target, m_latest, m_silence, m_pointer, m_marks})
+        label->setTextFormat(Qt::PlainText);
     m_target->setObjectName(QStringLiteral("WatchTarget"));
     m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_interval->setObjectName(QStringLiteral("WatchInterval"));
@@ -218,8 +222,7 @@ void WatchWindow::add(const ExchangeRecord &record)
     m_plot->add(row);
     if (row.value) {
         m_latest->setText(
-            tr("Latest: %1 at %2")
-                .arg(WatchRows::valueText(row), row.time.toString(QStringLiteral("HH:mm:ss.zzz"))));
+            tr("Latest: %1 at %2").arg(WatchRows::valueText(row), watchtext::clockTime(row.time)));
     }
     showSilence();
     if (!m_hold->isChecked())

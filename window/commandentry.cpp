@@ -1,5 +1,6 @@
 #include "commandentry.h"
 
+#include "entryaccessible.h"
 #include "portprofile.h"
 #include "visibletext.h"
 
@@ -40,6 +41,7 @@ public:
 
 CommandEntry::CommandEntry(QWidget *parent) : QLineEdit(parent)
 {
+    presentWholeText(this);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setValidator(new NoLongerThanACommand(this));
     connect(this, &QLineEdit::inputRejected, this, [this] {

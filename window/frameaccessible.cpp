@@ -13,6 +13,10 @@ QAccessibleInterface *frameAccessible(const QString &className, QObject *object)
     auto *widget = static_cast<QWidget *>(object);
     if (!widget->isWindow() || object->metaObject()->superClass() != &QWidget::staticMetaObject)
         return nullptr;
+    // Qt's own windows (QMenu, QDialog, ...) have faces of their own: a menu
+    // made a frame would have no entries to move through.
+    if (className.startsWith(QLatin1Char('Q')))
+        return nullptr;
     return new QAccessibleWidget(widget, QAccessible::Window);
 }
 

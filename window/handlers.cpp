@@ -1,21 +1,27 @@
 // What the window does when the operator acts.
-#include "announcer.h"
 #include "commandentry.h"
+#include "outcome.h"
 #include "portbutton.h"
 #include "replybox.h"
+#include "runexchange.h"
 #include "sampleform.h"
-#include "sendcomm.h"
-#include "spokenoutcome.h"
-#include "warningbox.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <optional>
+
+namespace {
+
+bool isEnter(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+} // namespace
 
 void SampleForm::Load()
 {
@@ -57,11 +63,6 @@ void SampleForm::SendingCommand_KeyDown(const QKeyEvent &key)
         send();
 }
 
-bool SampleForm::isEnter(const QKeyEvent &key)
-{
-    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-}
-
 // A refused send beeps once for a key press, not for each of its auto-repeats.
 bool SampleForm::repeatedWhileBusy(const QKeyEvent &key) const
 {
@@ -76,11 +77,6 @@ bool SampleForm::eventFilter(QObject *watched, QEvent *event)
             SendingCommand_KeyDown(key);
             // Enter only sends; every other key edits as usual.
             return isEnter(key);
-        }
-        if ((watched == COM1 || watched == COM2) && isPortMenuKey(key)) {
-            auto *button = static_cast<PortButton *>(watched);
-            PortMenu(button, button->rect().center());
-            return true;
         }
         // Return on the focused button sends, as Space does.
         if (watched == SendCommand && isEnter(key)) {
@@ -102,56 +98,28 @@ void SampleForm::send()
         m_sendWaiting = true;
         return;
     }
-    if (m_exchanging || showingFailure()) {
+    if (m_exchanging || m_failure.isOpen()) {
         emit refusedWhileExchanging();
         return;
     }
     // The entry shows what it holds; what goes out are the characters it stands for.
     const QString shown = SendingCommand->text();
-    QString comm = SendingCommand->command();
-    QString data;
-    std::optional<PortError> failure;
-    try {
+    const ExchangeOutcome outcome = [this] {
         const QScopedValueRollback exchanging(m_exchanging, true);
+        const LoopGuard::Open open(m_loopGuard);
         // A watch's repeat due meanwhile waits for this send.
         m_watching.setBusy(true);
         const auto free = qScopeGuard([this] { m_watching.setBusy(false); });
-        SendComm(MMC2, portno, comm, data);
-    } catch (const PortError &error) {
-        failure = error;
-        data = error.received();
-    }
+        return runExchange(MMC2, portno, SendingCommand->command());
+    }();
+    const std::optional<PortError> &failure = outcome.failure;
     // A command split by a line break is to be mended, not recalled.
     if (!failure || failure->kind() != PortError::Kind::LineBreak)
         SendingCommand->remember(shown);
-    showOutcome(MMC2.recorder().last(), data);
-    if (failure)
-        showFailure(*failure);
-}
-
-// All the window tells of an exchange once it has ended: `shown` as SendComm
-// handed it back, or what a failed query had received; the rest from its record.
-void SampleForm::showOutcome(const ExchangeRecord &record, const QString &shown)
-{
-    RecievingData->setText(shown);
-    const QString told = outcomeSummary(record);
-    RecievingData->setToolTip(told);
-    RecievingData->setAccessibleDescription(told);
-    RecievingData->setCutMark(record.cut());
-    // Heard as well as seen, with the focus left where it is.
-    m_announcer->announce(spokenOutcome(record));
-}
-
-void SampleForm::showFailure(const PortError &error)
-{
-    if (m_closed)
-        return; // the window is gone; the program is ending
-    m_failure = openWarning(this, error.report());
-}
-
-bool SampleForm::showingFailure() const
-{
-    return m_failure && m_failure->isVisible();
+    showOutcome(*RecievingData, *m_announcer, outcome.record, outcome.shown);
+    // Once the window is gone, the program is ending.
+    if (failure && !m_closed)
+        m_failure.open(this, *failure);
 }
 
 void SampleForm::abandonExchange()

@@ -10,6 +10,7 @@
 #include "twips.h"
 
 #include <QButtonGroup>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMoveEvent>
@@ -60,6 +61,22 @@ void borderAndCentre(QLabel *label)
 QColor labelRed(const QColor &window)
 {
     return window.lightnessF() < 0.5 ? QColor(255, 128, 128) : QColor(128, 0, 0);
+}
+
+// Times New Roman, or where it is missing its metric twin, which fontconfig
+// gives for it here: named at once, so that Qt searches no fallbacks for it at
+// start-up.
+QString timesNewRoman()
+{
+    const QString times = QStringLiteral("Times New Roman");
+    return QFontDatabase::hasFamily(times) ? times : QStringLiteral("Liberation Serif");
+}
+
+void showRed(QLabel *label, const QColor &window)
+{
+    QPalette red = label->palette();
+    red.setColor(QPalette::WindowText, labelRed(window));
+    label->setPalette(red);
 }
 
 } // namespace
@@ -125,12 +142,12 @@ void SampleForm::placeControls()
 
     Label3 = place(new QLabel(tr("OSTRANEL"), this), "Label3", twipsRect(120, 3120, 4455, 1095));
     Label3->setAlignment(Qt::AlignCenter);
-    QFont serif(QStringLiteral("Times New Roman"));
+    QFont serif(timesNewRoman());
     serif.setPointSizeF(20.25);
     serif.setBold(true);
     serif.setItalic(true);
     Label3->setFont(serif);
-    showRedLabel();
+    showRed(Label3, palette().color(QPalette::Window));
 
     Label4 = place(new QLabel(tr("9600 bps, Parity Bit: None, Data Length: 8bits, "
                                  "Stop Bits: 1bit, Flow Control: Hardware"),
@@ -153,17 +170,10 @@ void SampleForm::placeControls()
     Frame1->setAccessibleName(Frame1->title());
 }
 
-void SampleForm::showRedLabel()
-{
-    QPalette red = Label3->palette();
-    red.setColor(QPalette::WindowText, labelRed(palette().color(QPalette::Window)));
-    Label3->setPalette(red);
-}
-
 void SampleForm::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
-        showRedLabel();
+        showRed(Label3, palette().color(QPalette::Window));
     QWidget::changeEvent(event);
 }
 

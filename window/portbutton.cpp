@@ -1,5 +1,7 @@
 #include "portbutton.h"
 
+#include "plaintooltip.h"
+
 #include <QAccessibleWidget>
 #include <QEvent>
 
@@ -69,5 +71,5 @@ bool PortButton::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip)
         setToolTip(description());
-    return QRadioButton::event(event);
+    return showPlainToolTip(this, event) || QRadioButton::event(event);
 }

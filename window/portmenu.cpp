@@ -4,18 +4,20 @@
 #include "portbutton.h"
 #include "porttarget.h"
 #include "sampleform.h"
+#include "warningbox.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
+#include <QWindow>
 
 void SampleForm::standFor(qint16 portNumber, const QString &what)
 {
+    m_given[portNumber] = what;
     MMC2.standFor(portNumber, what);
 }
 
@@ -23,29 +25,29 @@ void SampleForm::setUpPortMenus()
 {
     for (PortButton *button : {COM1, COM2}) {
         button->setContextMenuPolicy(Qt::CustomContextMenu);
+        // The Menu key and Shift+F10 ask for it too (see LoopGuard).
         connect(button, &QWidget::customContextMenuRequested, this,
                 [this, button](const QPoint &where) { PortMenu(button, where); });
-        button->installEventFilter(this);
     }
-}
-
-bool SampleForm::isPortMenuKey(const QKeyEvent &key)
-{
-    // The Menu key arrives as a context menu event already; Shift+F10 does not.
-    return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
 }
 
 void SampleForm::PortMenu(PortButton *button, const QPoint &where)
 {
     const auto number = qint16(PortChoice->id(button));
     const QString now = MMC2.standsFor(number);
+    const QString usual = MMC2.usualPath(number);
+    const auto given = m_given.find(number);
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PortMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // One of them is what the port stands for.
+    // One of them is what the port stands for, ticked; each of them once.
     auto *choices = new QActionGroup(menu);
-    const auto choice = [this, menu, choices, button, number, &now](const QString &text,
-                                                                    const QString &what) {
+    QStringList offered;
+    QAction *ticked = nullptr;
+    const auto choice = [&](const QString &text, const QString &what) {
+        if (offered.contains(what))
+            return;
+        offered << what;
         QAction *action = menu->addAction(text, this, [this, button, number, what] {
             MMC2.standFor(number, what);
             button->click();
@@ -53,22 +55,34 @@ void SampleForm::PortMenu(PortButton *button, const QPoint &where)
         action->setCheckable(true);
         action->setChecked(what == now);
         choices->addAction(action);
+        if (what == now)
+            ticked = action;
     };
     menu->addSection(tr("Serial Port %1 stands for").arg(number));
-    choice(tr("Its usual device, %1").arg(MMC2.usualPath(number)), MMC2.usualPath(number));
-    for (const SystemPort &port : MMC2.portsNow()) {
-        const QString known =
-            port.description.isEmpty() ? port.path : tr("%1 (%2)").arg(port.path, port.description);
-        if (port.path != MMC2.usualPath(number))
-            choice(known, port.path);
-    }
+    // The way back to where the session started, whatever was chosen since.
+    if (given != m_given.end() && given->second != usual)
+        choice(tr("As given at start, %1").arg(given->second), given->second);
+    choice(tr("Its usual device, %1").arg(usual), usual);
+    for (const SystemPort &port : MMC2.portsNow())
+        choice(port.description.isEmpty() ? port.path : tr("%1 (%2)").arg(port.path, port.description),
+               port.path);
+    // A network port typed earlier, an alias, a device that is gone.
+    choice(now, now);
     menu->addSeparator();
-    QAction *network = menu->addAction(tr("&Network Port (RFC 2217)..."), this,
-                                       [this, button, number] { askForNetworkPort(button, number); });
-    network->setCheckable(true);
-    network->setChecked(Rfc2217Port::isNetworkPort(now));
-    choices->addAction(network);
+    menu->addAction(tr("&Network Port (RFC 2217)..."), this,
+                    [this, button, number] { askForNetworkPort(button, number); });
     menu->popup(button->mapToGlobal(where));
+    // Opened at the ticked one: the keyboard starts there, and a screen reader
+    // says it, ticked, as the menu opens. Once the menu has the keyboard: Qt
+    // tells a screen reader then that the window is active, which Orca would
+    // say after the entry, and stay there.
+    connect(
+        qGuiApp, &QGuiApplication::focusWindowChanged, menu,
+        [menu, ticked](QWindow *focused) {
+            if (focused == menu->windowHandle())
+                menu->setActiveAction(ticked);
+        },
+        Qt::QueuedConnection);
 }
 
 void SampleForm::askForNetworkPort(PortButton *button, qint16 number)
@@ -87,14 +101,11 @@ void SampleForm::askForNetworkPort(PortButton *button, qint16 number)
         const std::optional<QString> target =
             Rfc2217Port::isNetworkPort(what) ? portTarget(what, error) : std::nullopt;
         if (!target) {
-            auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                        error.isEmpty() ? tr("\"%1\" is not a network port: give it as "
-                                                             "rfc2217://HOST:PORT.")
-                                                              .arg(what)
-                                                        : error,
-                                        QMessageBox::Ok, this);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
+            openWarning(this,
+                        error.isEmpty() ? tr("\"%1\" is not a network port: give it as "
+                                             "rfc2217://HOST:PORT.")
+                                              .arg(what)
+                                        : error);
             return;
         }
         MMC2.standFor(number, *target);

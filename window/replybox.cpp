@@ -1,6 +1,7 @@
 #include "replybox.h"
 
 #include "codetint.h"
+#include "plaintooltip.h"
 #include "visibletext.h"
 
 #include <QEvent>
@@ -31,6 +32,17 @@ void ReplyBox::keepTextReadable()
     readable.setResolveMask(0);
     readable.setColor(QPalette::Disabled, QPalette::Text, text);
     setPalette(readable);
+}
+
+bool ReplyBox::event(QEvent *event)
+{
+    return showPlainToolTip(this, event) || QPlainTextEdit::event(event);
+}
+
+// The viewport's tool tip event reaches the box past event().
+bool ReplyBox::viewportEvent(QEvent *event)
+{
+    return showPlainToolTip(this, event) || QPlainTextEdit::viewportEvent(event);
 }
 
 void ReplyBox::changeEvent(QEvent *event)

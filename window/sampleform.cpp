@@ -4,6 +4,8 @@
 #include "captionedframe.h"
 #include "commandentry.h"
 #include "portbutton.h"
+#include "replybox.h"
+#include "replymenu.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,7 +56,7 @@ void SampleForm::connectHandlers()
     SendingCommand->installEventFilter(this);
     SendCommand->installEventFilter(this);
     connect(this, &SampleForm::refusedWhileExchanging, this, &QApplication::beep);
-    setUpReplyMenu();
+    m_replyMenu = std::make_unique<ReplyMenu>(*this, *RecievingData, MMC2.recorder());
     setUpWatch();
     setUpPortMenus();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "loopguard.h"
+#include "outcome.h"
 #include "serialport.h"
-#include "transcriptwindow.h"
 #include "watching.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 class Announcer;
@@ -15,10 +17,10 @@ class CaptionedFrame;
 class QButtonGroup;
 class QAction;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class PortButton;
 class ReplyBox;
+class ReplyMenu;
 
 // The program's one window: its controls, the serial port it owns, and the
 // handlers behind them. It is built in sampleform.cpp, its controls placed in
@@ -37,8 +39,9 @@ public:
     // Closes the port at once, whatever the exchange is doing: the program is
     // about to end.
     void abandonExchange();
-    // Port `portNumber` stands for `what` in this session: a device path or an
-    // rfc2217:// URL. The port buttons' menu changes it too (portmenu.cpp).
+    // Port `portNumber` stands for `what` from the start, as the command line
+    // gave it: a device path or an rfc2217:// URL. The port buttons' menu
+    // changes it (portmenu.cpp), and keeps offering it to go back to.
     void standFor(qint16 portNumber, const QString &what);
 
 signals:
@@ -62,22 +65,12 @@ private:
     void choosePort(qint16 portNumber);
     void SendCommand_Click();
     void SendingCommand_KeyDown(const QKeyEvent &key);
-    static bool isEnter(const QKeyEvent &key);
     bool repeatedWhileBusy(const QKeyEvent &key) const;
     void send();
-    void showOutcome(const ExchangeRecord &record, const QString &shown);
-    void showFailure(const PortError &error);
-    bool showingFailure() const;
-    void showRedLabel();
 
     void setUpPortMenus();
-    static bool isPortMenuKey(const QKeyEvent &key);
     void PortMenu(PortButton *button, const QPoint &where);
     void askForNetworkPort(PortButton *button, qint16 number);
-
-    // The reply box's menu and the transcript (replymenu.cpp).
-    void setUpReplyMenu();
-    void RecievingData_ContextMenu(const QPoint &where);
 
     // The watch of a query and each of its repeats (watching.cpp).
     void setUpWatch();
@@ -96,11 +89,13 @@ private:
     QLabel *Label4;
     Announcer *m_announcer; // says each outcome to a screen reader
     SerialPort MMC2;
-    std::unique_ptr<TranscriptWindow> m_transcript; // a window of its own
+    // No loop of its own in any window while MMC2 is open.
+    LoopGuard m_loopGuard;
+    std::unique_ptr<ReplyMenu> m_replyMenu; // and the transcript window it opens
     Watching m_watching;
-    QAction *m_copyReply = nullptr;
-    QAction *m_copyReplyHex = nullptr;
-    QPointer<QMessageBox> m_failure; // the failure shown, while it is open
+    // What standFor() made each port stand for.
+    std::map<qint16, QString> m_given;
+    FailureDialog m_failure;
 
     qint16 portno = 0;
     bool m_exchanging = false;  // a send is inside SendComm

@@ -184,6 +184,7 @@ public:
             TranscriptWindow::tr("%1 already exists. Do you want to replace it?").arg(file.fileName()),
             QMessageBox::Yes | QMessageBox::No, this);
         ask->setAttribute(Qt::WA_DeleteOnClose);
+        ask->setTextFormat(Qt::PlainText);
         ask->setDefaultButton(QMessageBox::No);
         connect(ask, &QMessageBox::finished, this, [this, ask] {
             if (ask->clickedButton() != ask->button(QMessageBox::Yes))

@@ -4,10 +4,14 @@
 
 #include "commandentry.h"
 #include "interval.h"
+#include "outcome.h"
+#include "replybox.h"
+#include "runexchange.h"
 #include "sampleform.h"
 #include "sendcomm.h"
 #include "serialport.h"
 #include "warningbox.h"
+#include "watchtext.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -109,10 +113,10 @@ void Watching::add(const ExchangeRecord &record)
     // The heading names what the repeats go to, and says since when.
     const QString device = record.device.label();
     if (!device.isEmpty() && device != m_device) {
-        m_view->retarget(heading(),
-                         tr("Since %1 serial port %2 stands for %3, no longer for %4.")
-                             .arg(record.started.toString(QStringLiteral("HH:mm:ss.zzz")),
-                                  QString::number(m_portNumber), device, m_device));
+        m_view->retarget(
+            heading(),
+            tr("Since %1 serial port %2 stands for %3, no longer for %4.")
+                .arg(watchtext::clockTime(record.started), QString::number(m_portNumber), device, m_device));
         m_device = device;
     }
     m_view->add(record);
@@ -134,23 +138,18 @@ void SampleForm::repeat()
 {
     if (m_exchanging || m_closed)
         return;
-    QString comm = m_watching.command();
-    QString data;
-    {
+    const ExchangeOutcome outcome = [this] {
         const QScopedValueRollback exchanging(m_exchanging, true);
         const QScopedValueRollback repeating(m_repeating, true);
+        const LoopGuard::Open open(m_loopGuard);
         m_watching.setBusy(true);
         const auto free = qScopeGuard([this] { m_watching.setBusy(false); });
-        try {
-            SendComm(MMC2, m_watching.portNumber(), comm, data);
-        } catch (const PortError &error) {
-            // Told in the watch's rows, not in a dialog for each repeat.
-            data = error.received();
-        }
-    }
-    // The window tells it as it tells a send, the watch adds it to its rows.
-    showOutcome(MMC2.recorder().last(), data);
-    m_watching.add(MMC2.recorder().last());
+        return runExchange(MMC2, m_watching.portNumber(), m_watching.command());
+    }();
+    // The window tells it as it tells a send, the watch adds it to its rows; a
+    // failure is told there, not in a dialog for each repeat.
+    showOutcome(*RecievingData, *m_announcer, outcome.record, outcome.shown);
+    m_watching.add(outcome.record);
     // The operator's send that came meanwhile runs now, before the next repeat.
     if (m_sendWaiting) {
         m_sendWaiting = false;

@@ -157,6 +157,7 @@ void SerialPort::open()
         throw failure(PortError::Kind::NotSerial, reason, tr("The serial port refused to lower DTR."));
     }
     m_port.clearError();
+    watchForHangUp();
 
     // Nothing received before this exchange may show up in its reply.
     if (!m_port.clear(QSerialPort::Input)) {
@@ -191,7 +192,7 @@ QString SerialPort::readAll()
     // Take in what reached the driver since the event loop last looked.
     if (!m_lost)
         m_port.waitForReadyRead(0);
-    if (m_lost) {
+    if (noticeHangUp()) {
         const QString received = QString::fromLatin1(m_beforeLoss);
         const QString lost = *m_lost;
         abandon();
@@ -221,7 +222,6 @@ void SerialPort::close()
         if (m_drainDeadline.hasExpired()) {
             const qint64 unsent = unsentBytes();
             abandon();
-            m_recorder.heldBack(unsent);
             throw failure(PortError::Kind::CtsHeld,
                           tr("%1 of %2 bytes still queued when the time "
                              "for sending them was up")
@@ -239,6 +239,7 @@ void SerialPort::close()
     m_recorder.closing(m_port.bytesAvailable() + native::inputQueueBytes(m_port.handle()));
     m_port.clear(QSerialPort::Input);
     m_port.close();
+    m_hangUpWatch.reset();
     m_first.reset();
 }
 
@@ -247,10 +248,15 @@ void SerialPort::abandon() noexcept
     if (m_network)
         m_network->abandon();
     if (m_port.isOpen()) {
+        // What is still queued of the command never leaves, whatever ended the
+        // exchange: its record says so.
+        if (const qint64 unsent = unsentBytes(); unsent > 0)
+            m_recorder.heldBack(unsent);
         // Discarding the output first keeps the close from waiting on a held line.
         m_port.clear(QSerialPort::AllDirections);
         m_port.close();
     }
+    m_hangUpWatch.reset();
     m_first.reset();
 }
 
@@ -278,10 +284,41 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ResourceError && !hungUp)
         return;
     // After a hang-up Qt's error text carries a stale errno; say what happened.
-    m_lost = hungUp ? tr("the line was hung up") : m_port.errorString();
+    lose(hungUp ? tr("the line was hung up") : m_port.errorString());
+}
+
+void SerialPort::watchForHangUp()
+{
+    // Qt 6.8 takes a hung-up line's end of file for no more input and says
+    // nothing, while its own notifier fires on every pass until the close: the
+    // exchange's own descriptor on the same line tells the hang-up instead.
+    m_hangUpWatch.emplace(m_first->handle(), QSocketNotifier::Read);
+    connect(&*m_hangUpWatch, &QSocketNotifier::activated, this, &SerialPort::onLineEvent);
+}
+
+void SerialPort::onLineEvent()
+{
+    if (!m_port.isOpen() || noticeHangUp())
+        return;
+    // Input that Qt leaves in the driver, its buffer full, would wake this on
+    // every pass; the reply is cut there anyway.
+    if (m_port.bytesAvailable() >= PortProfile::receiveBuffer)
+        m_hangUpWatch->setEnabled(false);
+}
+
+bool SerialPort::noticeHangUp()
+{
+    if (!m_lost && m_first && native::hungUp(m_first->handle()))
+        lose(tr("the line was hung up"));
+    return m_lost.has_value();
+}
+
+void SerialPort::lose(const QString &reason)
+{
+    m_lost = reason;
     // What arrived before the loss is the reply so far; the close would drop it.
     m_beforeLoss = m_port.readAll();
-    // Qt repeats this error on every pass of the event loop until the port is
+    // Qt repeats its error on every pass of the event loop until the port is
     // closed; close on the next pass, outside Qt's own notifier.
     QMetaObject::invokeMethod(
         this,
@@ -294,7 +331,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
 
 void SerialPort::throwIfLost()
 {
-    if (!m_lost)
+    if (!noticeHangUp())
         return;
     abandon();
     throw failure(PortError::Kind::Lost, *m_lost,

@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QSerialPort>
+#include <QSocketNotifier>
 
 #include <QHash>
 
@@ -80,6 +81,11 @@ private:
     PortError failure(PortError::Kind kind, const QString &reason, const QString &sentence,
                       const QString &details = {}) const;
     void onError(QSerialPort::SerialPortError error);
+    void watchForHangUp();
+    void onLineEvent();
+    // Whether the line is lost, a hang-up seen now included.
+    bool noticeHangUp();
+    void lose(const QString &reason);
     void throwIfLost();
     qint64 unsentBytes() const;
     QString pathOf(qint16 portNumber) const;
@@ -99,9 +105,10 @@ private:
     qint16 m_portNumber;
     PortDevice m_device;
     QSerialPort m_port;
-    std::optional<native::FirstOpen> m_first; // opened first, held while the port is open
-    std::optional<QString> m_lost;            // why the line was lost during this exchange
-    QByteArray m_beforeLoss;                  // what had arrived by then
+    std::optional<native::FirstOpen> m_first;     // opened first, held while the port is open
+    std::optional<QSocketNotifier> m_hangUpWatch; // on m_first's descriptor
+    std::optional<QString> m_lost;                // why the line was lost during this exchange
+    QByteArray m_beforeLoss;                      // what had arrived by then
     qint64 m_written = 0;
     QDeadlineTimer m_drainDeadline;
     ExchangeRecorder m_recorder;

@@ -46,6 +46,9 @@ public:
     // open raised nothing, so DTR was that program's, and it gets it back.
     void giveBackDtr() const;
 
+    // The descriptor, for watching the line; -1 where the open failed.
+    int handle() const { return m_handle; }
+
 private:
     int m_handle = -1;
     std::optional<Refusal> m_refusal;

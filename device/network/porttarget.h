@@ -8,3 +8,9 @@
 // absolute, or a network port as rfc2217://HOST:PORT. None, and the reason in
 // `error`, for anything else.
 std::optional<QString> portTarget(const QString &what, QString &error);
+
+// The host of an rfc2217:// URL as the operator typed it ("bücher.example"),
+// for every text that names it: the URL's parsed host is the form the name is
+// looked up by ("xn--bcher-kva.example"). An IPv6 address comes without its
+// brackets, as the parsed host does.
+QString typedHost(const QString &url);

@@ -1,6 +1,7 @@
 #include "rfc2217port.h"
 
 #include "portprofile.h"
+#include "porttarget.h"
 #include "wait.h"
 
 #include <QUrl>
@@ -52,6 +53,8 @@ constexpr quint8 ctsChanged = 0x01;
 constexpr auto connectBound = 5s;
 constexpr auto stepBound = 2s;
 constexpr auto firstWordBound = 500ms;
+// pyserial's server takes the next connection up to 4 s after the last one ended.
+constexpr auto readyBound = 5s;
 
 QByteArray bigEndian32(quint32 value)
 {
@@ -107,14 +110,26 @@ void Rfc2217Port::open()
     // within its bound; nothing of the command is sent before. The server
     // speaks first, if it does: one refusing the port says why and closes,
     // and what it said is lost if the client's bytes reach it unread.
-    const QDeadlineTimer answerDeadline(stepBound);
+    const QDeadlineTimer readyDeadline(readyBound);
     waitFor([this] { return m_heard || m_lost; }, QDeadlineTimer(firstWordBound));
     sendOption(will, comPortOption);
     sendOption(will, binary);
     sendOption(doVerb, binary);
     sendOption(doVerb, suppressGoAhead);
     sendOption(will, suppressGoAhead);
-    const bool answered = waitFor([this] { return m_comPort || m_lost; }, answerDeadline);
+    // A server still serving another client may have accepted this connection
+    // all the same, and reads it only once that one has ended.
+    const bool ready = waitFor([this] { return m_heard || m_lost; }, readyDeadline);
+    throwIfLost();
+    if (!ready) {
+        abandon();
+        throw failure(PortError::Kind::NoAnswer,
+                      tr("nothing received within %1 s of the connection").arg(readyBound.count()),
+                      tr("The server accepted the connection but said nothing: it may still be serving "
+                         "another client, or it may be a raw TCP port, which cannot set the line. Nothing "
+                         "was sent."));
+    }
+    const bool answered = waitFor([this] { return m_comPort || m_lost; }, QDeadlineTimer(stepBound));
     throwIfLost();
     const QString enable = tr("Enable RFC 2217 on the server's port (in ser2net, \"telnet(rfc2217)\" "
                               "in the connection's accepter).");
@@ -198,13 +213,14 @@ void Rfc2217Port::connectToServer()
         waitFor([this, &refused] { return refused || m_socket.state() == QAbstractSocket::ConnectedState; },
                 QDeadlineTimer(connectBound));
     disconnect(failed);
-    const QString host = where->host.contains(u':') ? QStringLiteral("[%1]").arg(where->host) : where->host;
+    const QString typed = typedHost(m_device.path);
+    const QString host = typed.contains(u':') ? QStringLiteral("[%1]").arg(typed) : typed;
     const QString server = QStringLiteral("%1:%2").arg(host, QString::number(where->port));
     if (refused) {
         abandon();
         if (error == QAbstractSocket::HostNotFoundError) {
             throw failure(PortError::Kind::HostNotFound, *refused,
-                          tr("The host name \"%1\" was not found.").arg(where->host));
+                          tr("The host name \"%1\" was not found.").arg(typed));
         }
         if (error == QAbstractSocket::ConnectionRefusedError) {
             throw failure(PortError::Kind::NoServer, *refused,

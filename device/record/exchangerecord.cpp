@@ -17,10 +17,10 @@ QString milliseconds(std::chrono::microseconds time, const QLocale &locale)
     return locale.toString(double(time.count()) / 1000.0, 'f', 1);
 }
 
-// Printable Latin-1 stands for itself in a file; '<' opens a code.
+// What the window shows as itself stands for itself in a file; '<' opens a code.
 bool printedAsItself(uchar c)
 {
-    return ((c >= 0x20 && c < 0x7F) || (c > 0xA0 && c != 0xAD)) && c != '<';
+    return !visibletext::isHidden(c) && c != '<';
 }
 
 // A refused command may hold what no byte can be: in a file such a character

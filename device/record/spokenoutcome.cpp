@@ -1,5 +1,7 @@
 #include "spokenoutcome.h"
 
+#include "visibletext.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -33,13 +35,6 @@ QString controlName(uchar c)
         .arg(QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0')));
 }
 
-// Printable Latin-1, the no-break space and the soft hyphen aside: they draw
-// nothing of their own.
-bool spokenAsItself(uchar c)
-{
-    return (c >= 0x20 && c < 0x7F) || (c > 0xA0 && c != 0xAD);
-}
-
 QByteArray withoutLineEnd(QByteArray bytes)
 {
     if (bytes.endsWith("\r\n"))
@@ -64,7 +59,7 @@ QString spokenText(const QByteArray &bytes)
     QString text;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto c = uchar(bytes[i]);
-        if (spokenAsItself(c)) {
+        if (!visibletext::isHidden(c)) {
             text += QChar(c);
             continue;
         }
@@ -103,8 +98,9 @@ QString spokenBytes(const QByteArray &bytes)
 {
     const QByteArray said = withoutLineEnd(bytes);
     // Line breaks are text's own.
-    const auto binary = std::count_if(
-        said.begin(), said.end(), [](char c) { return !spokenAsItself(uchar(c)) && c != '\r' && c != '\n'; });
+    const auto binary = std::count_if(said.begin(), said.end(), [](char c) {
+        return visibletext::isHidden(uchar(c)) && c != '\r' && c != '\n';
+    });
     if (binary * 2 > said.size())
         return spokenHex(bytes);
     QString text = spokenText(said);

@@ -10,7 +10,8 @@
 // functions, free of widgets.
 namespace visibletext {
 
-// True for a character shown by its code.
+// True for a character shown by its code; every other character (and byte)
+// is printable and stands for itself.
 bool isHidden(char16_t c);
 
 // "⟨1B⟩" for 0x1B.

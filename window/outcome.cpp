@@ -1,0 +1,22 @@
+#include "outcome.h"
+
+#include "announcer.h"
+#include "replybox.h"
+#include "spokenoutcome.h"
+#include "warningbox.h"
+
+void showOutcome(ReplyBox &box, Announcer &announcer, const ExchangeRecord &record, const QString &shown)
+{
+    box.setText(shown);
+    const QString told = outcomeSummary(record);
+    box.setToolTip(told);
+    box.setAccessibleDescription(told);
+    box.setCutMark(record.cut());
+    // Heard as well as seen, with the focus left where it is.
+    announcer.announce(spokenOutcome(record));
+}
+
+void FailureDialog::open(QWidget *window, const PortError &error)
+{
+    m_box = openWarning(window, error.report());
+}
