@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 Watching::Watching(SerialPort &port, QWidget *owner) : m_port(port), m_owner(owner)
 {
     connect(&m_beat, &Beat::due, this, &Watching::due);
