@@ -297,10 +297,15 @@ void WatchPlotTest::markersOnlyWhereRepeatsLieApart()
     for (int i = 0; i < 20; ++i)
         shown.add(base.addSecs(i * 10), "20 C\r\n");
     QVERIFY(shown.lines().at(0)->pointsVisible());
+    // Twenty more within two seconds: those would run together.
+    for (int i = 0; i < 20; ++i)
+        shown.add(base.addSecs(200).addMSecs(i * 100), "21 C\r\n");
+    for (const QLineSeries *line : shown.lines())
+        QVERIFY(!line->pointsVisible());
     // Nine minutes at 0.2 s, all of it shown.
     shown.plot.setHeld(true);
     for (int i = 0; i < 2700; ++i)
-        shown.add(base.addSecs(200).addMSecs(200 * i), QByteArray::number(20 + i % 7) + " C\r\n");
+        shown.add(base.addSecs(210).addMSecs(200 * i), QByteArray::number(20 + i % 7) + " C\r\n");
     shown.plot.setSpan(std::nullopt);
     shown.plot.setHeld(false);
     for (const QLineSeries *line : shown.lines())

@@ -339,7 +339,11 @@ void WatchPlot::draw(const std::deque<Sample>::const_iterator &from, qint64 left
     }
     if (lines.back().isEmpty())
         lines.pop_back();
-    const bool markers = shown > 0 && width / double(shown) >= markerRoom;
+    // Where any two repeats shown lie closer, their markers would run together.
+    qint64 closest = std::numeric_limits<qint64>::max();
+    for (auto sample = from; sample != m_samples.cend() && std::next(sample) != m_samples.cend(); ++sample)
+        closest = std::min(closest, std::next(sample)->msecs - sample->msecs);
+    const bool markers = shown > 0 && double(closest) / double(right - left) * width >= markerRoom;
     for (size_t n = 0; n < std::max(lines.size(), m_segments.size()); ++n) {
         if (n >= lines.size()) {
             if (m_segments[n]->count() > 0)
