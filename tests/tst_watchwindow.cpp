@@ -136,6 +136,7 @@ private slots:
     void refusesWhatIsNotAQuery_data();
     void refusesWhatIsNotAQuery();
     void headingFollowsWhatThePortStandsFor();
+    void newWatchDuringARepeatKeepsNoneOfTheLast();
     void eachRepeatIsAnExchangeOfItsOwn();
     void operatorsSendsRunBetweenRepeats();
     void failuresAndRepliesWithoutNumberAreGapsWithoutDialogs();
@@ -243,6 +244,35 @@ void WatchWindowTest::headingFollowsWhatThePortStandsFor()
     QCOMPARE(first + linesOf(w.port2.received()).size(), qsizetype(rows()));
     QCOMPARE(cell(0, 1), QStringLiteral("20 C"));
     QCOMPARE(cell(rows() - 1, 1), QStringLiteral("30 C"));
+}
+
+// The operator opens a watch of another query while a repeat of the last one
+// waits for its reply: that repeat ends, and its row is not the new watch's.
+void WatchWindowTest::newWatchDuringARepeatKeepsNoneOfTheLast()
+{
+    WiredWindow w;
+    w.port1.setResponder(thermometer());
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 1, 5000);
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    bool reopened = false;
+    QTimer during;
+    during.setInterval(5);
+    connect(&during, &QTimer::timeout, this, [&] {
+        // A repeat's query is out and its row not yet there: its pause.
+        if (!reopened && linesOf(w.port1.received()).size() > rows()) {
+            reopened = true;
+            entry->setText(QStringLiteral("Q:SET"));
+            w.form.findChild<QAction *>(QStringLiteral("WatchQuery"))->trigger();
+        }
+    });
+    during.start();
+    QTRY_VERIFY_WITH_TIMEOUT(reopened, 5000);
+    during.stop();
+    QTRY_VERIFY(w.port1.idle());
+    nothingMoreSentTo(w.port1);
+    QCOMPARE(rows(), 0);
+    QVERIFY(watchControl<QLabel>("WatchTarget")->text().contains(QLatin1String("Q:SET")));
 }
 
 // Each repeat goes out as a send does: the device sees the query whole, the

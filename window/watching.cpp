@@ -110,7 +110,8 @@ void Watching::close()
 
 void Watching::add(const ExchangeRecord &record)
 {
-    if (!m_view)
+    // A repeat of the last watch that ended after a new one opened is not this one's.
+    if (!m_view || record.command != m_command || record.portNumber != m_portNumber)
         return;
     // The heading names what the repeats go to, and says since when.
     const QString device = record.device.label();
