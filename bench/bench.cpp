@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -35,9 +36,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -308,8 +311,9 @@ void measureStartup()
 }
 
 // One whole run of sample-program-send with `arguments`, its output dropped:
-// wall time in ms and peak resident memory in MiB; empty if it failed.
-std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments)
+// wall time in ms and peak resident memory in MiB; empty if it failed (and
+// `mustWork`) or did not end by itself.
+std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments, bool mustWork = true)
 {
     QByteArrayList bytes{QByteArrayLiteral(SAMPLE_PROGRAM_SEND)};
     for (const QString &argument : arguments)
@@ -321,6 +325,8 @@ std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments)
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!mustWork)
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     QElapsedTimer clock;
     clock.start();
     pid_t pid = 0;
@@ -331,7 +337,7 @@ std::optional<std::pair<double, double>> sendOnce(const QStringList &arguments)
     if (refused != 0 || ::wait4(pid, &status, 0, &used) != pid)
         return std::nullopt;
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || (mustWork && WEXITSTATUS(status) != 0))
         return std::nullopt;
     return std::pair(ms, double(used.ru_maxrss) / 1024.0);
 }
@@ -420,6 +426,45 @@ void measureNetwork()
     print("network_query_wall_ratio", ratio, "");
     print("network_command_wall_ms", commandWall, "ms");
 
+    // The same against an idle server: each exchange starts once ser2net has
+    // closed the device of the one before, which it does before it answers
+    // the next connection (about 10 ms, its own).
+    const auto closes = [&server] {
+        const QList<QByteArray> log = server.log();
+        return std::count_if(log.begin(), log.end(),
+                             [](const QByteArray &line) { return line.startsWith("close "); });
+    };
+    const auto opens = [&server] {
+        const QList<QByteArray> log = server.log();
+        return std::count_if(log.begin(), log.end(),
+                             [](const QByteArray &line) { return line.startsWith("open "); });
+    };
+    std::vector<double> idleQueryWall;
+    std::vector<double> idleCommandWall;
+    for (int i = 0; i < runs; ++i) {
+        for (const QString &command : {QStringLiteral("Q:POS"), QStringLiteral("MOVE 1")}) {
+            for (QDeadlineTimer idle(std::chrono::seconds(2)); closes() < opens() && !idle.hasExpired();)
+                QThread::msleep(1);
+            QString comm = command;
+            QString data;
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                SendComm(port, 1, comm, data);
+            } catch (const PortError &error) {
+                std::printf("network_idle_query_wall_ms: not measured (%s)\n", error.what());
+                return;
+            }
+            (isQuery(command) ? idleQueryWall : idleCommandWall).push_back(seconds(clock) * 1e3);
+        }
+    }
+    std::vector<double> idleRatio = idleQueryWall;
+    for (double &ms : idleRatio)
+        ms /= double(pause) * 1e3;
+    print("network_idle_query_wall_ratio", idleRatio, "");
+    print("network_idle_command_wall_ms", idleCommandWall, "ms");
+
+    std::vector<double> peak;
     for (const QString &command : {QStringLiteral("Q:POS"), QStringLiteral("MOVE 1")}) {
         std::vector<double> wall;
         const char *name = isQuery(command) ? "send_network_query_wall_ms" : "send_network_command_wall_ms";
@@ -430,8 +475,88 @@ void measureNetwork()
                 return;
             }
             wall.push_back(once->first);
+            peak.push_back(once->second);
         }
         print(name, wall, "ms");
+    }
+    print("send_network_peak_rss_mib", peak, "MiB");
+}
+
+// A server that takes COM-PORT-OPTION and then sends without end: data, or
+// (`subnegotiation`) one subnegotiation that never ends. On a thread of its
+// own, for as long as it lives; one client at a time.
+class FloodingServer
+{
+public:
+    explicit FloodingServer(bool subnegotiation) : m_subnegotiation(subnegotiation)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodingServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    FloodingServer(const FloodingServer &) = delete;
+    FloodingServer &operator=(const FloodingServer &) = delete;
+
+    QString url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_port); }
+    bool listening() const { return m_port != 0; }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client == -1)
+                return;
+            const char doComPort[] = {char(255), char(253), 44};
+            ::send(client, doComPort, sizeof doComPort, MSG_NOSIGNAL);
+            if (m_subnegotiation) {
+                const char open[] = {char(255), char(250), 44, char(101)};
+                ::send(client, open, sizeof open, MSG_NOSIGNAL);
+            }
+            const std::vector<char> chunk(std::size_t(64) * 1024, 'x');
+            while (!m_stop && ::send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {}
+            ::close(client);
+        }
+    }
+
+    bool m_subnegotiation;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// sample-program-send's peak memory against servers that flood it, to set
+// beside send_peak_rss_mib: each run ends when the exchange's deadline does.
+void measureFlood()
+{
+    for (const bool subnegotiation : {false, true}) {
+        const FloodingServer server(subnegotiation);
+        const char *name =
+            subnegotiation ? "send_network_endless_subnegotiation_rss_mib" : "send_network_flood_rss_mib";
+        const auto once =
+            sendOnce({QStringLiteral("--device"), server.url(), QStringLiteral("MOVE 1")}, false);
+        if (!once) {
+            std::printf("%s: not measured (sample-program-send did not end)\n", name);
+            continue;
+        }
+        print(name, once->second, "MiB");
     }
 }
 
@@ -615,7 +740,11 @@ int main(int argc, char *argv[])
     const std::vector<std::pair<QString, std::function<void()>>> measures{
         {QStringLiteral("exchanges"), measureExchanges},
         {QStringLiteral("send"), measureSendProgram},
-        {QStringLiteral("network"), measureNetwork},
+        {QStringLiteral("network"),
+         [] {
+             measureNetwork();
+             measureFlood();
+         }},
         {QStringLiteral("held"), measureHeldLine},
         {QStringLiteral("dtr"), measureDtr},
         {QStringLiteral("pause"), measurePause},

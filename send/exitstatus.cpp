@@ -22,6 +22,8 @@ int exitStatus(PortError::Kind kind)
     case PortError::Kind::Refused:
         return EX_UNAVAILABLE;
     case PortError::Kind::NoAnswer:
+    case PortError::Kind::NotReady:
+    case PortError::Kind::LookupTimedOut:
         return EX_TEMPFAIL;
     case PortError::Kind::NotRfc2217:
     case PortError::Kind::NotAcknowledged:
@@ -32,6 +34,7 @@ int exitStatus(PortError::Kind kind)
         return EX_UNAVAILABLE;
     case PortError::Kind::Lost:
     case PortError::Kind::CtsHeld:
+    case PortError::Kind::NotConfirmed:
         return EX_IOERR;
     case PortError::Kind::InUse:
     case PortError::Kind::LockFile:
@@ -67,13 +70,15 @@ QString exitStatusTable()
         + line(number(EX_IOERR),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "the line was lost, or the device held "
-                                 "CTS off; or standard input could not be read, or "
-                                 "standard output written"))
+                                 "CTS off, or a network port's server did not "
+                                 "confirm the command; or standard input could not "
+                                 "be read, or standard output written"))
         + line(number(EX_TEMPFAIL),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "another program has the port, or a "
                                  "lock file is in the way; a network port's "
-                                 "server did not answer"))
+                                 "server did not answer, or was not ready, or its "
+                                 "host name could not be looked up in time"))
         + line(number(EX_PROTOCOL),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "a network port's server does not speak RFC "

@@ -121,6 +121,24 @@ void SimulatedDevice::release()
         ::tcflow(m_slave, TCOON);
 }
 
+void SimulatedDevice::pauseReading()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_reading = false;
+    }
+    wake();
+}
+
+void SimulatedDevice::resumeReading()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_reading = true;
+    }
+    wake();
+}
+
 void SimulatedDevice::wake() const
 {
     const eventfd_t one = 1;
@@ -132,7 +150,7 @@ void SimulatedDevice::run()
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, POLLIN, 0}};
-        const nfds_t count = m_master == -1 ? 1 : 2;
+        const nfds_t count = m_master == -1 || !m_reading ? 1 : 2;
         timespec timeout{};
         timespec *until = nullptr;
         if (!m_outgoing.empty()) {

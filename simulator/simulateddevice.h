@@ -95,6 +95,10 @@ public:
     void holdBack();
     // Lets the line's output go again; what the writer discarded never arrives.
     void release();
+    // Stops and starts taking in what arrives, as a busy device does: the bytes
+    // wait on the line meanwhile.
+    void pauseReading();
+    void resumeReading();
 
 private:
     struct Outgoing
@@ -123,6 +127,7 @@ private:
     std::deque<Outgoing> m_outgoing; // ordered by time
     std::vector<Sent> m_sent;
     bool m_vanished = false;
+    bool m_reading = true;
     bool m_stop = false;
     std::thread m_thread;
 };

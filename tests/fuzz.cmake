@@ -29,7 +29,7 @@ if(status)
     message(FATAL_ERROR "building the fuzz targets failed")
 endif()
 
-foreach(target reply command)
+foreach(target reply command telnet)
     set(scratch ${BINARY}/run-${target})
     file(REMOVE_RECURSE ${scratch})
     file(MAKE_DIRECTORY ${scratch}/corpus)

@@ -8,13 +8,21 @@
 //     open <fd> DTR=<0|1> RTS=<0|1>    both raised by the device's first open,
 //                                      as Linux raises them; a second leaves them
 // The lines are the device's (its path's), shared by every descriptor of it.
+// A flush of the output keeps the output: a UART's driver has sent what it
+// held by the time a program has waited for its queue to drain, while a
+// pseudo-terminal reports an empty queue at once and its flush would discard
+// what the device has not read yet (ser2net flushes both ways at each
+// disconnect). Input flushes pass.
 //     lines <fd> DTR=<0|1> RTS=<0|1>   after each TIOCMBIS, TIOCMBIC or TIOCMSET
 //     flock <fd>                       an advisory lock taken or tried
 //     settings <fd>                    tcsetattr
+//     flush <fd> input|output|both     tcflush or TCFLSH; "(output kept)" where
+//                                      the output was not discarded, below
 //     write <fd> <n> DTR=<0|1> RTS=<0|1> speed=<baud> csize=<5..8> parenb=<0|1>
 //           cstopb=<0|1> crtscts=<0|1>  the line as the bytes leave
 //     close <fd>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +148,15 @@ void recordWrite(int fd, size_t count)
            (line.c_cflag & CRTSCTS) ? 1 : 0);
 }
 
+// What a flush of `queue` (TCIFLUSH, TCOFLUSH, TCIOFLUSH) leaves to the tty:
+// the input part alone, or nothing (-1).
+int flushed(int fd, int queue)
+{
+    const char *what = queue == TCIFLUSH ? "input" : queue == TCOFLUSH ? "output" : "both";
+    record("flush %d %s%s", fd, what, queue == TCIFLUSH ? "" : " (output kept)");
+    return queue == TCOFLUSH ? -1 : queue == TCIOFLUSH ? TCIFLUSH : queue;
+}
+
 } // namespace
 
 extern "C" {
@@ -207,6 +224,10 @@ int ioctl(int fd, unsigned long request, ...)
     va_start(args, request);
     void *argument = va_arg(args, void *);
     va_end(args);
+    if (fd >= 0 && fd < maxFd && watched[fd] && request == TCFLSH) {
+        const int queue = flushed(fd, int(reinterpret_cast<intptr_t>(argument)));
+        return queue == -1 ? 0 : real<int (*)(int, unsigned long, ...)>("ioctl")(fd, request, queue);
+    }
     if (fd >= 0 && fd < maxFd && watched[fd]
         && (request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET)) {
         int *value = static_cast<int *>(argument);
@@ -244,6 +265,16 @@ ssize_t writev(int fd, const iovec *parts, int count)
         recordWrite(fd, bytes);
     }
     return real<ssize_t (*)(int, const iovec *, int)>("writev")(fd, parts, count);
+}
+
+int tcflush(int fd, int queue)
+{
+    if (fd >= 0 && fd < maxFd && watched[fd]) {
+        queue = flushed(fd, queue);
+        if (queue == -1)
+            return 0;
+    }
+    return real<int (*)(int, int)>("tcflush")(fd, queue);
 }
 
 int flock(int fd, int operation)

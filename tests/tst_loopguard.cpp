@@ -8,8 +8,8 @@
 #include "replybox.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -287,7 +287,10 @@ void openWatch(Rig &rig)
     rig.w.form.findChild<QAction *>(QStringLiteral("WatchQuery"))->trigger();
     QTRY_VERIFY(watchWindow());
     QVERIFY(QTest::qWaitForWindowExposed(watchWindow()));
-    watchWindow()->findChild<QDoubleSpinBox *>(QStringLiteral("WatchInterval"))->setValue(0.2);
+    watchWindow()
+        ->findChild<QAbstractSpinBox *>(QStringLiteral("WatchInterval"))
+        ->findChild<QLineEdit *>()
+        ->setText(QLocale().toString(0.2));
     // The scale's boxes within reach too.
     watchWindow()->findChild<QCheckBox *>(QStringLiteral("WatchAutoScale"))->setChecked(false);
 }

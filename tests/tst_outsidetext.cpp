@@ -6,6 +6,8 @@
 #include "portbutton.h"
 #include "replybox.h"
 
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
@@ -86,8 +88,12 @@ void OutsideTextTest::shownAsItIs_data()
     QTest::newRow("the failure dialog naming the device") << "failure" << tagged;
     QTest::newRow("a port button's tool tip") << "port tool tip" << tagged;
     QTest::newRow("the reply box's tool tip, naming the device") << "reply tool tip" << tagged;
-    QTest::newRow("the watch window's target") << "watch"
+    QTest::newRow("the watch window's target") << "watch target"
                                                << "Q:<b>x</b>";
+    QTest::newRow("the watch window's latest value") << "watch latest"
+                                                     << "12 <b>x</b>";
+    QTest::newRow("the watch plot's unit") << "watch unit"
+                                           << "<b>x</b>";
 }
 
 void OutsideTextTest::shownAsItIs()
@@ -110,14 +116,38 @@ void OutsideTextTest::shownAsItIs()
         QLabel *box = nullptr;
         QTRY_VERIFY((box = visibleLabel("qt_msgbox_label")));
         shown = shownBy(box);
-    } else if (where == QLatin1String("watch")) {
-        w.port1.setResponder(echoOk);
+    } else if (where.startsWith(QLatin1String("watch"))) {
+        // The reply's number, its unit a word with tags.
+        w.port1.setResponder([](const QByteArray &) { return SimulatedDevice::Reply("12 <b>x</b>\r\n"); });
         QTest::mouseClick(port1, Qt::LeftButton);
         auto *entry = w.control<CommandEntry>("SendingCommand");
-        entry->setText(text);
+        entry->setText(where == QLatin1String("watch target") ? text : QStringLiteral("Q:V"));
         QTest::keyClick(entry, Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(watchWindow() && watchWindow()->isVisible());
-        shown = shownBy(watchWindow()->findChild<QLabel *>(QStringLiteral("WatchTarget")));
+        QWidget *watch = watchWindow();
+        if (where == QLatin1String("watch target")) {
+            shown = shownBy(watch->findChild<QLabel *>(QStringLiteral("WatchTarget")));
+        } else {
+            QTest::mouseClick(watch->findChild<QPushButton *>(QStringLiteral("WatchStartStop")),
+                              Qt::LeftButton);
+            auto *latest = watch->findChild<QLabel *>(QStringLiteral("WatchLatest"));
+            QTRY_VERIFY(latest->text().contains(QLatin1String("12"))); // not the "none yet" it starts with
+            shown = shownBy(latest);
+            if (where == QLatin1String("watch unit")) {
+                // The plot's texts are items of its scene, the axis's title among them once it is laid out.
+                const auto plotTexts = [watch] {
+                    QStringList texts;
+                    for (const QGraphicsItem *item : watch->findChild<QGraphicsView *>()->scene()->items()) {
+                        if (const auto *title = qgraphicsitem_cast<const QGraphicsTextItem *>(item))
+                            texts << title->toPlainText();
+                    }
+                    return texts.join(u'|');
+                };
+                QVERIFY2(QTest::qWaitFor([&] { return plotTexts().contains(u'x'); }, 5000),
+                         qPrintable(plotTexts()));
+                shown = plotTexts();
+            }
+        }
     } else {
         w.form.standFor(1, text);
         QTest::mouseClick(port1, Qt::LeftButton);

@@ -49,6 +49,10 @@ void ProgramOptionsTest::answers_data()
         << false << QStringList{"-platform", "offscreen", "--version"} << 0 << version << QByteArray();
     QTest::newRow("Qt's own options still work, an unknown option after -platform")
         << false << QStringList{"-platform", "offscreen", "--bogus"} << 64 << QByteArray() << unknown;
+    QTest::newRow("a network port number out of range")
+        << false << QStringList{"--port1", "rfc2217://host:70000"} << 64 << QByteArray()
+        << QByteArray("sample-program: --port1: The port number 70000 of \"rfc2217://host:70000\" is out of "
+                      "range: a network port's number is 1 to 65535.\nUsage: ");
     QTest::newRow("no display: one line, no window, no crash")
         << false << QStringList() << 1 << QByteArray()
         << QByteArray("sample-program: no display to open the window on: neither DISPLAY nor "

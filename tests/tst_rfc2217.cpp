@@ -9,11 +9,16 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -80,6 +85,8 @@ private slots:
     void networkPortChosenPastAGoneAlias();
     void droppedConnectionKeepsWhatArrived();
     void ctsHeldAtTheServer();
+    void deliveredToADeviceNotReading();
+    void hundredCommandsUnderLoad();
     void sendProgram_data();
     void sendProgram();
     void sendProgramThroughPyserial_data() { sendProgram_data(); }
@@ -220,7 +227,7 @@ void Rfc2217Test::failures_data()
     QTest::newRow("Telnet without RFC 2217")
         << "telnet" << PortError::Kind::NotRfc2217
         << "The server does not speak RFC 2217, so the line cannot be set.";
-    QTest::newRow("raw TCP") << "raw" << PortError::Kind::NoAnswer
+    QTest::newRow("raw TCP") << "raw" << PortError::Kind::NotReady
                              << "The server accepted the connection but said nothing";
     QTest::newRow("DTR off not acknowledged")
         << "no modem lines" << PortError::Kind::NotAcknowledged
@@ -334,6 +341,64 @@ void Rfc2217Test::ctsHeldAtTheServer()
     QCOMPARE(error->kind(), PortError::Kind::CtsHeld);
     QVERIFY2(error->sentence().contains(QStringLiteral("did not raise CTS")), error->what());
     QVERIFY(!served.port.isOpen());
+}
+
+void Rfc2217Test::deliveredToADeviceNotReading()
+{
+    // ser2net flushes the device both ways at the disconnect. On a UART that
+    // comes after the drain; on the pseudo-terminal it would discard what the
+    // device had not taken in yet, which the shim keeps as the UART would.
+    // With the device's side full, the command waits in the pseudo-terminal
+    // until the device reads again.
+    Served served;
+    QVERIFY(served.server.listening());
+    served.device.pauseReading();
+    const QByteArray earlier(8192, 'e');
+    const int line =
+        ::open(QFile::encodeName(served.device.path()).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(line != -1);
+    QCOMPARE(::write(line, earlier.constData(), size_t(earlier.size())), ssize_t(earlier.size()));
+    ::close(line);
+
+    QCOMPARE(exchange(served.port, 1, QStringLiteral("MOVE 10")), QStringLiteral("MOVE 10"));
+    const auto closed = [&served] {
+        const QList<QByteArray> log = served.server.log();
+        return std::any_of(log.begin(), log.end(),
+                           [](const QByteArray &line) {
+                               return line.startsWith("flush ") && line.contains("(output kept)");
+                           })
+            && std::any_of(log.begin(), log.end(),
+                           [](const QByteArray &line) { return line.startsWith("close "); });
+    };
+    QTRY_VERIFY2(closed(), served.server.log().join('\n'));
+    served.device.resumeReading();
+    QTRY_COMPARE(served.device.received(), earlier + "MOVE 10\r\n");
+}
+
+void Rfc2217Test::hundredCommandsUnderLoad()
+{
+    // Every core busy: each command the run called sent is at the device.
+    std::vector<std::unique_ptr<QProcess>> busy;
+    for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+        busy.push_back(std::make_unique<QProcess>());
+        busy.back()->setStandardOutputFile(QProcess::nullDevice());
+        busy.back()->start(QStringLiteral("yes"), QStringList());
+    }
+    const auto stopBusy = qScopeGuard([&busy] {
+        for (auto &process : busy) {
+            process->kill();
+            process->waitForFinished();
+        }
+    });
+    Served served;
+    QVERIFY(served.server.listening());
+    QByteArray lines;
+    for (int n = 0; n < 100; ++n) {
+        const QString command = QStringLiteral("MOVE %1").arg(n);
+        lines += command.toLatin1() + "\r\n";
+        QCOMPARE(exchange(served.port, 1, command), command);
+    }
+    QTRY_COMPARE(served.device.received(), lines);
 }
 
 void Rfc2217Test::sendProgram_data()

@@ -472,7 +472,8 @@ void TranscriptWindowTest::saveAsAsksBeforeReplacing()
     QVERIFY(send(w, QStringLiteral("Q:SAVED")).empty());
     transcriptOf(w)->showNewest();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("old.txt"));
+    // A name with tags in it, which the question shows as they are.
+    const QString path = dir.filePath(QStringLiteral("<b>old.txt"));
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("keep me") == 7);
     old.close();
@@ -488,7 +489,8 @@ void TranscriptWindowTest::saveAsAsksBeforeReplacing()
         QTest::keyClick(name, Qt::Key_Return);
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
-        QVERIFY2(box->text().contains(QStringLiteral("old.txt")), qPrintable(box->text()));
+        QVERIFY2(box->text().contains(QStringLiteral("<b>old.txt")), qPrintable(box->text()));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
         box->button(answer)->click();
         const QString now = readUtf8(path);
         if (answer == QMessageBox::No) {

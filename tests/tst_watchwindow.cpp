@@ -9,20 +9,26 @@
 #include "transcriptwindow.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QChartView>
-#include <QDoubleSpinBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <cmath>
+#include <algorithm>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -56,6 +62,20 @@ QString cell(int row, int column)
     return model->data(model->index(row, column)).toString();
 }
 
+// The interval box's text, as typed.
+QLineEdit *intervalEntry()
+{
+    return watchControl<QAbstractSpinBox>("WatchInterval")->findChild<QLineEdit *>();
+}
+
+void typeInterval(const QString &text)
+{
+    QLineEdit *entry = intervalEntry();
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    QTest::keyClicks(entry, text);
+}
+
 // Opens the watch of `command` on port 1 by its shortcut, at `interval` s, and starts it.
 void startWatching(WiredWindow &w, const QString &command, double interval)
 {
@@ -69,7 +89,7 @@ void startWatching(WiredWindow &w, const QString &command, double interval)
     entry->setText(command);
     QTest::keyClick(entry, Qt::Key_W, Qt::ControlModifier);
     QTRY_VERIFY(watchWindow() && watchWindow()->isVisible());
-    watchControl<QDoubleSpinBox>("WatchInterval")->setValue(interval);
+    typeInterval(QLocale().toString(interval));
     QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
 }
 
@@ -124,6 +144,47 @@ void saveRows(WiredWindow &w, const QString &path)
     QMetaObject::invokeMethod(dialog, "accept");
 }
 
+// What the window's screen reader notifications said, in order: each is its
+// announcer shown for an instant with the text as its name.
+struct Announcements : QObject
+{
+    QStringList said;
+
+    void listenTo(QWidget *window)
+    {
+        for (QWidget *announcer : window->findChildren<QWidget *>(QStringLiteral("Announcer")))
+            announcer->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            said << static_cast<QWidget *>(watched)->accessibleName();
+        return false;
+    }
+    qsizetype count(const QString &start) const
+    {
+        return std::count_if(said.begin(), said.end(),
+                             [&start](const QString &text) { return text.startsWith(start); });
+    }
+};
+
+// The watch window opened on port 1 for `command`, active, not started.
+void openWatch(WiredWindow &w, const QString &command)
+{
+    QVERIFY(showActive(w.form));
+    QTest::mouseClick(w.control<QWidget>("COM1"), Qt::LeftButton);
+    w.control<CommandEntry>("SendingCommand")->setText(command);
+    QTest::keyClick(w.control<CommandEntry>("SendingCommand"), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(watchWindow() && watchWindow()->isVisible());
+    watchWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(watchWindow()));
+}
+
+QString startText()
+{
+    return SystemLanguage::pick("Start", "Starten");
+}
+
 } // namespace
 
 class WatchWindowTest : public QObject
@@ -131,6 +192,7 @@ class WatchWindowTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void opensForTheEntrysQueryAndItsPort();
     void refusesWhatIsNotAQuery_data();
@@ -144,12 +206,31 @@ private slots:
     void closingTheProgramsWindowEndsTheWatch();
     void savesTheRowsAsCsv();
     void failedSaveIsToldWithItsPath();
+    void replacingAFileHoldsNoRepeatAndKeepsNoSettings();
+
+    void intervalIsTakenAsTypedOrRefused_data();
+    void intervalIsTakenAsTypedOrRefused();
+    void opensWholeOnTheScreen();
     void screenshot_data();
     void screenshot();
 
+    void keysCloseIt_data();
+    void keysCloseIt();
+    void tabPassesThroughTheTable();
+    void aKeySaysTheLatestValue();
+    void startStopFailingAndRecoveryAreToldOnce();
+
 private:
     SystemLanguage m_language;
+    QTemporaryDir m_config;
 };
+
+void WatchWindowTest::initTestCase()
+{
+    // Where the user's settings would go, Qt's file dialog's among them.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
 
 void WatchWindowTest::cleanup()
 {
@@ -177,9 +258,7 @@ void WatchWindowTest::opensForTheEntrysQueryAndItsPort()
     QCOMPARE(watchWindow()->windowTitle(), QStringLiteral("Watch - Sample Program"));
     const QString target = watchControl<QLabel>("WatchTarget")->text();
     QVERIFY2(target.contains(QLatin1String("Q:TEMP")) && target.contains(w.port1.path()), qPrintable(target));
-    QCOMPARE(watchControl<QDoubleSpinBox>("WatchInterval")->value(), 1.0);
-    QCOMPARE(watchControl<QDoubleSpinBox>("WatchInterval")->minimum(), 0.2);
-    QCOMPARE(watchControl<QDoubleSpinBox>("WatchInterval")->maximum(), 86400.0);
+    QCOMPARE(intervalEntry()->text(), QStringLiteral("1.0 s"));
     QCOMPARE(rows(), 0); // nothing is sent before Start
     QVERIFY(w.port1.received().isEmpty());
 }
@@ -451,15 +530,177 @@ void WatchWindowTest::failedSaveIsToldWithItsPath()
     QVERIFY(rows() >= 3); // still kept, to save elsewhere
 }
 
+// The operator chose to replace a file while a repeat waited for its reply:
+// the question is open for a second, and the repeat's pause ends on time
+// meanwhile. The dialog keeps nothing of its own among the user's settings.
+void WatchWindowTest::replacingAFileHoldsNoRepeatAndKeepsNoSettings()
+{
+    WiredWindow w;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.csv"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("keep me") == 7);
+    old.close();
+    w.port1.setResponder(thermometer());
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTest::mouseClick(watchControl<QPushButton>("WatchSaveAs"), Qt::LeftButton);
+    QPointer files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    QVERIFY(files);
+    files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+
+    // Each step in a timer of its own: a timer does not fire again inside its
+    // own handler, where a loop of the dialog's own would run.
+    int pressedAt = -1;
+    QPointer<QMessageBox> answered;
+    QElapsedTimer asked;
+    QTimer press;
+    connect(&press, &QTimer::timeout, this, [&] {
+        if (pressedAt < 0 && linesOf(w.port1.received()).size() > rows()) {
+            pressedAt = rows();
+            // At once: Return would click the dialog's button a moment later.
+            QMetaObject::invokeMethod(files, "accept");
+        }
+    });
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (pressedAt < 0 || !question || question == answered)
+            return;
+        if (!asked.isValid())
+            asked.start();
+        if (asked.elapsed() > 1000) {
+            answered = question;
+            asked.invalidate();
+            QTimer::singleShot(0, question, [question] { question->button(QMessageBox::Yes)->click(); });
+        }
+    });
+    press.start(2);
+    answer.start(10);
+    QTRY_VERIFY_WITH_TIMEOUT(!files, 10000);
+    press.stop();
+    answer.stop();
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY(w.port1.idle());
+
+    TranscriptWindow *transcript = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        transcript = transcript ? transcript : qobject_cast<TranscriptWindow *>(window);
+    const ExchangeRecord &during = transcript->transcript().records().at(size_t(pressedAt));
+    QVERIFY(during.read);
+    QVERIFY2(*during.read < 500ms, qPrintable(QString::number(during.read->count())));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().startsWith("time,value,unit,reply,failure\r\n"));
+    QCOMPARE(QDir(m_config.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void WatchWindowTest::intervalIsTakenAsTypedOrRefused_data()
+{
+    // In the locale the test runs in: English, or German with its decimal comma.
+    const QString mark = QLocale().decimalPoint();
+    const QString other = mark == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
+    const QString notANumber =
+        SystemLanguage::pick("is not a number of seconds", "ist keine Zahl von Sekunden");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("taken"); // as the start is told, or empty where refused
+    QTest::addColumn<QString>("told");  // part of why not
+    QTest::newRow("half a second in the locale's decimal mark") << "0" + mark + "5"
+                                                                << "0" + mark + "5 s"
+                                                                << "";
+    QTest::newRow("a quarter second, to the millisecond") << "0" + mark + "25"
+                                                          << "0" + mark + "25 s"
+                                                          << "";
+    QTest::newRow("with its unit") << "2 s"
+                                   << "2" + mark + "0 s"
+                                   << "";
+    QTest::newRow("an hour, the longest") << "3600"
+                                          << "3600" + mark + "0 s"
+                                          << "";
+    QTest::newRow("the other decimal mark") << "0" + other + "5"
+                                            << "" << notANumber;
+    QTest::newRow("an exponent") << "1e3"
+                                 << "" << notANumber;
+    QTest::newRow("a sign") << "-1"
+                            << "" << notANumber;
+    QTest::newRow("finer than a millisecond") << "0" + mark + "2505"
+                                              << "" << SystemLanguage::pick("milliseconds", "Millisekunden");
+    QTest::newRow("shorter than an exchange")
+        << "0" + mark + "1"
+        << "" << SystemLanguage::pick("at least 0.2 s", "mindestens 0,2 s");
+    QTest::newRow("longer than an hour") << "3600" + mark + "5"
+                                         << "" << SystemLanguage::pick("at most 3600", "höchstens 3600");
+    QTest::newRow("nothing") << ""
+                             << "" << SystemLanguage::pick("Type the interval", "Geben Sie den Abstand");
+}
+
+void WatchWindowTest::intervalIsTakenAsTypedOrRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, taken);
+    QFETCH(QString, told);
+    WiredWindow w;
+    w.port1.setResponder(thermometer());
+    openWatch(w, QStringLiteral("Q:TEMP"));
+    Announcements heard;
+    heard.listenTo(watchWindow());
+    typeInterval(typed);
+    auto *startStop = watchControl<QPushButton>("WatchStartStop");
+    QTest::mouseClick(startStop, Qt::LeftButton);
+
+    // Never changed, whether taken or not.
+    QCOMPARE(intervalEntry()->text(), typed);
+    auto *problem = watchControl<QLabel>("WatchIntervalProblem");
+    if (!taken.isEmpty()) {
+        QCOMPARE(heard.said,
+                 QStringList{SystemLanguage::pick("Watch started: Q:TEMP every %1.",
+                                                  "Beobachtung gestartet: Q:TEMP alle %1.")
+                                 .arg(taken)});
+        QVERIFY(problem->isHidden());
+        QTRY_VERIFY(rows() >= 1);
+        return;
+    }
+    QCOMPARE(startStop->text().remove(QLatin1Char('&')), startText());
+    QVERIFY(problem->isVisible());
+    QVERIFY2(problem->text().contains(told), qPrintable(problem->text()));
+    QCOMPARE(heard.said, QStringList{problem->text()});
+    QVERIFY(intervalEntry()->hasFocus());
+    QVERIFY(w.port1.received().isEmpty());
+    // Mended, it goes away as it is typed.
+    typeInterval(QStringLiteral("1"));
+    QVERIFY(problem->isHidden());
+}
+
+// Run on a 1920x1080 screen at 1x and 2x too: the whole window, its buttons
+// with it, within the screen, and no smaller than its controls need.
+void WatchWindowTest::opensWholeOnTheScreen()
+{
+    WiredWindow w;
+    openWatch(w, QStringLiteral("Q:TEMP"));
+    QWidget *window = watchWindow();
+    const QRect free = window->screen()->availableGeometry();
+    QVERIFY2(free.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())
+                            .arg(free.width())
+                            .arg(free.height())));
+    QVERIFY(window->width() >= window->minimumSizeHint().width());
+    QVERIFY(window->height() >= window->minimumSizeHint().height());
+    auto *save = watchControl<QPushButton>("WatchSaveAs");
+    QVERIFY(window->rect().contains(QRect(save->mapTo(window, QPoint()), save->size())));
+    QVERIFY(save->isVisible());
+}
+
 void WatchWindowTest::screenshot_data()
 {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
-    QTest::newRow("dark, Fusion") << true;
+    QTest::newRow("dark") << true;
 }
 
-// A watch of a thermometer that once answers without a number, and once
-// not at all, kept beside the test for a person to look at.
+// Kept beside the test for a person to look at, with a few repeats and a gap.
 void WatchWindowTest::screenshot()
 {
     QFETCH(bool, dark);
@@ -468,31 +709,150 @@ void WatchWindowTest::screenshot()
         palette.emplace();
     WiredWindow w;
     int answered = 0;
-    w.port1.setResponder([&answered](const QByteArray &) {
-        switch (answered++) {
-        case 4:
-            return SimulatedDevice::Reply("ERR busy\r\n");
-        case 7:
-            return SimulatedDevice::Reply();
-        default:
-            return SimulatedDevice::Reply(QByteArray::number(21.0 + 0.4 * std::sin(answered / 2.0), 'f', 2)
-                                          + " C\r\n");
-        }
+    // Warming towards 30 C, with a repeat now and then unanswered.
+    SimulatedDevice::Responder bath = thermometer(20.0, 2s);
+    bath("SET 30");
+    w.port1.setResponder([&answered, bath](const QByteArray &line) mutable {
+        return ++answered % 7 == 4 ? SimulatedDevice::Reply() : bath(line);
     });
     startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
-    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 14, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 12, 10000);
     QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
     QTRY_VERIFY(w.port1.idle());
     QWidget *window = watchWindow();
-    const qreal ratio = window->devicePixelRatioF();
     QString name = QStringLiteral("sample-program-watch");
     if (dark)
         name += QStringLiteral("-dark");
     if (SystemLanguage::german())
         name += QStringLiteral("-de");
-    if (ratio != 1)
-        name += QStringLiteral("@%1x").arg(ratio);
+    if (window->devicePixelRatioF() != 1)
+        name += QStringLiteral("@%1x").arg(window->devicePixelRatioF());
     QVERIFY(window->grab().save(name + QStringLiteral(".png")));
+}
+
+void WatchWindowTest::keysCloseIt_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("focused");
+    for (const char *place : {"WatchRows", "WatchInterval", "WatchSaveAs", "WatchPlot"}) {
+        QTest::addRow("Escape in %s", place) << QKeySequence(Qt::Key_Escape) << place;
+        QTest::addRow("Ctrl+W in %s", place) << QKeySequence(Qt::CTRL | Qt::Key_W) << place;
+    }
+}
+
+void WatchWindowTest::keysCloseIt()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, focused);
+    WiredWindow w;
+    w.port1.setResponder(thermometer());
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 1, 5000);
+    QWidget *window = watchWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->findChild<QWidget *>(focused)->setFocus();
+    QTest::keySequence(window, keys);
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(w.form.isVisible());
+    // Closed, it watches no more.
+    QCOMPARE(watchControl<QPushButton>("WatchStartStop")->text().remove(QLatin1Char('&')), startText());
+}
+
+// Tab goes into the table and out of it again; entered, the table is on its
+// first row, selected, which the first Down arrow leaves for the second.
+void WatchWindowTest::tabPassesThroughTheTable()
+{
+    WiredWindow w;
+    w.port1.setResponder(thermometer());
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 3, 5000);
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QWidget *window = watchWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *table = watchControl<QTableView>("WatchRows");
+    watchControl<QWidget>("WatchPlot")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), table);
+    QCOMPARE(table->currentIndex().row(), 0);
+    QVERIFY(table->selectionModel()->isRowSelected(0, {}));
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->currentIndex().row(), 1);
+    QTest::keyClick(table, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), watchControl<QWidget>("WatchSaveAs"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), table);
+    QTest::keyClick(table, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), watchControl<QWidget>("WatchPlot"));
+}
+
+// Ctrl+L says the latest value and its time, as the table shows them,
+// wherever the focus is; before any value, that there is none.
+void WatchWindowTest::aKeySaysTheLatestValue()
+{
+    WiredWindow w;
+    w.port1.setResponder(thermometer());
+    openWatch(w, QStringLiteral("Q:TEMP"));
+    Announcements heard;
+    heard.listenTo(watchWindow());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(heard.said,
+             QStringList{SystemLanguage::pick("No repeat has given a value yet.",
+                                              "Noch keine Wiederholung hat einen Wert ergeben.")});
+    typeInterval(QLocale().toString(0.2));
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, 5000);
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY(w.port1.idle());
+    heard.said.clear();
+    watchControl<QTableView>("WatchRows")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    const int last = rows() - 1;
+    QCOMPARE(
+        heard.said,
+        QStringList{
+            SystemLanguage::pick("Latest: %1 at %2", "Zuletzt: %1 um %2").arg(cell(last, 1), cell(last, 0))});
+}
+
+// A screen reader hears the start and the stop, that the watch is failing
+// once and that it has recovered once, and never each repeat: neither from
+// the watch's window nor from the program's.
+void WatchWindowTest::startStopFailingAndRecoveryAreToldOnce()
+{
+    WiredWindow w;
+    int answered = 0;
+    // Two replies, four repeats of silence, then replies again.
+    w.port1.setResponder([&answered](const QByteArray &) {
+        const int repeat = answered++;
+        return repeat >= 2 && repeat < 6 ? SimulatedDevice::Reply() : SimulatedDevice::Reply("21.5 C\r\n");
+    });
+    openWatch(w, QStringLiteral("Q:TEMP"));
+    Announcements heard;
+    heard.listenTo(watchWindow());
+    Announcements program;
+    program.listenTo(&w.form);
+    typeInterval(QLocale().toString(0.2));
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 9, 10000);
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY(w.port1.idle());
+
+    const QString start =
+        SystemLanguage::pick("Watch started: Q:TEMP every %1 s.", "Beobachtung gestartet: Q:TEMP alle %1 s.")
+            .arg(QLocale().toString(0.2));
+    const QString failing = SystemLanguage::pick(
+        "The watch is failing: 3 repeats without a value; the last: no answer within the pause.",
+        "Die Beobachtung schlägt fehl: 3 Wiederholungen ohne Wert; die letzte: keine Antwort "
+        "in der Pause.");
+    const QString recovered = SystemLanguage::pick("The watch has recovered: Latest: 21.5 C at ",
+                                                   "Die Beobachtung geht wieder: Zuletzt: 21,5 C um ");
+    QCOMPARE(heard.said.size(), 4);
+    QCOMPARE(heard.said.at(0), start);
+    QCOMPARE(heard.said.at(1), failing);
+    QVERIFY2(heard.said.at(2).startsWith(recovered), qPrintable(heard.said.at(2)));
+    QCOMPARE(heard.said.at(3), SystemLanguage::pick("Watch stopped.", "Beobachtung gestoppt."));
+    QCOMPARE(program.said, QStringList());
 }
 
 QTEST_MAIN(WatchWindowTest)

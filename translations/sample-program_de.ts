@@ -485,10 +485,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>Zugriff verweigert</translation>
     </message>
     <message>
-        <source>the line was lost, or the device held CTS off; or standard input could not be read, or standard output written</source>
-        <translation>die Leitung ging verloren, oder das Gerät hielt CTS inaktiv; oder die Standardeingabe war nicht lesbar, oder die Standardausgabe nicht beschreibbar</translation>
-    </message>
-    <message>
         <source>ended by SIGTERM, or 128 and another signal&apos;s number (SIGINT 130, SIGHUP 129, SIGPIPE 141), the port closed first</source>
         <translation>durch SIGTERM beendet, oder 128 und die Nummer eines anderen Signals (SIGINT 130, SIGHUP 129, SIGPIPE 141), die Schnittstelle zuvor geschlossen</translation>
     </message>
@@ -501,12 +497,16 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>keine serielle Hardware hinter der Schnittstelle, das Gerät hat auf das Öffnen nicht geantwortet, oder es ist keine serielle Schnittstelle; an einer Netzwerkschnittstelle lauscht nichts, oder ihr Server hat die Verbindung geschlossen</translation>
     </message>
     <message>
-        <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer</source>
-        <translation>ein anderes Programm hat die Schnittstelle, oder eine Sperrdatei steht im Weg; der Server einer Netzwerkschnittstelle hat nicht geantwortet</translation>
-    </message>
-    <message>
         <source>a network port&apos;s server does not speak RFC 2217, or did not take a line setting</source>
         <translation>der Server einer Netzwerkschnittstelle spricht kein RFC 2217 oder hat eine Leitungseinstellung nicht übernommen</translation>
+    </message>
+    <message>
+        <source>the line was lost, or the device held CTS off, or a network port&apos;s server did not confirm the command; or standard input could not be read, or standard output written</source>
+        <translation>die Leitung ging verloren, oder das Gerät hielt CTS aus, oder der Server eines Netzwerkanschlusses hat den Befehl nicht bestätigt; oder die Standardeingabe konnte nicht gelesen oder die Standardausgabe nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer, or was not ready, or its host name could not be looked up in time</source>
+        <translation>ein anderes Programm hat den Anschluss, oder eine Sperrdatei steht im Weg; der Server eines Netzwerkanschlusses hat nicht geantwortet oder war nicht bereit, oder sein Hostname konnte nicht rechtzeitig aufgelöst werden</translation>
     </message>
 </context>
 <context>
@@ -518,6 +518,58 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>The command on line %1 of standard input is too long to send: it is longer than %2 bytes, and the transmit buffer holds %3 with CR LF. Nothing of it was sent.</source>
         <translation>Der Befehl in Zeile %1 der Standardeingabe ist zu lang zum Senden: Er ist länger als %2 Bytes, und der Sendepuffer fasst %3 mit CR LF. Nichts davon wurde gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>IntervalBox</name>
+    <message>
+        <source>s</source>
+        <comment>seconds, after the interval&apos;s number</comment>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>from %1 to %2 s</source>
+        <translation>von %1 bis %2 s</translation>
+    </message>
+    <message>
+        <source>Type the interval in seconds, %1.</source>
+        <translation>Geben Sie den Abstand in Sekunden ein, %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number of seconds: type digits and &quot;%2&quot; alone, as in %3.</source>
+        <translation>„%1“ ist keine Zahl von Sekunden: Geben Sie nur Ziffern und „%2“ ein, etwa %3.</translation>
+    </message>
+    <message>
+        <source>The interval is counted in milliseconds: %1 has more than 3 decimals.</source>
+        <translation>Der Abstand zählt in Millisekunden: %1 hat mehr als 3 Nachkommastellen.</translation>
+    </message>
+    <message>
+        <source>The interval is at most %1 s (an hour).</source>
+        <translation>Der Abstand ist höchstens %1 s (eine Stunde).</translation>
+    </message>
+    <message>
+        <source>The interval is at least %1 s: a query&apos;s exchange takes that long.</source>
+        <translation>Der Abstand ist mindestens %1 s: So lange dauert der Austausch einer Abfrage.</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>number and unit</comment>
+        <translation>%1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>LocalLine</name>
+    <message>
+        <source>The serial port refused to lower DTR.</source>
+        <translation>Die serielle Schnittstelle verweigerte das Absenken von DTR.</translation>
+    </message>
+    <message>
+        <source>The serial port could not discard old input.</source>
+        <translation>Die serielle Schnittstelle konnte alte Eingaben nicht verwerfen.</translation>
+    </message>
+    <message>
+        <source>the line was hung up</source>
+        <translation>die Leitung wurde getrennt (Hangup)</translation>
     </message>
 </context>
 <context>
@@ -533,6 +585,42 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>%1 (%2): %3</source>
         <translation>%1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost during the exchange.</source>
+        <translation>Die Verbindung zum Gerät ging während des Austauschs verloren.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost during the exchange.</source>
+        <translation>Die Verbindung zum Server ging während des Austauschs verloren.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
+        <translation>Die Verbindung zum Server ging verloren, bevor der Befehl gesendet war. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost while waiting for its reply, before it sent anything.</source>
+        <translation>Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde, bevor es etwas gesendet hatte.</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost while waiting for its reply; what it sent before that is shown.</source>
+        <translation>Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde; was es bis dahin gesendet hat, wird angezeigt.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost while waiting for the reply, before the device sent anything.</source>
+        <translation>Die Verbindung zum Server ging beim Warten auf die Antwort verloren, bevor das Gerät etwas gesendet hatte.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost while waiting for the reply; what the device sent before that is shown.</source>
+        <translation>Die Verbindung zum Server ging beim Warten auf die Antwort verloren; was das Gerät bis dahin gesendet hatte, wird angezeigt.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes still queued when the time for sending them was up</source>
+        <translation>%1 von %2 Bytes standen noch zum Senden an, als die Zeit dafür abgelaufen war</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes of the command were not sent: the device did not raise CTS (clear to send).</source>
+        <translation>%1 von %2 Bytes des Befehls wurden nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) nicht gesetzt.</translation>
     </message>
 </context>
 <context>
@@ -590,6 +678,34 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <source>%1 bit/s, %2 data bits, no parity, 1 stop bit, RTS/CTS flow control</source>
         <translation>%1 bit/s, %2 Datenbits, keine Parität, 1 Stoppbit, RTS/CTS-Flusssteuerung</translation>
     </message>
+    <message>
+        <source>%1 bit/s</source>
+        <translation>%1 bit/s</translation>
+    </message>
+    <message>
+        <source>%1 data bits</source>
+        <translation>%1 Datenbits</translation>
+    </message>
+    <message>
+        <source>no parity</source>
+        <translation>keine Parität</translation>
+    </message>
+    <message>
+        <source>1 stop bit</source>
+        <translation>1 Stoppbit</translation>
+    </message>
+    <message>
+        <source>RTS/CTS flow control</source>
+        <translation>RTS/CTS-Flusssteuerung</translation>
+    </message>
+    <message>
+        <source>DTR on</source>
+        <translation>DTR an</translation>
+    </message>
+    <message>
+        <source>DTR off</source>
+        <translation>DTR aus</translation>
+    </message>
 </context>
 <context>
     <name>PortTarget</name>
@@ -639,10 +755,6 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <translation>keine Antwort auf COM-PORT-OPTION innerhalb von %1 s</translation>
     </message>
     <message>
-        <source>The server does not speak RFC 2217 (it may be a raw TCP port), so the line cannot be set. Nothing was sent. %1</source>
-        <translation>Der Server spricht kein RFC 2217 (vielleicht ist es ein reiner TCP-Port), daher kann die Leitung nicht eingestellt werden. Es wurde nichts gesendet. %1</translation>
-    </message>
-    <message>
         <source>the server refused COM-PORT-OPTION</source>
         <translation>der Server hat COM-PORT-OPTION abgelehnt</translation>
     </message>
@@ -651,36 +763,8 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <translation>Der Server spricht kein RFC 2217, daher kann die Leitung nicht eingestellt werden. Es wurde nichts gesendet. %1</translation>
     </message>
     <message>
-        <source>9600 bit/s</source>
-        <translation>9600 bit/s</translation>
-    </message>
-    <message>
-        <source>8 data bits</source>
-        <translation>8 Datenbits</translation>
-    </message>
-    <message>
-        <source>no parity</source>
-        <translation>keine Parität</translation>
-    </message>
-    <message>
-        <source>1 stop bit</source>
-        <translation>1 Stoppbit</translation>
-    </message>
-    <message>
-        <source>hardware flow control (RTS/CTS)</source>
-        <translation>Hardware-Flusssteuerung (RTS/CTS)</translation>
-    </message>
-    <message>
-        <source>DTR off</source>
-        <translation>DTR aus</translation>
-    </message>
-    <message>
         <source>discarding old input</source>
         <translation>Verwerfen alter Eingaben</translation>
-    </message>
-    <message>
-        <source>%1 not acknowledged within %2 s</source>
-        <translation>%1 nicht innerhalb von %2 s bestätigt</translation>
     </message>
     <message>
         <source>The server did not acknowledge the line setting &quot;%1&quot;, so the line may not be as the device needs it. Nothing was sent.</source>
@@ -723,22 +807,6 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <translation>Der Server %1 hat nicht geantwortet.</translation>
     </message>
     <message>
-        <source>The connection to the server was lost while waiting for the reply, before the device sent anything.</source>
-        <translation>Die Verbindung zum Server ging beim Warten auf die Antwort verloren, bevor das Gerät etwas gesendet hatte.</translation>
-    </message>
-    <message>
-        <source>The connection to the server was lost while waiting for the reply; what the device sent before that is shown.</source>
-        <translation>Die Verbindung zum Server ging beim Warten auf die Antwort verloren; was das Gerät bis dahin gesendet hatte, wird angezeigt.</translation>
-    </message>
-    <message>
-        <source>CTS still off at the server when the time for sending the command was up</source>
-        <translation>CTS am Server noch inaktiv, als die Zeit zum Senden des Befehls abgelaufen war</translation>
-    </message>
-    <message>
-        <source>The command was not sent: the device did not raise CTS (clear to send) at the server, which was told to discard it.</source>
-        <translation>Der Befehl wurde nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) am Server nicht aktiviert, und der Server wurde angewiesen, ihn zu verwerfen.</translation>
-    </message>
-    <message>
         <source>the server closed the connection</source>
         <translation>der Server hat die Verbindung geschlossen</translation>
     </message>
@@ -755,12 +823,28 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <translation>Der Server hat die Verbindung geschlossen, bevor die Leitung eingestellt war. Es wurde nichts gesendet.</translation>
     </message>
     <message>
-        <source>The connection to the server was lost during the exchange.</source>
-        <translation>Die Verbindung zum Server ging während des Austauschs verloren.</translation>
+        <source>no answer from the name server within %1 s</source>
+        <translation>keine Antwort des Nameservers innerhalb von %1 s</translation>
     </message>
     <message>
-        <source>The connection to the server was lost before the command was sent. Nothing was sent.</source>
-        <translation>Die Verbindung zum Server ging verloren, bevor der Befehl gesendet war. Es wurde nichts gesendet.</translation>
+        <source>The host name &quot;%1&quot; could not be looked up: the name server did not answer. Nothing was sent.</source>
+        <translation>Der Hostname „%1“ konnte nicht aufgelöst werden: Der Nameserver hat nicht geantwortet. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The server does not speak RFC 2217 (it may be a plain Telnet port), so the line cannot be set. Nothing was sent. %1</source>
+        <translation>Der Server spricht kein RFC 2217 (es ist vielleicht ein einfacher Telnet-Port), daher kann die Leitung nicht eingestellt werden. Es wurde nichts gesendet. %1</translation>
+    </message>
+    <message>
+        <source>%1 not acknowledged within %2 s of the connect</source>
+        <translation>%1 nicht bestätigt innerhalb von %2 s nach dem Verbindungsaufbau</translation>
+    </message>
+    <message>
+        <source>no answer to the question after the command within %1 s of the connect</source>
+        <translation>keine Antwort auf die Frage nach dem Befehl innerhalb von %1 s nach dem Verbindungsaufbau</translation>
+    </message>
+    <message>
+        <source>The command was sent to the server, not confirmed: the server did not say that it passed it on, so it may not have reached the device.</source>
+        <translation>Der Befehl wurde an den Server gesendet, nicht bestätigt: Der Server hat nicht gemeldet, dass er ihn weitergegeben hat, daher hat er das Gerät vielleicht nicht erreicht.</translation>
     </message>
     <message>
         <source>nothing received within %1 s of the connection</source>
@@ -769,6 +853,10 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
     <message>
         <source>The server accepted the connection but said nothing: it may still be serving another client, or it may be a raw TCP port, which cannot set the line. Nothing was sent.</source>
         <translation>Der Server hat die Verbindung angenommen, aber nichts gesagt: Vielleicht bedient er noch einen anderen Client, oder es ist ein reiner TCP-Port, der die Leitung nicht einstellen kann. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>the server reset the connection</source>
+        <translation>der Server hat die Verbindung zurückgesetzt</translation>
     </message>
 </context>
 <context>
@@ -853,39 +941,30 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     </message>
 </context>
 <context>
+    <name>SaveFile</name>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>eine benannte Pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file</source>
+        <translation>es ist %1, keine Datei</translation>
+    </message>
+</context>
+<context>
     <name>SerialPort</name>
-    <message>
-        <source>The serial port refused to lower DTR.</source>
-        <translation>Die serielle Schnittstelle verweigerte das Absenken von DTR.</translation>
-    </message>
-    <message>
-        <source>The serial port could not discard old input.</source>
-        <translation>Die serielle Schnittstelle konnte alte Eingaben nicht verwerfen.</translation>
-    </message>
-    <message>
-        <source>The connection to the device was lost while waiting for its reply, before it sent anything.</source>
-        <translation>Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde, bevor es etwas gesendet hatte.</translation>
-    </message>
-    <message>
-        <source>The connection to the device was lost while waiting for its reply; what it sent before that is shown.</source>
-        <translation>Die Verbindung zum Gerät ging verloren, während auf seine Antwort gewartet wurde; was es bis dahin gesendet hat, wird angezeigt.</translation>
-    </message>
-    <message>
-        <source>%1 of %2 bytes still queued when the time for sending them was up</source>
-        <translation>%1 von %2 Bytes standen noch zum Senden an, als die Zeit dafür abgelaufen war</translation>
-    </message>
-    <message>
-        <source>%1 of %2 bytes of the command were not sent: the device did not raise CTS (clear to send).</source>
-        <translation>%1 von %2 Bytes des Befehls wurden nicht gesendet: Das Gerät hat CTS (Sendebereitschaft) nicht gesetzt.</translation>
-    </message>
-    <message>
-        <source>the line was hung up</source>
-        <translation>die Leitung wurde getrennt (Hangup)</translation>
-    </message>
-    <message>
-        <source>The connection to the device was lost during the exchange.</source>
-        <translation>Die Verbindung zum Gerät ging während des Austauschs verloren.</translation>
-    </message>
     <message>
         <source>A serial port on a device server, reached over the network (RFC 2217).</source>
         <translation>Eine serielle Schnittstelle an einem Geräteserver, über das Netzwerk erreicht (RFC 2217).</translation>
@@ -976,26 +1055,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>The transcript could not be saved to %1: %2. It is still kept here; save it elsewhere.</source>
         <translation>Das Protokoll konnte nicht unter %1 gespeichert werden: %2. Es bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
-    </message>
-    <message>
-        <source>%1 already exists. Do you want to replace it?</source>
-        <translation>%1 existiert bereits. Soll die Datei ersetzt werden?</translation>
-    </message>
-    <message>
-        <source>a named pipe (FIFO)</source>
-        <translation>eine benannte Pipe (FIFO)</translation>
-    </message>
-    <message>
-        <source>a device</source>
-        <translation>ein Gerät</translation>
-    </message>
-    <message>
-        <source>a socket</source>
-        <translation>ein Socket</translation>
-    </message>
-    <message>
-        <source>it is %1, not a file</source>
-        <translation>es ist %1, keine Datei</translation>
     </message>
     <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
@@ -1107,10 +1166,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Beobachten - Sample Program</translation>
     </message>
     <message>
-        <source> s</source>
-        <translation> s</translation>
-    </message>
-    <message>
         <source>Interval</source>
         <translation>Abstand</translation>
     </message>
@@ -1159,10 +1214,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <translation>Ab&amp;stand:</translation>
     </message>
     <message>
-        <source>S&amp;how:</source>
-        <translation>&amp;Zeigen:</translation>
-    </message>
-    <message>
         <source>to</source>
         <translation>bis</translation>
     </message>
@@ -1200,6 +1251,53 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>The repeats could not be saved to %1: %2. They are still kept here; save them elsewhere.</source>
         <translation>Die Wiederholungen konnten nicht unter %1 gespeichert werden: %2. Sie bleiben hier erhalten; speichern Sie sie an anderer Stelle.</translation>
+    </message>
+    <message>
+        <source>no answer within the pause</source>
+        <translation>keine Antwort in der Pause</translation>
+    </message>
+    <message>
+        <source>no number in the reply</source>
+        <translation>keine Zahl in der Antwort</translation>
+    </message>
+    <message>
+        <source>Repeats</source>
+        <translation>Wiederholungen</translation>
+    </message>
+    <message>
+        <source>Sho&amp;w:</source>
+        <translation>&amp;Zeigen:</translation>
+    </message>
+    <message>
+        <source>Latest: none yet</source>
+        <translation>Zuletzt: noch nichts</translation>
+    </message>
+    <message>
+        <source>Watch started: %1 every %2.</source>
+        <translation>Beobachtung gestartet: %1 alle %2.</translation>
+    </message>
+    <message>
+        <source>Watch stopped.</source>
+        <translation>Beobachtung gestoppt.</translation>
+    </message>
+    <message>
+        <source>The watch has recovered: %1.</source>
+        <translation>Die Beobachtung geht wieder: %1.</translation>
+    </message>
+    <message>
+        <source>No repeat has given a value yet.</source>
+        <translation>Noch keine Wiederholung hat einen Wert ergeben.</translation>
+    </message>
+    <message>
+        <source>Since then: %1.</source>
+        <translation>Seitdem: %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The watch is failing: %n repeats without a value; the last: %1.</source>
+        <translation>
+            <numerusform>Die Beobachtung schlägt fehl: %n Wiederholung ohne Wert; die letzte: %1.</numerusform>
+            <numerusform>Die Beobachtung schlägt fehl: %n Wiederholungen ohne Wert; die letzte: %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

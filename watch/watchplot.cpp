@@ -146,7 +146,8 @@ void WatchPlot::add(const WatchRow &row)
             m_units.push_back(row.unit);
     } else if (row.value) {
         chart()->setTitle(tr("Not drawn, too large for the scale: %1 at %2")
-                              .arg(WatchRows::valueText(row), clockText(m_newest)));
+                              .arg(WatchRows::valueText(row), clockText(m_newest))
+                              .toHtmlEscaped());
     }
     m_samples.push_back(sample);
     if (!m_held)
@@ -204,8 +205,9 @@ void WatchPlot::fit()
         oneUnit = oneUnit && (!unit || *unit == sample->unit);
         unit = sample->unit;
     }
-    // A unit only where every value shown has it.
-    m_values->setTitleText(unit && oneUnit ? m_units[*unit] : QString());
+    // A unit only where every value shown has it. Qt Charts takes a title for
+    // HTML; the unit is the device's text.
+    m_values->setTitleText(unit && oneUnit ? m_units[*unit].toHtmlEscaped() : QString());
     fitTime(left, right);
     fitValues(low, high);
     draw(from, left, right);

@@ -1,27 +1,31 @@
 #include "watchwindow.h"
 
-#include "interval.h"
+#include "announcer.h"
+#include "intervalbox.h"
+#include "savefile.h"
 #include "warningbox.h"
 #include "watchplot.h"
 #include "watchrows.h"
 #include "watchtext.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 using namespace std::chrono_literals;
@@ -31,6 +35,15 @@ namespace {
 // A few repeats in a row without an answer, before the window says so.
 constexpr qint64 silentRepeats = 3;
 
+// Why a repeat gave no value, in a few words.
+QString withoutValue(const WatchRow &row)
+{
+    if (!row.failure.isEmpty())
+        return row.failure;
+    return row.reply.isEmpty() ? WatchWindow::tr("no answer within the pause")
+                               : WatchWindow::tr("no number in the reply");
+}
+
 } // namespace
 
 WatchWindow::WatchWindow(WatchView::Controls controls)
@@ -39,7 +52,8 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
       m_rows(new WatchRows(this)),
       m_plot(new WatchPlot(this)),
       m_target(new QLabel(this)),
-      m_interval(new QDoubleSpinBox(this)),
+      m_interval(new IntervalBox(this)),
+      m_intervalProblem(new QLabel(this)),
       m_startStop(new QPushButton(this)),
       m_latest(new QLabel(this)),
       m_silence(new QLabel(this)),
@@ -50,30 +64,51 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
       m_to(new QDoubleSpinBox(this)),
       m_pointer(new QLabel(this)),
       m_marks(new QLabel(this)),
-      m_table(new QTableView(this))
+      m_table(new QTableView(this)),
+      m_announcer(new Announcer(this))
 {
     setObjectName(QStringLiteral("Watch"));
     setWindowTitle(tr("Watch - Sample Program"));
     // Closing the program's window ends the program, even with this one open.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    // Closed from the keyboard as the transcript is.
+    auto *close = new QAction(this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
+    // The latest value, heard wherever the focus is.
+    auto *latest = new QAction(this);
+    latest->setObjectName(QStringLiteral("WatchSayLatest"));
+    latest->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(latest, &QAction::triggered, this, &WatchWindow::sayLatest);
+    addAction(latest);
+
+    // The heading and the latest value are visited by Tab, so that a screen
+    // reader reads them; the mouse and the keyboard select in them to copy.
+    for (QLabel *line : {m_target, m_latest}) {
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        line->setFocusPolicy(Qt::StrongFocus);
+    }
     // A command, a port and a reply are shown as they are, never as rich text.
-    for (QLabel *label : {m_target, m_latest, m_silence, m_pointer, m_marks})
+    for (QLabel *label : {m_target, m_latest, m_intervalProblem, m_silence, m_pointer, m_marks})
         label->setTextFormat(Qt::PlainText);
     m_target->setObjectName(QStringLiteral("WatchTarget"));
-    m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_interval->setObjectName(QStringLiteral("WatchInterval"));
-    m_interval->setRange(std::chrono::duration<double>(repeatinterval::shortest).count(),
-                         std::chrono::duration<double>(repeatinterval::longest).count());
-    m_interval->setDecimals(1);
-    m_interval->setSingleStep(0.1);
-    m_interval->setValue(1.0);
-    m_interval->setSuffix(tr(" s"));
+    m_interval->setInterval(std::chrono::seconds(1));
     m_interval->setAccessibleName(tr("Interval"));
+    m_intervalProblem->setObjectName(QStringLiteral("WatchIntervalProblem"));
+    m_intervalProblem->setWordWrap(true);
+    m_intervalProblem->hide();
+    // Told once typing stops; gone as soon as what is typed can be taken.
+    connect(m_interval, &IntervalBox::editingFinished, this, &WatchWindow::intervalTaken);
+    connect(m_interval->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, [this] {
+        if (m_interval->reading().interval)
+            m_intervalProblem->hide();
+    });
     m_startStop->setObjectName(QStringLiteral("WatchStartStop"));
     connect(m_startStop, &QPushButton::clicked, this, &WatchWindow::startOrStop);
     m_latest->setObjectName(QStringLiteral("WatchLatest"));
-    m_latest->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_silence->setObjectName(QStringLiteral("WatchSilence"));
     m_silence->setWordWrap(true);
     m_silence->hide();
@@ -116,6 +151,11 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     m_table->setObjectName(QStringLiteral("WatchRows"));
     m_table->setModel(m_rows);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control; the arrows move through the rows.
+    m_table->setTabKeyNavigation(false);
+    m_table->setAccessibleName(tr("Repeats"));
+    m_table->installEventFilter(this);
     m_table->verticalHeader()->hide();
     // Fixed row heights keep a long table cheap to show.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -139,7 +179,7 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     top->addSpacing(12);
     top->addWidget(m_latest, 1);
 
-    auto *span = new QLabel(tr("S&how:"), this);
+    auto *span = new QLabel(tr("Sho&w:"), this);
     span->setBuddy(m_span);
     auto *to = new QLabel(tr("to"), this);
     auto *view = new QHBoxLayout;
@@ -176,12 +216,33 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_target);
     layout->addLayout(top);
+    layout->addWidget(m_intervalProblem);
     layout->addWidget(m_silence);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
+    const QList<QWidget *> order{m_target,    m_interval, m_startStop, m_latest, m_hold,  m_span,
+                                 m_autoScale, m_from,     m_to,        m_plot,   m_table, save};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
     setRunning(false);
-    resize(metrics.horizontalAdvance(QLatin1Char('x')) * 110, metrics.lineSpacing() * 40);
+    fitToScreen();
+}
+
+void WatchWindow::fitToScreen()
+{
+    const QFontMetrics metrics(font());
+    const QRect free = screen()->availableGeometry();
+    // Room for the window manager's frame, whose size is known only once it
+    // has framed the window.
+    const QSize frame(16, 2 * metrics.lineSpacing() + 16);
+    const QSize wanted(metrics.horizontalAdvance(QLatin1Char('x')) * 110, metrics.lineSpacing() * 40);
+    const QSize size = wanted.boundedTo(free.size() - frame).expandedTo(minimumSizeHint());
+    resize(size);
+    QRect place(QPoint(), size + frame);
+    place.moveCenter(free.center());
+    // Larger than the screen after all: the title bar stays within reach.
+    move(std::max(place.left(), free.left()), std::max(place.top(), free.top()));
 }
 
 void WatchWindow::watch(const QString &command, const QString &port)
@@ -190,8 +251,10 @@ void WatchWindow::watch(const QString &command, const QString &port)
     m_target->setText(tr("Watching %1 on %2").arg(command, port));
     m_rows->clear();
     m_plot->clear();
-    m_latest->clear();
+    m_latest->setText(tr("Latest: none yet"));
     m_silence->hide();
+    m_withoutValue = 0;
+    m_failingTold = false;
     m_marks->setText(tr("Click two repeats in the plot to compare them."));
 }
 
@@ -202,6 +265,15 @@ void WatchWindow::retarget(const QString &port, const QString &change)
 
 void WatchWindow::setRunning(bool running)
 {
+    if (running != m_running) {
+        const IntervalBox::Reading reading = m_interval->reading();
+        m_announcer->announce(
+            running ? tr("Watch started: %1 every %2.")
+                          .arg(m_command,
+                               reading.interval ? IntervalBox::textOf(*reading.interval, m_interval->locale())
+                                                : m_interval->text())
+                    : tr("Watch stopped."));
+    }
     m_running = running;
     m_startStop->setText(running ? tr("S&top") : tr("S&tart"));
     m_interval->setEnabled(!running);
@@ -213,7 +285,23 @@ void WatchWindow::startOrStop()
         m_controls.stop();
         return;
     }
-    m_controls.start(std::chrono::milliseconds(qRound64(m_interval->value() * 1000)));
+    if (intervalTaken())
+        m_controls.start(*m_interval->reading().interval);
+}
+
+bool WatchWindow::intervalTaken()
+{
+    const IntervalBox::Reading reading = m_interval->reading();
+    m_intervalProblem->setText(reading.problem);
+    m_intervalProblem->setVisible(!reading.interval);
+    m_interval->setAccessibleDescription(reading.problem);
+    if (!reading.interval && sender() == m_startStop) {
+        // Not started: heard, and the box ready to be typed in again.
+        m_announcer->announce(reading.problem);
+        m_interval->setFocus();
+        m_interval->selectAll();
+    }
+    return bool(reading.interval);
 }
 
 void WatchWindow::add(const ExchangeRecord &record)
@@ -225,6 +313,7 @@ void WatchWindow::add(const ExchangeRecord &record)
             tr("Latest: %1 at %2").arg(WatchRows::valueText(row), watchtext::clockTime(row.time)));
     }
     showSilence();
+    tellFailing(row);
     if (!m_hold->isChecked())
         m_table->scrollToBottom();
 }
@@ -245,6 +334,39 @@ void WatchWindow::showSilence()
     m_silence->show();
 }
 
+void WatchWindow::tellFailing(const WatchRow &row)
+{
+    if (row.value) {
+        if (m_failingTold)
+            m_announcer->announce(tr("The watch has recovered: %1.").arg(m_latest->text()));
+        m_withoutValue = 0;
+        m_failingTold = false;
+        return;
+    }
+    if (++m_withoutValue == silentRepeats) {
+        m_failingTold = true;
+        m_announcer->announce(
+            tr("The watch is failing: %n repeats without a value; the last: %1.", nullptr, int(silentRepeats))
+                .arg(withoutValue(row)));
+    }
+}
+
+void WatchWindow::sayLatest()
+{
+    const auto &rows = m_rows->log().rows();
+    const auto latest =
+        std::find_if(rows.rbegin(), rows.rend(), [](const WatchRow &row) { return row.value.has_value(); });
+    if (latest == rows.rend()) {
+        m_announcer->announce(tr("No repeat has given a value yet."));
+        return;
+    }
+    QString said =
+        tr("Latest: %1 at %2").arg(WatchRows::valueText(*latest), watchtext::clockTime(latest->time));
+    if (latest != rows.rbegin())
+        said += QLatin1Char(' ') + tr("Since then: %1.").arg(withoutValue(rows.back()));
+    m_announcer->announce(said);
+}
+
 void WatchWindow::applyScale()
 {
     const bool automatic = m_autoScale->isChecked();
@@ -258,30 +380,39 @@ void WatchWindow::applyScale()
 
 void WatchWindow::saveAs()
 {
-    auto *dialog = new QFileDialog(this, tr("Save Watch"),
-                                   QDir::home().filePath(QStringLiteral("watch-%1.csv")
-                                                             .arg(QDateTime::currentDateTime().toString(
-                                                                 QStringLiteral("yyyyMMdd-HHmmss")))),
-                                   tr("CSV files (*.csv);;All files (*)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(QStringLiteral("csv"));
-    // Not exec(): the watch goes on while the operator picks a file.
-    connect(dialog, &QFileDialog::fileSelected, this, &WatchWindow::saveTo);
-    dialog->open();
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("watch-%1.csv")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    // The watch goes on while the operator picks a file.
+    openSaveDialog(this, tr("Save Watch"), suggested, tr("CSV files (*.csv);;All files (*)"),
+                   [this](const QString &path) { saveTo(path); });
 }
 
 bool WatchWindow::saveTo(const QString &path)
 {
-    // Written whole or not at all: an old file is replaced only by a complete one.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(m_rows->log().csv().toUtf8()) != -1 && file.commit())
+    const QString reason =
+        writeWhole(path, [this](QIODevice &file) { file.write(m_rows->log().csv().toUtf8()); });
+    if (reason.isEmpty())
         return true;
     openWarning(this,
                 tr("The repeats could not be saved to %1: %2. They are still kept here; "
                    "save them elsewhere.")
-                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+                    .arg(QDir::toNativeSeparators(path), reason));
     return false;
+}
+
+bool WatchWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Entered by the keyboard, the table is on a row of its own, selected, so
+    // that a screen reader reads it and the first arrow key does not pass it.
+    if (watched == m_table && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason
+        && !m_table->currentIndex().isValid() && m_rows->rowCount() > 0) {
+        m_table->selectionModel()->setCurrentIndex(m_rows->index(0, WatchRows::Time),
+                                                   QItemSelectionModel::ClearAndSelect
+                                                       | QItemSelectionModel::Rows);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WatchWindow::closeEvent(QCloseEvent *event)

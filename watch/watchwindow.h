@@ -1,9 +1,12 @@
 #pragma once
 
+#include "watchlog.h"
 #include "watchview.h"
 
 #include <QWidget>
 
+class Announcer;
+class IntervalBox;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -33,18 +36,27 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startOrStop();
+    // Whether the interval box holds an interval; says why not when it does not.
+    bool intervalTaken();
     void saveAs();
     void showSilence();
+    // A watch that begins or ends failing is told to a screen reader once,
+    // not every repeat.
+    void tellFailing(const WatchRow &row);
+    void sayLatest();
     void applyScale();
+    void fitToScreen();
 
     WatchView::Controls m_controls;
     WatchRows *m_rows;
     WatchPlot *m_plot;
     QLabel *m_target;
-    QDoubleSpinBox *m_interval;
+    IntervalBox *m_interval;
+    QLabel *m_intervalProblem;
     QPushButton *m_startStop;
     QLabel *m_latest;
     QLabel *m_silence;
@@ -56,6 +68,10 @@ private:
     QLabel *m_pointer;
     QLabel *m_marks;
     QTableView *m_table;
-    bool m_running = false;
+    Announcer *m_announcer;
     QString m_command;
+    bool m_running = false;
+    // Repeats in a row without a value, and whether that was told.
+    qint64 m_withoutValue = 0;
+    bool m_failingTold = false;
 };

@@ -9,9 +9,11 @@
 class Announcer;
 class ReplyBox;
 
-// All the window tells of an exchange once it has ended: `shown` (the reply,
-// the command, or what a failed query had received) in the reply box, the rest
-// from its record, and a screen reader says it.
+// What the reply box tells of an exchange once it has ended: `shown` (the
+// reply, the command, or what a failed query had received), the rest from its
+// record.
+void showInReplyBox(ReplyBox &box, const ExchangeRecord &record, const QString &shown);
+// All the window tells of it: the reply box, and a screen reader says it.
 void showOutcome(ReplyBox &box, Announcer &announcer, const ExchangeRecord &record, const QString &shown);
 
 // The dialog of the failure shown last, while it is open.

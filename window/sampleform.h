@@ -24,7 +24,8 @@ class ReplyMenu;
 
 // The program's one window: its controls, the serial port it owns, and the
 // handlers behind them. It is built in sampleform.cpp, its controls placed in
-// layout.cpp; the handlers are in handlers.cpp.
+// layout.cpp; the handlers are in handlers.cpp, what an ended exchange shows in
+// outcome.cpp and the reply box's menu in replymenu.cpp.
 class SampleForm : public QWidget
 {
     Q_OBJECT

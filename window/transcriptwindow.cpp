@@ -2,29 +2,23 @@
 
 #include "codetint.h"
 #include "frameaccessible.h"
+#include "savefile.h"
 #include "warningbox.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTextCursor>
 #include <QVBoxLayout>
-
-#include <filesystem>
 
 TranscriptWindow::TranscriptWindow(QWidget *parent)
     : QWidget(parent, Qt::Window),
@@ -150,104 +144,20 @@ void TranscriptWindow::copyAll()
     QGuiApplication::clipboard()->setText(m_transcript.text(ByteStyle::Screen));
 }
 
-namespace {
-
-// Qt's own file dialog, never the desktop's (which keeps a history of its own),
-// asking itself before it lets a file be replaced: Qt's question would run a
-// loop of its own, which would hold a query's pause that it ran in.
-class SaveDialog : public QFileDialog
-{
-public:
-    SaveDialog(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)
-        : QFileDialog(parent, caption, suggested, filter)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-        setAcceptMode(QFileDialog::AcceptSave);
-        // Read-only: no folder to make, rename or delete, each asked in a loop of its own.
-        setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite
-                   | QFileDialog::ReadOnly);
-        // Its lists' menus run loops of their own too.
-        for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
-            view->setContextMenuPolicy(Qt::NoContextMenu);
-    }
-
-    void accept() override
-    {
-        const QStringList chosen = selectedFiles();
-        const QFileInfo file(chosen.value(0));
-        if (m_replacing || !file.exists() || file.isDir()) {
-            QFileDialog::accept();
-            return;
-        }
-        auto *ask = new QMessageBox(
-            QMessageBox::Warning, windowTitle(),
-            TranscriptWindow::tr("%1 already exists. Do you want to replace it?").arg(file.fileName()),
-            QMessageBox::Yes | QMessageBox::No, this);
-        ask->setAttribute(Qt::WA_DeleteOnClose);
-        ask->setTextFormat(Qt::PlainText);
-        ask->setDefaultButton(QMessageBox::No);
-        connect(ask, &QMessageBox::finished, this, [this, ask] {
-            if (ask->clickedButton() != ask->button(QMessageBox::Yes))
-                return;
-            m_replacing = true;
-            accept();
-        });
-        ask->open();
-    }
-
-private:
-    bool m_replacing = false;
-};
-
-// What the path names when it is no file to write over, or an empty text.
-QString notAFile(const QString &path)
-{
-    std::error_code error;
-    switch (std::filesystem::status(QFile::encodeName(path).toStdString(), error).type()) {
-    case std::filesystem::file_type::fifo:
-        return TranscriptWindow::tr("a named pipe (FIFO)");
-    case std::filesystem::file_type::character:
-    case std::filesystem::file_type::block:
-        return TranscriptWindow::tr("a device");
-    case std::filesystem::file_type::socket:
-        return TranscriptWindow::tr("a socket");
-    default:
-        return {};
-    }
-}
-
-} // namespace
-
 void TranscriptWindow::saveAs()
 {
     const QString suggested = QDir::home().filePath(
         QStringLiteral("transcript-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    // Qt's file dialog writes its history to the user's QtProject.conf when it
-    // closes; the program keeps nothing, so those settings go where nothing
-    // can be written.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
-    auto *dialog =
-        new SaveDialog(this, tr("Save Transcript"), suggested, tr("Text files (*.txt);;All files (*)"));
-    connect(dialog, &QFileDialog::fileSelected, this, &TranscriptWindow::saveTo);
-    // Not exec(): that loop would hold a query's pause that the dialog's
-    // button was clicked in, and its port, until the dialog closed.
-    dialog->open();
+    openSaveDialog(this, tr("Save Transcript"), suggested, tr("Text files (*.txt);;All files (*)"),
+                   [this](const QString &path) { saveTo(path); });
 }
 
 bool TranscriptWindow::saveTo(const QString &path)
 {
-    // A file written whole or not at all: an old file is replaced only by a
-    // complete one. Anything else would be replaced by a file, or hold the
-    // window until something read it.
-    const QString other = notAFile(path);
-    QSaveFile file(path);
-    if (other.isEmpty() && file.open(QIODevice::WriteOnly)) {
-        m_transcript.writeTo(file);
-        if (file.commit())
-            return true;
-    }
-    const QString reason = other.isEmpty() ? file.errorString() : tr("it is %1, not a file").arg(other);
+    const QString reason = writeWhole(path, [this](QIODevice &file) { m_transcript.writeTo(file); });
+    if (reason.isEmpty())
+        return true;
     openWarning(this,
                 tr("The transcript could not be saved to %1: %2. It is still kept here; "
                    "save it elsewhere.")

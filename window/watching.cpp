@@ -149,9 +149,10 @@ void SampleForm::repeat()
         const auto free = qScopeGuard([this] { m_watching.setBusy(false); });
         return runExchange(MMC2, m_watching.portNumber(), m_watching.command());
     }();
-    // The window tells it as it tells a send, the watch adds it to its rows; a
-    // failure is told there, not in a dialog for each repeat.
-    showOutcome(*RecievingData, *m_announcer, outcome.record, outcome.shown);
+    // The reply box shows it as it shows a send's, the watch adds it to its
+    // rows; a failure is told there, not in a dialog for each repeat, and a
+    // screen reader hears of the watch from its window, not of every repeat.
+    showInReplyBox(*RecievingData, outcome.record, outcome.shown);
     m_watching.add(outcome.record);
     // The operator's send that came meanwhile runs now, before the next repeat.
     if (m_sendWaiting) {

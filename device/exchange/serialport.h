@@ -2,27 +2,23 @@
 
 #include "encode.h"
 #include "exchangerecorder.h"
-#include "native.h"
+#include "line.h"
 #include "porterror.h"
 #include "portlisting.h"
 #include "portnaming.h"
 #include "rfc2217port.h"
 
-#include <QDeadlineTimer>
-#include <QObject>
-#include <QSerialPort>
-#include <QSocketNotifier>
-
 #include <QHash>
+#include <QObject>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
-// The serial port of one window: set up once with the fixed line profile, opened
-// only for the length of one exchange. Every failure is thrown as a PortError;
-// why an open failed is worked out apart from the exchange (diagnosis.h).
+// The serial port of one window: what each port number stands for, and the
+// line to it (line.h), opened only for the length of one exchange. Every
+// failure is thrown as a PortError.
 class SerialPort : public QObject
 {
     Q_OBJECT
@@ -72,22 +68,13 @@ public:
     // Closes at once, dropping whatever is still queued either way. Never throws.
     void abandon() noexcept;
 
-    bool isOpen() const { return m_network ? m_network->isOpen() : m_port.isOpen(); }
+    bool isOpen() const { return m_line && m_line->isOpen(); }
 
     // What the exchange under way, or the last one, did on the line.
     ExchangeRecorder &recorder() { return m_recorder; }
 
 private:
-    PortError failure(PortError::Kind kind, const QString &reason, const QString &sentence,
-                      const QString &details = {}) const;
-    void onError(QSerialPort::SerialPortError error);
-    void watchForHangUp();
-    void onLineEvent();
-    // Whether the line is lost, a hang-up seen now included.
-    bool noticeHangUp();
-    void lose(const QString &reason);
-    void throwIfLost();
-    qint64 unsentBytes() const;
+    PortError failure(PortError::Kind kind, const QString &reason, const QString &sentence) const;
     QString pathOf(qint16 portNumber) const;
     // What port `portNumber` names now, a network port as it is.
     PortDevice lookUp(qint16 portNumber) const;
@@ -104,13 +91,6 @@ private:
     HowToChooseAnew m_howToChooseAnew;
     qint16 m_portNumber;
     PortDevice m_device;
-    QSerialPort m_port;
-    std::optional<native::FirstOpen> m_first;     // opened first, held while the port is open
-    std::optional<QSocketNotifier> m_hangUpWatch; // on m_first's descriptor
-    std::optional<QString> m_lost;                // why the line was lost during this exchange
-    QByteArray m_beforeLoss;                      // what had arrived by then
-    qint64 m_written = 0;
-    QDeadlineTimer m_drainDeadline;
     ExchangeRecorder m_recorder;
-    std::unique_ptr<Rfc2217Port> m_network; // the exchange's, when the port is on a server
+    std::unique_ptr<Line> m_line; // the exchange's
 };

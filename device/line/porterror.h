@@ -37,6 +37,9 @@ public:
         Refused,  // closed the connection before the line was set
         NotRfc2217,
         NotAcknowledged, // a line setting
+        NotReady,        // took the connection and said nothing
+        LookupTimedOut,  // the name server did not answer
+        NotConfirmed,    // the command went to the server, which did not confirm it
     };
 
     PortError(Kind kind, qint16 portNumber, const PortDevice &device, const QString &reason,

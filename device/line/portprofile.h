@@ -29,6 +29,14 @@ struct PortProfile
 
     // "9600 bit/s, 8 data bits, no parity, 1 stop bit, RTS/CTS flow control"
     static QString lineSettings();
+    // Each setting alone, as a failure to set it names it: "9600 bit/s",
+    // "8 data bits", "no parity", "1 stop bit", "RTS/CTS flow control", "DTR off".
+    static QString speedName();
+    static QString dataBitsName();
+    static QString parityName();
+    static QString stopBitsName();
+    static QString handshakingName();
+    static QString dtrName();
 
     Q_DECLARE_TR_FUNCTIONS(PortProfile)
 };

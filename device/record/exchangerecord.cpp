@@ -23,6 +23,13 @@ bool printedAsItself(uchar c)
     return !visibletext::isHidden(c) && c != '<';
 }
 
+// When the exchange started, local time to the millisecond, alike in the
+// transcript and in a script's line.
+QString startedText(const ExchangeRecord &record)
+{
+    return record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
 // A refused command may hold what no byte can be: in a file such a character
 // is written as its code point, "<U+20AC>".
 QString visibleCommand(const QString &command, ByteStyle style)
@@ -118,7 +125,7 @@ QString outcomeSummary(const ExchangeRecord &record)
 
 QString transcriptLine(const ExchangeRecord &record)
 {
-    QStringList fields{record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+    QStringList fields{startedText(record),
                        // A device named directly has no port number.
                        ExchangeRecord::tr("port %1").arg(
                            record.portNumber > 0 ? QString::number(record.portNumber) : QStringLiteral("-")),
@@ -146,9 +153,8 @@ QString transcriptLine(const ExchangeRecord &record)
 QString transcriptEntry(const ExchangeRecord &record, ByteStyle style)
 {
     const QLocale locale = localeOf(style);
-    const QString time = record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     QString entry = ExchangeRecord::tr("%1  Serial Port %2 (%3)\n")
-                        .arg(time, QString::number(record.portNumber), record.device.label());
+                        .arg(startedText(record), QString::number(record.portNumber), record.device.label());
     if (!record.written()) {
         // Refused before the open: the command may not even be bytes.
         entry += ExchangeRecord::tr("  Not sent: %1\n").arg(visibleCommand(record.command, style));
