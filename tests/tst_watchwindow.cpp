@@ -613,9 +613,9 @@ void WatchWindowTest::intervalIsTakenAsTypedOrRefused_data()
     QTest::newRow("with its unit") << "2 s"
                                    << "2" + mark + "0 s"
                                    << "";
-    QTest::newRow("an hour, the longest") << "3600"
-                                          << "3600" + mark + "0 s"
-                                          << "";
+    QTest::newRow("a day, the longest") << "86400"
+                                        << "86400" + mark + "0 s"
+                                        << "";
     QTest::newRow("the other decimal mark") << "0" + other + "5"
                                             << "" << notANumber;
     QTest::newRow("an exponent") << "1e3"
@@ -627,8 +627,8 @@ void WatchWindowTest::intervalIsTakenAsTypedOrRefused_data()
     QTest::newRow("shorter than an exchange")
         << "0" + mark + "1"
         << "" << SystemLanguage::pick("at least 0.2 s", "mindestens 0,2 s");
-    QTest::newRow("longer than an hour") << "3600" + mark + "5"
-                                         << "" << SystemLanguage::pick("at most 3600", "höchstens 3600");
+    QTest::newRow("longer than a day") << "86400" + mark + "5"
+                                       << "" << SystemLanguage::pick("at most 86400", "höchstens 86400");
     QTest::newRow("nothing") << ""
                              << "" << SystemLanguage::pick("Type the interval", "Geben Sie den Abstand");
 }

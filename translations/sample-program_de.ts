@@ -544,10 +544,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>Der Abstand zählt in Millisekunden: %1 hat mehr als 3 Nachkommastellen.</translation>
     </message>
     <message>
-        <source>The interval is at most %1 s (an hour).</source>
-        <translation>Der Abstand ist höchstens %1 s (eine Stunde).</translation>
-    </message>
-    <message>
         <source>The interval is at least %1 s: a query&apos;s exchange takes that long.</source>
         <translation>Der Abstand ist mindestens %1 s: So lange dauert der Austausch einer Abfrage.</translation>
     </message>
@@ -555,6 +551,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>%1 %2</source>
         <comment>number and unit</comment>
         <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>The interval is at most %1 s (a day).</source>
+        <translation>Der Abstand ist höchstens %1 s (ein Tag).</translation>
     </message>
 </context>
 <context>
