@@ -245,6 +245,13 @@ void WatchWindow::fitToScreen()
     move(std::max(place.left(), free.left()), std::max(place.top(), free.top()));
 }
 
+// The box loses its focus as the window goes, and tells of it: not to a
+// window that is no longer one.
+WatchWindow::~WatchWindow()
+{
+    m_interval->disconnect(this);
+}
+
 void WatchWindow::watch(const QString &command, const QString &port)
 {
     m_command = command;
