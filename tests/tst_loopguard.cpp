@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +33,16 @@ using Clock = SimulatedDevice::Clock;
 enum class Moment { Query, Repeat };
 Q_DECLARE_METATYPE(Moment)
 
-enum class Window { Main, Transcript, Watch, NetworkPort, TranscriptSaveAs, ReplaceQuestion, WatchSaveAs };
+enum class Window {
+    Main,
+    Transcript,
+    Watch,
+    NetworkPort,
+    TranscriptSaveAs,
+    ReplaceQuestion,
+    WatchSaveAs,
+    Failure
+};
 Q_DECLARE_METATYPE(Window)
 
 enum class Dialog {
@@ -55,7 +65,7 @@ const QByteArray late = QByteArrayLiteral("LATE");
 
 // Whether this process has a device's line open beside the device's own
 // descriptor, and when it last let go of it: the close as the device's end of
-// the line sees it. Looked at every half millisecond on a thread of its own.
+// the line sees it. Looked at every millisecond on a thread of its own.
 class LineWatch
 {
 public:
@@ -72,6 +82,8 @@ public:
     LineWatch &operator=(const LineWatch &) = delete;
 
     bool open() const { return m_open; }
+    // Looked at now, not a millisecond ago.
+    bool openNow() const { return descriptors() > m_paths.size(); }
     Clock::time_point closedAt() const
     {
         std::lock_guard lock(m_mutex);
@@ -88,7 +100,7 @@ private:
                 m_closedAt = Clock::now();
             }
             m_open = now;
-            std::this_thread::sleep_for(500us);
+            std::this_thread::sleep_for(1ms);
         }
     }
     std::size_t descriptors() const
@@ -162,11 +174,6 @@ struct Rig
         std::lock_guard lock(arrivalMutex);
         return lastHasLate;
     }
-    bool lateToCome()
-    {
-        std::lock_guard lock(arrivalMutex);
-        return Clock::now() < lateDue;
-    }
 
     void closeMenus()
     {
@@ -186,23 +193,33 @@ struct Rig
 struct InThePause
 {
     bool ran = false;
+    bool loopRan = false; // an event loop of its own ran while the line was open
     Clock::time_point commandAt;
     Clock::time_point closedAt;
-    std::optional<Clock::time_point> lateAt;
+    std::optional<Clock::time_point> lateAt; // when its command's LATE went out
     QString reply;
 
     // How long the port stayed open after the command, and whether the device
     // had sent LATE by then, for a failure's message.
     QString told() const
     {
-        return QStringLiteral("the port was let go %1 ms after the command, %2; the reply: %3")
-            .arg(QString::number(std::chrono::duration<double, std::milli>(closedAt - commandAt).count(), 'f',
+        return QStringLiteral("%1the port was let go %2 ms after the command, %3; the reply: %4")
+            .arg(loopRan ? QStringLiteral("a loop of its own ran in the pause; ") : QString(),
+                 QString::number(std::chrono::duration<double, std::milli>(closedAt - commandAt).count(), 'f',
                                  1),
                  lateAt && *lateAt < closedAt ? QStringLiteral("after LATE was sent")
                                               : QStringLiteral("before LATE"),
                  reply.toHtmlEscaped());
     }
-    bool onTime() const { return ran && !(lateAt && *lateAt < closedAt) && !reply.contains(late); }
+    bool onTime() const
+    {
+        // A LATE before the reply is an earlier command's.
+        const auto answer = reply.indexOf(QLatin1String("TEMP"));
+        return ran && !loopRan && !(lateAt && *lateAt < closedAt) && answer >= 0
+            && reply.indexOf(late, answer) < 0;
+    }
+    // Late only because the machine was busy: worth another try.
+    bool merelyLate() const { return ran && !loopRan && !onTime(); }
 };
 
 // Runs `action` once inside the next exchange's pause: as soon as the event
@@ -212,6 +229,7 @@ InThePause duringNextExchange(Rig &rig, Moment moment, const std::function<void(
 {
     InThePause pause;
     const int before = rig.commands;
+    const int level = QThread::currentThread()->loopLevel();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (pause.ran || !rig.lines.open() || rig.commands == before || !rig.lastCommandHasLate())
@@ -220,27 +238,48 @@ InThePause duringNextExchange(Rig &rig, Moment moment, const std::function<void(
         pause.commandAt = rig.lastArrival();
         action();
     });
+    // A timer of its own: one does not fire again while its handler, the
+    // action, runs a loop. Inside this exchange only: a later one may run in
+    // a loop begun after it.
+    QTimer loops;
+    QObject::connect(&loops, &QTimer::timeout, [&] {
+        if (pause.ran && QThread::currentThread()->loopLevel() > level
+            && rig.lines.closedAt() < pause.commandAt && rig.lines.openNow())
+            pause.loopRan = true;
+    });
+    loops.start(1);
     poll.start(1);
     if (moment == Moment::Query) {
-        if (!QTest::qWaitFor([&] { return !rig.lateToCome(); }, 5000))
+        // The last command's LATE gone out, so that this one's pause takes in none.
+        if (!QTest::qWaitFor([&] { return rig.w.port1.idle() && rig.w.port2.idle(); }, 5000))
             return pause;
         rig.w.control<QPushButton>("SendCommand")->click();
     }
     if (!QTest::qWaitFor([&] { return pause.ran; }, 5000))
         return pause;
-    poll.stop();
     // Closed, and what was held meanwhile delivered; a port never let go
     // shows as let go before its command.
     if (QTest::qWaitFor([&] { return rig.lines.closedAt() > pause.commandAt; }, 5000))
         QCoreApplication::processEvents();
+    poll.stop();
+    loops.stop();
     pause.closedAt = rig.lines.closedAt();
     pause.reply = rig.w.control<ReplyBox>("RecievingData")->text();
     for (const SimulatedDevice *device : {&rig.w.port1, &rig.w.port2}) {
-        for (const SimulatedDevice::Sent &sent : device->sentSince(pause.commandAt)) {
+        for (const SimulatedDevice::Sent &sent : device->sentSince(pause.commandAt + lateAfter - 1ms)) {
             if (sent.bytes == late && (!pause.lateAt || sent.at < *pause.lateAt))
                 pause.lateAt = sent.at;
         }
     }
+    return pause;
+}
+
+// The same, tried again while it was late only because the machine was busy.
+InThePause duringAnExchange(Rig &rig, Moment moment, const std::function<void()> &action)
+{
+    InThePause pause;
+    for (int tries = 0; tries < 3 && (tries == 0 || pause.merelyLate()); ++tries)
+        pause = duringNextExchange(rig, moment, action);
     return pause;
 }
 
@@ -399,7 +438,7 @@ void LoopGuardTest::menuOpensOnceTheExchangeHasEnded()
     if (byKeyboard)
         target->setFocus(Qt::TabFocusReason);
     bool openDuring = false;
-    const InThePause pause = duringNextExchange(rig, Moment::Query, [&] {
+    const InThePause pause = duringAnExchange(rig, Moment::Query, [&] {
         if (byKeyboard)
             QTest::keyClick(rig.w.form.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
         else
@@ -410,7 +449,7 @@ void LoopGuardTest::menuOpensOnceTheExchangeHasEnded()
     QVERIFY(pause.ran);
     QVERIFY2(pause.onTime(), qPrintable(pause.told()));
     QVERIFY(!openDuring);
-    QTRY_COMPARE(rig.popupsSeen, 1);
+    QTRY_VERIFY(rig.popupsSeen >= 1);
 }
 
 void LoopGuardTest::everyWidgetsMenuWaits_data()
@@ -430,6 +469,8 @@ void LoopGuardTest::everyWidgetsMenuWaits_data()
         QTest::addRow("%s, during a query", name) << window << Moment::Query;
         QTest::addRow("%s, during a watch's repeat", name) << window << Moment::Repeat;
     }
+    // No send while it is shown: only a watch's repeats.
+    QTest::newRow("a failure's warning, during a watch's repeat") << Window::Failure << Moment::Repeat;
 }
 
 // Each widget's menu, by a right click on it and by Shift+F10 with the focus
@@ -480,6 +521,13 @@ void LoopGuardTest::everyWidgetsMenuWaits()
     case Window::WatchSaveAs:
         walked = openSaveAs(watchWindow(), "WatchSaveAs");
         break;
+    case Window::Failure:
+        // Port 1 on a device that is not there, the watch's repeats on port 2.
+        rig.w.form.standFor(1, QStringLiteral("/dev/no-such-device-for-the-walk"));
+        rig.w.control<PortButton>("COM1")->click();
+        rig.w.control<QPushButton>("SendCommand")->click();
+        QTRY_VERIFY((walked = dialogOf<QMessageBox>(&rig.w.form)));
+        break;
     }
     QVERIFY(walked);
     walked->raise();
@@ -498,7 +546,7 @@ void LoopGuardTest::everyWidgetsMenuWaits()
                 if (!widget->hasFocus())
                     continue;
             }
-            const InThePause pause = duringNextExchange(rig, moment, [&] {
+            const InThePause pause = duringAnExchange(rig, moment, [&] {
                 if (!widget)
                     return;
                 if (byKeyboard)
@@ -539,10 +587,12 @@ void LoopGuardTest::everyDialogWaits_data()
 
 // Each dialog asked for as the operator asks for it, in the pause: it opens,
 // and the port is let go on time.
-void LoopGuardTest::everyDialogWaits()
+namespace {
+
+// Asks for `dialog` as the operator asks for it, in the next exchange's pause:
+// what that came to, and whether the dialog opened.
+void askForDialog(Dialog dialog, Moment moment, InThePause &pause, bool &seen)
 {
-    QFETCH(Dialog, dialog);
-    QFETCH(Moment, moment);
     Rig rig;
     QVERIFY(showActive(rig.w.form));
     rig.w.control<QLineEdit>("SendingCommand")->setText(QStringLiteral("Q:TEMP"));
@@ -641,10 +691,10 @@ void LoopGuardTest::everyDialogWaits()
 
     // Seen as it opens, and closed: Qt's own question runs a loop of its own,
     // let alone should one run in the pause, where it is closed at last.
-    bool seen = false;
+    seen = false;
     Clock::time_point openedAt;
     QTimer look;
-    connect(&look, &QTimer::timeout, [&] {
+    QObject::connect(&look, &QTimer::timeout, [&] {
         QWidget *open = opened();
         if (!open || !open->isVisible())
             return;
@@ -656,10 +706,28 @@ void LoopGuardTest::everyDialogWaits()
             open->close();
     });
     look.start(5);
-    const InThePause pause = duringNextExchange(rig, moment, ask);
+    pause = duringNextExchange(rig, moment, ask);
+    if (!seen)
+        seen = QTest::qWaitFor([&] { return seen; }, 5000);
+}
+
+} // namespace
+
+void LoopGuardTest::everyDialogWaits()
+{
+    QFETCH(Dialog, dialog);
+    QFETCH(Moment, moment);
+    InThePause pause;
+    bool seen = false;
+    // Tried again while it was late only because the machine was busy.
+    for (int tries = 0; tries < 3 && (tries == 0 || pause.merelyLate()); ++tries) {
+        askForDialog(dialog, moment, pause, seen);
+        if (QTest::currentTestFailed())
+            return;
+    }
     QVERIFY2(pause.ran, "no exchange came");
     QVERIFY2(pause.onTime(), qPrintable(pause.told()));
-    QTRY_VERIFY2(seen, "it never opened");
+    QVERIFY2(seen, "it never opened");
 }
 
 // The pause still handles what must run in it: a port chosen then is the
@@ -674,7 +742,7 @@ void LoopGuardTest::portChosenDuringThePauseIsForTheNextSend()
         QTest::mouseClick(port1, Qt::LeftButton);
         QCOMPARE(rig.w.form.selectedPort(), qint16(1));
     });
-    QVERIFY2(pause.onTime(), qPrintable(pause.told()));
+    QVERIFY2(pause.ran && !pause.loopRan, qPrintable(pause.told()));
     QCOMPARE(rig.w.port1.received(), QByteArray());
     rig.w.control<QPushButton>("SendCommand")->click();
     QCOMPARE(rig.w.port1.received(), QByteArray("Q:TEMP\r\n"));

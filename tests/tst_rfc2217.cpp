@@ -333,7 +333,6 @@ void Rfc2217Test::ctsHeldAtTheServer()
     SerialServer::Setup how = shimmed();
     how.ctsOff = true;
     Served served(how);
-    served.device.holdBack();
     QVERIFY(served.server.listening());
 
     const std::optional<PortError> error = failureOf(served.port, 1, QStringLiteral("MOVE 1"));
@@ -341,6 +340,20 @@ void Rfc2217Test::ctsHeldAtTheServer()
     QCOMPARE(error->kind(), PortError::Kind::CtsHeld);
     QVERIFY2(error->sentence().contains(QStringLiteral("did not raise CTS")), error->what());
     QVERIFY(!served.port.isOpen());
+    // Nothing went to the server, so ser2net never wrote to the device, and
+    // the record says not sent alone.
+    QCOMPARE(served.port.recorder().last().sent, QByteArray());
+    QCOMPARE(served.port.recorder().last().notSent, QByteArray("MOVE 1\r\n"));
+    const auto closed = [&served] {
+        const QList<QByteArray> log = served.server.log();
+        return std::any_of(log.begin(), log.end(),
+                           [](const QByteArray &line) { return line.startsWith("close "); });
+    };
+    QTRY_VERIFY(closed());
+    const QList<QByteArray> log = served.server.log();
+    QVERIFY2(std::none_of(log.begin(), log.end(),
+                          [](const QByteArray &line) { return line.startsWith("write "); }),
+             log.join('\n'));
 }
 
 void Rfc2217Test::deliveredToADeviceNotReading()

@@ -218,6 +218,7 @@ private slots:
     void keysCloseIt();
     void tabPassesThroughTheTable();
     void aKeySaysTheLatestValue();
+    void tableRowsPointAndMarkByKeyboard();
     void startStopFailingAndRecoveryAreToldOnce();
 
 private:
@@ -853,6 +854,38 @@ void WatchWindowTest::startStopFailingAndRecoveryAreToldOnce()
     QVERIFY2(heard.said.at(2).startsWith(recovered), qPrintable(heard.said.at(2)));
     QCOMPARE(heard.said.at(3), SystemLanguage::pick("Watch stopped.", "Beobachtung gestoppt."));
     QCOMPARE(program.said, QStringList());
+}
+
+// The row the table is on is read as the pointer reads a repeat in the plot,
+// and Space marks it: two marks tell the difference, heard too.
+void WatchWindowTest::tableRowsPointAndMarkByKeyboard()
+{
+    WiredWindow w;
+    w.port1.setResponder(thermometer(20.0, 1s));
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 3, 5000);
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY(w.port1.idle());
+    QWidget *window = watchWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Announcements heard;
+    heard.listenTo(window);
+    auto *pointer = watchControl<QLabel>("WatchPointer");
+    auto *marks = watchControl<QLabel>("WatchMarks");
+    watchControl<QWidget>("WatchPlot")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY2(pointer->text().contains(cell(0, 0)), qPrintable(pointer->text()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY2(marks->text().contains(cell(0, 0)), qPrintable(marks->text()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QVERIFY2(pointer->text().contains(cell(2, 0)), qPrintable(pointer->text()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY2(marks->text().contains(cell(0, 0)) && marks->text().contains(cell(2, 0)),
+             qPrintable(marks->text()));
+    QCOMPARE(heard.said.size(), 2);
+    QCOMPARE(heard.said.last(), marks->text());
 }
 
 QTEST_MAIN(WatchWindowTest)

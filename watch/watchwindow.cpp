@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,12 @@ QString withoutValue(const WatchRow &row)
         return row.failure;
     return row.reply.isEmpty() ? WatchWindow::tr("no answer within the pause")
                                : WatchWindow::tr("no number in the reply");
+}
+
+QString compareHint()
+{
+    return WatchWindow::tr("Click two repeats in the plot, or press Space on two rows of the table, to "
+                           "compare them.");
 }
 
 } // namespace
@@ -144,7 +151,8 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     connect(m_autoScale, &QCheckBox::toggled, this, &WatchWindow::applyScale);
     m_pointer->setObjectName(QStringLiteral("WatchPointer"));
     m_marks->setObjectName(QStringLiteral("WatchMarks"));
-    m_marks->setText(tr("Click two repeats in the plot to compare them."));
+    m_marks->setWordWrap(true);
+    m_marks->setText(compareHint());
     connect(m_plot, &WatchPlot::pointed, m_pointer, &QLabel::setText);
     connect(m_plot, &WatchPlot::marked, m_marks, &QLabel::setText);
 
@@ -156,6 +164,13 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     m_table->setTabKeyNavigation(false);
     m_table->setAccessibleName(tr("Repeats"));
     m_table->installEventFilter(this);
+    // The keyboard's pointer: the row the table is on, read as the plot reads
+    // the repeat under the mouse.
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_plot->pointAt(qreal(timeOfRow(current.row())));
+            });
     m_table->verticalHeader()->hide();
     // Fixed row heights keep a long table cheap to show.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -262,7 +277,7 @@ void WatchWindow::watch(const QString &command, const QString &port)
     m_silence->hide();
     m_withoutValue = 0;
     m_failingTold = false;
-    m_marks->setText(tr("Click two repeats in the plot to compare them."));
+    m_marks->setText(compareHint());
 }
 
 void WatchWindow::retarget(const QString &port, const QString &change)
@@ -408,8 +423,23 @@ bool WatchWindow::saveTo(const QString &path)
     return false;
 }
 
+qint64 WatchWindow::timeOfRow(int row) const
+{
+    return m_rows->log().rows().at(size_t(row)).time.toMSecsSinceEpoch();
+}
+
 bool WatchWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Space on a row marks its repeat, as a click in the plot does, and the
+    // mark or the difference is heard.
+    if (watched == m_table && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier
+        && m_table->currentIndex().isValid()) {
+        m_plot->markAt(qreal(timeOfRow(m_table->currentIndex().row())));
+        m_announcer->announce(m_marks->text());
+        return true;
+    }
     // Entered by the keyboard, the table is on a row of its own, selected, so
     // that a screen reader reads it and the first arrow key does not pass it.
     if (watched == m_table && event->type() == QEvent::FocusIn

@@ -51,6 +51,7 @@ private:
     void sayLatest();
     void applyScale();
     void fitToScreen();
+    qint64 timeOfRow(int row) const; // milliseconds since the epoch
 
     WatchView::Controls m_controls;
     WatchRows *m_rows;

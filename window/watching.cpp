@@ -33,10 +33,13 @@ Watching::~Watching() = default;
 
 bool Watching::load()
 {
-    // Beside the program in the build tree, else where the package puts it.
+    // Beside the program in the build tree, else where the installed tree puts
+    // it, found from the program, wherever the tree was installed.
     const QString file = QStringLiteral("sample-program-watch.so");
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString installed = QDir::cleanPath(program.filePath(QStringLiteral(WATCH_MODULE_FROM_PROGRAM)));
     QString error;
-    for (const QString &dir : {QCoreApplication::applicationDirPath(), QStringLiteral(WATCH_MODULE_DIR)}) {
+    for (const QString &dir : {program.path(), installed}) {
         QLibrary module(QDir(dir).filePath(file));
         if (!QFileInfo::exists(module.fileName()))
             continue;
@@ -50,7 +53,7 @@ bool Watching::load()
         error = module.errorString();
     }
     if (error.isEmpty())
-        error = tr("%1 is missing from %2").arg(file, QStringLiteral(WATCH_MODULE_DIR));
+        error = tr("%1 is missing from %2").arg(file, QDir::toNativeSeparators(installed));
     openWarning(m_owner, tr("The watch window could not be opened: %1.").arg(error));
     return false;
 }

@@ -215,10 +215,8 @@ void Rfc2217Port::connectToServer()
         connected = waitFor(
             [this, &refused] { return refused || m_socket.state() == QAbstractSocket::ConnectedState; },
             m_deadline);
-        if (connected && !refused)
-            break;
         if (!refused)
-            break; // the deadline
+            break; // connected, or the deadline is up
     }
     disconnect(failed);
     if (refused) {
@@ -397,11 +395,15 @@ void Rfc2217Port::holdWhileCtsOff()
     throwIfLost();
     if (m_cts != false)
         return;
-    // Whatever the server holds of the command must not leave later.
+    // Whatever the server holds of the command must not leave later. The
+    // purge is seen to arrive (a close with unread input would reset the
+    // connection and could drop it), within a bound of its own: the
+    // exchange's may be up by now.
     const qint64 unsent = m_held.isEmpty() ? m_written : m_held.size();
     m_held.clear();
+    m_purging = true;
     sendSetting(purgeData, QByteArray(1, char(purgeBoth)));
-    m_socket.flush();
+    waitFor([this] { return !m_purging || m_lost; }, QDeadlineTimer(closeBound));
     abandon();
     m_recorder.heldBack(unsent);
     throw linefailure::ctsHeld(m_portNumber, m_device, unsent, m_written);
@@ -558,6 +560,10 @@ void Rfc2217Port::answered(quint8 code, const QByteArray &value)
     };
     if (m_asking && command == setControl && controlGroup(quint8(value[0])) == 0) {
         m_asking = false;
+        return;
+    }
+    if (m_purging && command == purgeData) {
+        m_purging = false;
         return;
     }
     const auto pending = std::find_if(m_unacknowledged.begin(), m_unacknowledged.end(), answers);

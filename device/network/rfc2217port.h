@@ -101,6 +101,7 @@ private:
     std::optional<Setting> m_refusedSetting; // acknowledged with another value
     std::optional<bool> m_cts;               // as the server last told it
     bool m_asking = false;                   // the question after the command is unanswered
+    bool m_purging = false;                  // a purge of the server's buffers is unanswered
 
     QByteArray m_data;    // the device's bytes not yet read, at most the receive buffer
     qint64 m_dropped = 0; // the device's bytes beyond that
