@@ -777,6 +777,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>%1 is above %2</source>
         <translation>%1 liegt über %2</translation>
     </message>
+    <message>
+        <source>the reply&apos;s number is out of range</source>
+        <translation>die Zahl der Antwort liegt außerhalb des Bereichs</translation>
+    </message>
 </context>
 <context>
     <name>InputLines</name>
