@@ -2,7 +2,7 @@
 
 #include "announcer.h"
 #include "intervalbox.h"
-#include "savefile.h"
+#include "filedialog.h"
 #include "warningbox.h"
 #include "watchplot.h"
 #include "watchrows.h"

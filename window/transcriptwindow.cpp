@@ -3,7 +3,7 @@
 #include "checkwriter.h"
 #include "codetint.h"
 #include "frameaccessible.h"
-#include "savefile.h"
+#include "filedialog.h"
 #include "visibletext.h"
 #include "warningbox.h"
 
