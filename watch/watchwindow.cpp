@@ -1,8 +1,8 @@
 #include "watchwindow.h"
 
 #include "announcer.h"
-#include "intervalbox.h"
 #include "filedialog.h"
+#include "intervalbox.h"
 #include "warningbox.h"
 #include "watchplot.h"
 #include "watchrows.h"
