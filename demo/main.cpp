@@ -73,6 +73,7 @@ int main(int argc, char *argv[])
         "  Q:TEMP      the temperature (watch it: Ctrl+W)\n"
         "  Q:SET       the setpoint\n"
         "  SET n       set the setpoint (no reply is read)\n"
+        "  PAUSE n     answer nothing for n seconds, to see a watch fail\n"
         "  ?:          this list, short\n"
         "Serial Port 2 (%2), a motor drive:\n"
         "  I:          its name\n"

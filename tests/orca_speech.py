@@ -41,6 +41,14 @@ TEXTS = {
         "text": "text",
         "sent": "Sent: HOME",
         "refused": 'The command holds the character "€"',
+        "watch": "Watch - Sample Program",
+        "watching": "Watching Q:TEMP on Serial Port 1",
+        "started": "Watch started: Q:TEMP every 1.0 s.",
+        "failing": "The watch is failing: 3 repeats without a value; the last: no answer within the pause.",
+        "recovered": "The watch has recovered: Latest: ",
+        "latest": "Latest: ",
+        "at": "at",
+        "stopped": "Watch stopped.",
     },
     "de": {
         "env": {"LANG": "de_DE.UTF-8", "LANGUAGE": "de"},
@@ -57,11 +65,21 @@ TEXTS = {
         "text": "Text",
         "sent": "Gesendet: HOME",
         "refused": "Der Befehl enthält das Zeichen „€“",
+        "watch": "Beobachten - Sample Program",
+        "watching": "Beobachtet: Q:TEMP an Schnittstelle 1",
+        "started": "Beobachtung gestartet: Q:TEMP alle 1,0 s.",
+        "failing": "Die Beobachtung schlägt fehl: 3 Wiederholungen ohne Wert; die letzte: keine Antwort in der Pause.",
+        "recovered": "Die Beobachtung geht wieder: Zuletzt: ",
+        "latest": "Zuletzt: ",
+        "at": "um",
+        "stopped": "Beobachtung gestoppt.",
     },
 }
 
 # The steps, in order: a name, the keys (a "type:" entry types its text;
-# "focus" gives the program's window the focus, as a window manager does), and
+# "focus" gives the program's window the focus, as a window manager does, once
+# it is the only one; "main" gives it the focus beside others, "watch" the
+# watch's window), and
 # the start of what Orca must say after them, or with "re:" a regular
 # expression it must match.
 STEPS = [
@@ -79,8 +97,23 @@ STEPS = [
     ("Shift+Tab back to the entry", ["shift+Tab"], "{entry}"),
     ("I: on port 1: its reply", ["Return"], "{notification} THERMO-1 v1.0."),
     ("a command: that it was sent", ["ctrl+a", "type:HOME", "Return"], "{notification} {sent}."),
-    ("Tab and back: the entry", ["Tab", "shift+Tab"], "{entry} {text}."),
+    ("Tab away from the entry", ["Tab"], "{button}"),
+    ("Shift+Tab back to the entry", ["shift+Tab"], "{entry} {text}."),
     ("the entry's whole text", [], "HOME"),
+    # A watch: its start, a device that falls silent for a while (the demo's
+    # PAUSE, sent from the program's window) told once when it fails and once
+    # when it recovers, not each repeat; the latest value on a key; its stop.
+    ("Q:TEMP on port 1: its reply", ["ctrl+a", "type:Q:TEMP", "Return"], r"re:{notification} \d+\.\d\d C\."),
+    ("Ctrl+W: the watch, announced as a frame", ["ctrl+w"], "{watch} {frame}."),
+    ("the watch's heading, where its focus starts", [], "{watching}"),
+    ("Alt+T: the start confirmed", ["alt+t"], "{notification} {started}"),
+    ("PAUSE 5 from the program's window: the failure told", ["main", "ctrl+a", "type:PAUSE 5", "Return"],
+     "{notification} {failing}"),
+    ("the device answering again: the recovery told", [], "{notification} {recovered}"),
+    ("Ctrl+L in the watch: the latest value and its time", ["watch", "ctrl+l"],
+     r"re:{notification} {latest}\S+ C {at} \d\d:\d\d:\d\d\.\d\d\d"),
+    ("Alt+T: the stop confirmed", ["alt+t"], "{notification} {stopped}"),
+    ("Escape: the watch closed, the window again", ["Escape", "focus"], "{title} {frame}."),
     ("a refusal: its dialog", ["ctrl+a", "type:A", "type:€", "Return"], "{refused}"),
     # With no window manager the closed dialog hands the focus back to nobody.
     ("the dialog closed: the window again", ["Return", "focus"], "{title} {frame}."),
@@ -153,6 +186,12 @@ def press(keys, pid, window):
             # Once any dialog is gone.
             until("the program's window alone", lambda: visible_windows(pid) == [window], DEADLINE)
             command = ["xdotool", "windowfocus", "--sync", window]
+        elif key == "main":
+            command = ["xdotool", "windowfocus", "--sync", window]
+        elif key == "watch":
+            others = until("the watch's window", lambda: [w for w in visible_windows(pid) if w != window],
+                           DEADLINE)
+            command = ["xdotool", "windowfocus", "--sync", others[0]]
         elif key.startswith("type:"):
             # A character the keyboard map lacks is typed through a key that
             # xdotool maps to it for the while: slowly, so that the program

@@ -149,6 +149,7 @@ Serial Port 1 (%1), a thermometer that settles:
   Q:TEMP      the temperature (watch it: Ctrl+W)
   Q:SET       the setpoint
   SET n       set the setpoint (no reply is read)
+  PAUSE n     answer nothing for n seconds, to see a watch fail
   ?:          this list, short
 Serial Port 2 (%2), a motor drive:
   I:          its name
@@ -163,6 +164,7 @@ Schnittstelle 1 (%1), ein Thermometer, das sich einpendelt:
   Q:TEMP      die Temperatur (beobachten: Strg+W)
   Q:SET       der Sollwert
   SET n       Sollwert setzen (keine Antwort wird gelesen)
+  PAUSE n     n Sekunden lang nichts antworten, um eine Beobachtung scheitern zu sehen
   ?:          diese Liste, kurz
 Schnittstelle 2 (%2), ein Motorantrieb:
   I:          sein Name
@@ -1172,7 +1174,7 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
     <message>
         <source>&amp;Interval:</source>
-        <translation>Ab&amp;stand:</translation>
+        <translation>A&amp;bstand:</translation>
     </message>
     <message>
         <source>to</source>

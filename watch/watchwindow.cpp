@@ -151,6 +151,7 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     connect(m_autoScale, &QCheckBox::toggled, this, &WatchWindow::applyScale);
     m_pointer->setObjectName(QStringLiteral("WatchPointer"));
     m_marks->setObjectName(QStringLiteral("WatchMarks"));
+    m_marks->setWordWrap(true);
     m_marks->setText(compareHint());
     connect(m_plot, &WatchPlot::pointed, m_pointer, &QLabel::setText);
     connect(m_plot, &WatchPlot::marked, m_marks, &QLabel::setText);
