@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -196,6 +197,7 @@ private slots:
     void cleanup();
     void opensForTheEntrysQueryAndItsPort();
     void eachRepeatIsAnExchangeOfItsOwn();
+    void operatorsSendsRunBetweenRepeats_data();
     void operatorsSendsRunBetweenRepeats();
     void failuresAndRepliesWithoutNumberAreGapsWithoutDialogs();
     void closingStopsTheWatch();
@@ -296,11 +298,22 @@ void WatchWindowTest::eachRepeatIsAnExchangeOfItsOwn()
     QCOMPARE(points, repeats);
 }
 
+void WatchWindowTest::operatorsSendsRunBetweenRepeats_data()
+{
+    QTest::addColumn<int>("heldUp"); // ms, the program's thread stopped between repeats
+    QTest::newRow("repeats on their beat") << 0;
+    // As on a loaded machine: a repeat starts late, and the next falls due
+    // while it runs. That one waits for the operator's send, or the send would
+    // take in the Enter pressed during the next repeat too.
+    QTest::newRow("repeats starting late") << 250;
+}
+
 // The operator presses Enter while a repeat waits for its reply: the send is
 // not refused but runs once the repeat is over, whole, and no repeat runs
 // inside it.
 void WatchWindowTest::operatorsSendsRunBetweenRepeats()
 {
+    QFETCH(int, heldUp);
     WiredWindow w;
     w.port1.setResponder(thermometer());
     startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
@@ -309,6 +322,7 @@ void WatchWindowTest::operatorsSendsRunBetweenRepeats()
     // A timer fires inside the repeat's pause as inside any event loop.
     int pressed = 0;
     qsizetype pressedAt = 0;
+    qsizetype heldAt = 0;
     QTimer press;
     press.setInterval(5);
     connect(&press, &QTimer::timeout, this, [&] {
@@ -318,6 +332,9 @@ void WatchWindowTest::operatorsSendsRunBetweenRepeats()
             pressedAt = repeats;
             ++pressed;
             QTest::keyClick(entry, Qt::Key_Return);
+        } else if (!repeating && repeats != heldAt) {
+            heldAt = repeats;
+            std::this_thread::sleep_for(std::chrono::milliseconds(heldUp));
         }
     });
     press.start();

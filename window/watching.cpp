@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QTimer>
 
 void SampleForm::setUpWatch()
 {
@@ -108,9 +107,10 @@ void SampleForm::repeat()
     showInReplyBox(*RecievingData, outcome.record, outcome.shown);
     if (m_watch)
         m_watch->add(outcome.record);
-    // The operator's send that came meanwhile runs now, before the next repeat.
+    // The operator's send that came meanwhile runs now, before the next repeat:
+    // one that fell due during this one is already queued to run once free.
     if (m_sendWaiting) {
         m_sendWaiting = false;
-        QTimer::singleShot(0, this, &SampleForm::send);
+        send();
     }
 }
