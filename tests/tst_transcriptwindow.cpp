@@ -182,6 +182,7 @@ private slots:
     void closingTheWindowEndsTheProgram();
     void keysCloseIt_data();
     void keysCloseIt();
+    void opensAtTheTextThenTabsToTheButtons();
     void windowsArePresentedAsFrames();
 
 private:
@@ -808,6 +809,21 @@ void TranscriptWindowTest::keysCloseIt()
         QTest::keySequence(transcript, keys);
         QTRY_VERIFY(!transcript->isVisible());
         QVERIFY(w.form.isVisible());
+    }
+}
+
+void TranscriptWindowTest::opensAtTheTextThenTabsToTheButtons()
+{
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    TranscriptWindow *transcript = transcriptOf(w);
+    transcript->showNewest();
+    QVERIFY(QTest::qWaitForWindowActive(transcript));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(viewOf(w)));
+    // The text first, then the buttons from left to right, and round again.
+    for (const char *name : {"CopyAll", "SaveAs", "SaveAsCheck", "TranscriptText"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(name));
     }
 }
 

@@ -69,6 +69,9 @@ void TranscriptWindow::makeView()
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     new CodeTint(m_view);
     qobject_cast<QVBoxLayout *>(layout())->insertWidget(0, m_view);
+    // Made after the buttons, yet first for the keyboard, where the window opens.
+    setTabOrder(m_view, findChild<QPushButton *>(QStringLiteral("CopyAll")));
+    m_view->setFocus();
     setUpFixedFont();
     for (const ExchangeRecord &record : m_transcript.records())
         appendEntry(record);
