@@ -1,3 +1,4 @@
+#include "checkfile.h"
 #include "porttarget.h"
 #include "sampleform.h"
 #include "standardstreams.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <sysexits.h>
 #include <xcb/xcb.h>
@@ -75,11 +77,12 @@ DisplayCheck findDisplay(int argc, char *argv[])
 // What --port1 and --port2 made ports 1 and 2 stand for, by port number.
 using PortChoices = std::map<qint16, QString>;
 
-// Answers --help and --version, refuses what is not an option of the program
-// and a start without a display; the status to end with, or none to open the
-// window with `choices`.
+// Answers --help and --version, refuses what is not an option of the program,
+// a check file with a mistake and a start without a display; the status to
+// end with, or none to open the window with `choices`, offering `offered`.
 std::optional<int> answerCommandLine(QCoreApplication &app, const DisplayCheck &display,
-                                     const ClosedStreams &closed, PortChoices &choices)
+                                     const ClosedStreams &closed, PortChoices &choices, QString &checkPath,
+                                     std::vector<CheckStep> &offered)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
@@ -104,6 +107,13 @@ std::optional<int> answerCommandLine(QCoreApplication &app, const DisplayCheck &
     };
     for (const auto &[number, option] : portOptions)
         parser.addOption(option);
+    const QCommandLineOption commands(
+        QStringLiteral("commands"),
+        QCoreApplication::translate("main",
+                                    "The device's check FILE: its commands, with their descriptions, are "
+                                    "offered as one types in the entry, and the check window opens with it."),
+        QStringLiteral("FILE"));
+    parser.addOption(commands);
     const QString name = QCoreApplication::applicationName();
 
     const bool parsed = parser.parse(QCoreApplication::arguments());
@@ -128,6 +138,15 @@ std::optional<int> answerCommandLine(QCoreApplication &app, const DisplayCheck &
               QStringLiteral("%1: %2\n%3\n").arg(name, error, usage)
                   + QCoreApplication::translate("main", "Try \"%1 --help\" for more.\n").arg(name));
         return EX_USAGE;
+    }
+    if (parser.isSet(commands) && !parser.isSet(help) && !parser.isSet(version)) {
+        const CheckFile file = CheckFile::read(parser.value(commands));
+        if (!file.errors.empty()) {
+            print(stderr, file.errorReport(parser.value(commands)));
+            return file.errors.front().line == 0 ? EX_NOINPUT : EX_DATAERR;
+        }
+        checkPath = parser.value(commands);
+        offered = file.steps;
     }
     // Qt's own options too, as Qt lists them; it exits when done.
     if (parser.isSet(QStringLiteral("help-all")))
@@ -174,7 +193,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(SAMPLE_PROGRAM_VERSION));
     const Translators translators(*app);
     PortChoices choices;
-    if (const std::optional<int> status = answerCommandLine(*app, display, closed, choices))
+    QString checkPath;
+    std::vector<CheckStep> offered;
+    if (const std::optional<int> status =
+            answerCommandLine(*app, display, closed, choices, checkPath, offered))
         return *status;
 
     // Wayland compositors match the window to sample-program.desktop (and so to
@@ -183,6 +205,8 @@ int main(int argc, char *argv[])
     SampleForm form;
     for (const auto &[number, what] : choices)
         form.standFor(number, what);
+    if (!checkPath.isEmpty())
+        form.useCheckFile(checkPath, offered);
     // A logout or Ctrl+C during an exchange must not leave the port's lock behind.
     stop.onSignal(&form, [&form](int signal) {
         form.abandonExchange();

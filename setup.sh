@@ -31,7 +31,7 @@ case "${1:-}" in
       qemu-system-x86 qemu-utils e2fsprogs
       openbox x11-utils clang libclang-rt-14-dev xdotool
       qt6-translations-l10n locales libc-l10n ser2net python3-serial
-      orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+      orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng perl
     )
     ;;
   bench)

@@ -1,11 +1,13 @@
 // The window wired to two simulated instruments, for trying the program
 // without hardware: port 1 is a thermometer, port 2 a motor drive.
+#include "checkfile.h"
 #include "sampleform.h"
 #include "simulateddevice.h"
 #include "thermometer.h"
 #include "translators.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cmath>
 #include <cstdio>
@@ -81,12 +83,27 @@ int main(int argc, char *argv[])
         "  MOVE n      move by n steps, within a 32-bit position (no reply is read)\n"
         "  HOME        back to position 0 (no reply is read)\n"
         "  ?:          this list, short\n");
-    std::fputs(intro.arg(port1.path(), port2.path()).toUtf8().constData(), stdout);
+    const QString checks = QCoreApplication::translate(
+        "Demo",
+        "Checks of both, each of its commands with the reply it must get (the drive's fails, "
+        "its firmware being newer than the check's), to run while the demo runs:\n"
+        "  sample-program-send --device %1 --check %2\n"
+        "  sample-program-send --device %3 --check %4\n");
+    const QDir demo(QStringLiteral(DEMO_CHECKS));
+    std::fputs((intro.arg(port1.path(), port2.path())
+                + checks.arg(port1.path(), demo.filePath(QStringLiteral("thermometer.check")), port2.path(),
+                             demo.filePath(QStringLiteral("motor-drive.check"))))
+                   .toUtf8()
+                   .constData(),
+               stdout);
     std::fflush(stdout);
 
     SampleForm form([&](qint16 number) {
         return number == 1 ? port1.path() : number == 2 ? port2.path() : QString();
     });
+    // The thermometer's check is the one the check window opens with.
+    const QString thermometerCheck = demo.filePath(QStringLiteral("thermometer.check"));
+    form.useCheckFile(thermometerCheck, CheckFile::read(thermometerCheck).steps);
     form.setWindowTitle(
         QCoreApplication::translate("Demo", "%1 (simulated devices)").arg(form.windowTitle()));
     form.show();

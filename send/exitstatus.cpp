@@ -54,12 +54,15 @@ QString exitStatusTable()
     const auto number = [](int status) { return QString::number(status); };
     return QCoreApplication::translate("ExitStatus", "Exit status:\n")
         + line(number(EX_OK), QT_TRANSLATE_NOOP("ExitStatus", "every exchange worked"))
+        + line(number(1),
+               QT_TRANSLATE_NOOP("ExitStatus", "with --check: a reply was not what the check expects"))
         + line(number(EX_USAGE), QT_TRANSLATE_NOOP("ExitStatus", "the command line is wrong"))
         + line(number(EX_DATAERR),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "a command was refused: a line break, a "
-                                 "character outside Latin-1, or too long"))
-        + line(number(EX_NOINPUT), QT_TRANSLATE_NOOP("ExitStatus", "no such port"))
+                                 "character outside Latin-1, or too long; or the check file has mistakes"))
+        + line(number(EX_NOINPUT),
+               QT_TRANSLATE_NOOP("ExitStatus", "no such port; or the check file cannot be read"))
         + line(number(EX_NOHOST), QT_TRANSLATE_NOOP("ExitStatus", "a network port's host name was not found"))
         + line(number(EX_UNAVAILABLE),
                QT_TRANSLATE_NOOP("ExitStatus",
@@ -67,6 +70,7 @@ QString exitStatusTable()
                                  "did not answer the open, or it is not a serial "
                                  "port; nothing listening at a network port, or "
                                  "its server closed the connection"))
+        + line(number(EX_CANTCREAT), QT_TRANSLATE_NOOP("ExitStatus", "the check file could not be written"))
         + line(number(EX_IOERR),
                QT_TRANSLATE_NOOP("ExitStatus",
                                  "the line was lost, or the device held "

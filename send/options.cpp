@@ -116,10 +116,23 @@ CommandLine readCommandLine(const QStringList &arguments)
         QStringLiteral("SECONDS"));
     const QCommandLineOption count(QStringLiteral("count"),
                                    CommandLine::tr("With --every: N rounds, then end."), QStringLiteral("N"));
-    const QCommandLineOption keepGoing(QStringLiteral("keep-going"),
-                                       CommandLine::tr("With --every: a failed exchange is told, and the "
-                                                       "rounds go on; the status is the first failure's."));
-    parser.addOptions({port, device, port1, port2, visible, transcript, every, count, keepGoing});
+    const QCommandLineOption keepGoing(
+        QStringLiteral("keep-going"),
+        CommandLine::tr("With --every or --check: a failed exchange is told, and the rounds or steps go on; "
+                        "the status is the first failure's."));
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        CommandLine::tr("Run the check FILE instead of COMMANDs: each of its commands one exchange, each "
+                        "reply held against what the file expects, the outcome written as TAP. The status "
+                        "is 0 when every step holds, 1 when a reply differs."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption saveCheck(
+        QStringLiteral("save-check"),
+        CommandLine::tr("Send the COMMANDs and write them to the check FILE, each query expecting the reply "
+                        "it got; nothing is written when an exchange fails."),
+        QStringLiteral("FILE"));
+    parser.addOptions(
+        {port, device, port1, port2, visible, transcript, every, count, keepGoing, check, saveCheck});
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                  CommandLine::tr("A command line, without its line end; \"-\" for the lines "
                                                  "of standard input. Begin the first with -- when it begins "
@@ -178,7 +191,23 @@ CommandLine readCommandLine(const QStringList &arguments)
     options.visible = parser.isSet(visible);
     options.transcript = parser.isSet(transcript);
     options.commands = parser.positionalArguments();
-    if (options.commands.isEmpty())
+    options.check = parser.value(check);
+    options.saveCheck = parser.value(saveCheck);
+    if (parser.isSet(check) || parser.isSet(saveCheck)) {
+        if (parser.isSet(check) && parser.isSet(saveCheck))
+            return usageError(parser, CommandLine::tr("--check and --save-check cannot be given together."));
+        if (parser.isSet(visible) || parser.isSet(transcript) || parser.isSet(every)) {
+            return usageError(parser,
+                              CommandLine::tr("--check and --save-check write their own output: "
+                                              "--visible, --transcript and --every do not go with them."));
+        }
+        if (parser.isSet(check) && !options.commands.isEmpty()) {
+            return usageError(parser,
+                              CommandLine::tr("--check takes its commands from its FILE, not \"%1\".")
+                                  .arg(options.commands.constFirst()));
+        }
+    }
+    if (options.commands.isEmpty() && !parser.isSet(check))
         return usageError(parser, CommandLine::tr("No COMMAND given."));
     if (parser.isSet(every)) {
         bool number = false;
@@ -192,8 +221,10 @@ CommandLine readCommandLine(const QStringList &arguments)
         if (options.commands.contains(QStringLiteral("-")))
             return usageError(parser, CommandLine::tr("--every cannot repeat standard input (\"-\")."));
         options.every = std::chrono::milliseconds(qRound64(seconds * 1000));
-    } else if (parser.isSet(count) || parser.isSet(keepGoing)) {
-        return usageError(parser, CommandLine::tr("--count and --keep-going go with --every."));
+    } else if (parser.isSet(count)) {
+        return usageError(parser, CommandLine::tr("--count goes with --every."));
+    } else if (parser.isSet(keepGoing) && !parser.isSet(check)) {
+        return usageError(parser, CommandLine::tr("--keep-going goes with --every or --check."));
     }
     if (parser.isSet(count)) {
         bool number = false;

@@ -24,6 +24,10 @@ struct SendOptions
     std::optional<std::chrono::milliseconds> every;
     std::optional<qint64> count;
     bool keepGoing = false;
+    // A check file to run instead of commands, its outcome as TAP; or one to
+    // write from the commands' replies.
+    QString check;
+    QString saveCheck;
 };
 
 // A command line read: the run it asks for, or what to print and the status to

@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include "checkrun.h"
+#include "checkwriter.h"
 #include "exchangerecord.h"
 #include "exitstatus.h"
 #include "inputlines.h"
@@ -22,14 +24,14 @@
 
 #include <sysexits.h>
 
-namespace {
-
 void tell(const QString &text)
 {
     const QByteArray line =
         (QCoreApplication::applicationName() + QLatin1String(": ") + text + QLatin1Char('\n')).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
+
+namespace {
 
 // The reply as it came, byte for byte, or as the window shows it, one a line.
 QByteArray replyBytes(const QString &reply, bool visible)
@@ -48,24 +50,6 @@ public:
           m_closed(closed)
     {}
 
-    // Writes to standard output; the reason when it cannot.
-    static std::optional<QString> writeOut(const QByteArray &bytes, const ClosedStreams &closed)
-    {
-        if (bytes.isEmpty())
-            return std::nullopt;
-        if (closed.output)
-            return tr("it is closed");
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        // A script reading the replies sees each one as its exchange ends.
-        if (std::fflush(stdout) == 0)
-            return std::nullopt;
-        // A reader that has gone (a pipe into head) ends the program as SIGPIPE
-        // would; the port is closed by then.
-        if (errno == EPIPE)
-            TerminationSignals::endWith(SIGPIPE);
-        return qt_error_string(errno);
-    }
-
     // The status to end with now, or EX_OK to go on.
     int send(const QString &command)
     {
@@ -80,10 +64,14 @@ public:
             if (m_options.transcript)
                 writeOut(transcriptLine(outcome.record).toUtf8(), m_closed);
             // What a query received before its line was lost is its reply.
-            else if (!outcome.shown.isEmpty())
+            else if (!outcome.shown.isEmpty() && m_options.saveCheck.isEmpty())
                 writeOut(replyBytes(outcome.shown, m_options.visible), m_closed);
             tell(failure->report());
             return exitStatus(failure->kind());
+        }
+        if (!m_options.saveCheck.isEmpty()) {
+            m_saved << checkLine(command, isQuery(command) ? std::optional(outcome.shown) : std::nullopt);
+            return EX_OK;
         }
         QByteArray out;
         if (m_options.transcript)
@@ -91,15 +79,16 @@ public:
         else if (isQuery(command))
             out = replyBytes(outcome.shown, m_options.visible);
         if (const std::optional<QString> failure = writeOut(out, m_closed)) {
-            tell(tr("cannot write to standard output: %1").arg(*failure));
             m_outputLost = true;
-            return EX_IOERR;
+            return outputFailed(*failure);
         }
         return EX_OK;
     }
 
     // Whoever reads the replies has gone: no round can go on.
     bool outputLost() const { return m_outputLost; }
+    // With --save-check, each exchange as a check file's line.
+    const QStringList &saved() const { return m_saved; }
 
     // Ends the program as `signal` does, the port closed first. An exchange it
     // cut still gets its transcript line, saying so: the device may have had
@@ -135,6 +124,7 @@ private:
     const ClosedStreams &m_closed;
     bool m_outputLost = false;
     bool m_underWay = false; // inside an exchange
+    QStringList m_saved;
 };
 
 // The commands in rounds on a steady beat: round n is due `every` x n after
@@ -169,14 +159,36 @@ int runRounds(Exchanges &exchanges, const SendOptions &options)
 
 } // namespace
 
+std::optional<QString> writeOut(const QByteArray &bytes, const ClosedStreams &closed)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    if (closed.output)
+        return Exchanges::tr("it is closed");
+    // A script reading the replies sees each one as its exchange ends. A text
+    // longer than the stream's buffer fails in the write, not in the flush.
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+        && std::fflush(stdout) == 0)
+        return std::nullopt;
+    // A reader that has gone (a pipe into head) ends the program as SIGPIPE
+    // would; the port is closed by then.
+    if (errno == EPIPE)
+        TerminationSignals::endWith(SIGPIPE);
+    return qt_error_string(errno);
+}
+
+int outputFailed(const QString &reason)
+{
+    tell(Exchanges::tr("cannot write to standard output: %1").arg(reason));
+    return EX_IOERR;
+}
+
 int answer(const CommandLine &commandLine, const ClosedStreams &closed)
 {
     std::fputs(commandLine.err.toUtf8().constData(), stderr);
-    const std::optional<QString> failure = Exchanges::writeOut(commandLine.out.toUtf8(), closed);
-    if (failure) {
-        tell(Exchanges::tr("cannot write to standard output: %1").arg(*failure));
-        return EX_IOERR;
-    }
+    const std::optional<QString> failure = writeOut(commandLine.out.toUtf8(), closed);
+    if (failure)
+        return outputFailed(*failure);
     return commandLine.status;
 }
 
@@ -198,6 +210,14 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
                              "the system names it then (%2 now).")
             .arg(QString::number(portNumber), namedNow);
     });
+    if (!options.check.isEmpty()) {
+        // Ctrl+C or a kill during a step must not leave the port's lock behind.
+        stop.onSignal(&port, [&port](int signal) {
+            port.abandon();
+            TerminationSignals::endWith(signal);
+        });
+        return runCheck(port, options, closed);
+    }
     Exchanges exchanges(port, options, closed);
     // Ctrl+C or a kill during an exchange must not leave the port's lock behind.
     stop.onSignal(&port, [&exchanges](int signal) { exchanges.endBy(signal); });
@@ -224,5 +244,7 @@ int runExchanges(SerialPort &port, const SendOptions &options, InputLines &input
     }
     // Nor may one that came during the last exchange go unheeded.
     QCoreApplication::processEvents();
+    if (!options.saveCheck.isEmpty())
+        return writeCheck(options.saveCheck, exchanges.saved(), port.device().label());
     return EX_OK;
 }

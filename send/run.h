@@ -3,9 +3,21 @@
 #include "options.h"
 #include "standardstreams.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
 class InputLines;
 class SerialPort;
 class TerminationSignals;
+
+// Writes to standard output, at once; the reason when it cannot.
+std::optional<QString> writeOut(const QByteArray &bytes, const ClosedStreams &closed);
+// Tells the operator on standard error, after the program's name.
+void tell(const QString &text);
+// Tells that standard output cannot be written, for `reason`; the status to end with.
+int outputFailed(const QString &reason);
 
 // Writes what a command line that runs no exchange asked for (--help,
 // --version, a usage error); returns the status to end with.

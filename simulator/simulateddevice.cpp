@@ -193,10 +193,14 @@ void SimulatedDevice::schedule(const Reply &reply, Clock::time_point from)
     Clock::time_point at = from + reply.delay;
     std::deque<Outgoing> items;
     if (reply.paced) {
+        // An answer to a line that came while the last one was still going
+        // out follows it, as from a real UART, never between its bytes.
+        at = std::max(at, m_lineFreeAt);
         for (const char byte : reply.bytes) {
             items.push_back({at, QByteArray(1, byte)});
             at += byteTime;
         }
+        m_lineFreeAt = at;
     } else if (!reply.bytes.isEmpty()) {
         items.push_back({at, reply.bytes});
     }

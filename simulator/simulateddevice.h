@@ -125,6 +125,8 @@ private:
     QByteArray m_received;
     QByteArray m_line;
     std::deque<Outgoing> m_outgoing; // ordered by time
+    // When the last paced byte has left: the line carries one byte at a time.
+    Clock::time_point m_lineFreeAt{};
     std::vector<Sent> m_sent;
     bool m_vanished = false;
     bool m_reading = true;

@@ -49,6 +49,10 @@ TEXTS = {
         "latest": "Latest: ",
         "at": "at",
         "stopped": "Watch stopped.",
+        "check": "Check - Sample Program",
+        "run_key": "alt+r",
+        "step": "Step 1 passed",
+        "summary": "Step 5 passed. All 5 steps passed.",
     },
     "de": {
         "env": {"LANG": "de_DE.UTF-8", "LANGUAGE": "de"},
@@ -73,6 +77,10 @@ TEXTS = {
         "latest": "Zuletzt: ",
         "at": "um",
         "stopped": "Beobachtung gestoppt.",
+        "check": "Prüfung - Sample Program",
+        "run_key": "alt+a",
+        "step": "Schritt 1 bestanden",
+        "summary": "Schritt 5 bestanden. Alle 5 Schritte bestanden.",
     },
 }
 
@@ -118,6 +126,10 @@ STEPS = [
     # With no window manager the closed dialog hands the focus back to nobody.
     ("the dialog closed: the window again", ["Return", "focus"], "{title} {frame}."),
     ("Ctrl+T: the transcript, announced as a frame", ["ctrl+t"], "{transcript} {frame}."),
+    ("Ctrl+K: the check window, announced as a frame", ["Escape", "focus", "ctrl+k"], "{check} {frame}."),
+    # Port 1 is chosen, and the check window holds the thermometer's check.
+    ("a check run: a step's outcome", ["{run_key}"], "{notification} {step}."),
+    ("the check's end: its last step and the summary", [], "{notification} {summary}"),
 ]
 
 # Generous: a loaded two-core machine may take long to start Orca and the window.
@@ -284,7 +296,7 @@ def main():
 
         try:
             for step, keys, said in STEPS:
-                press(keys, program.pid, window[0])
+                press([key.format(**texts) for key in keys], program.pid, window[0])
                 values = {key: re.escape(value) for key, value in texts.items()
                           if isinstance(value, str)} if said.startswith("re:") else texts
                 since = speech.wait_for(step, said.format(**values), since)

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,7 +53,8 @@ enum class Dialog {
     TranscriptRefusal,
     WatchSaveAs,
     WatchReplace,
-    MenuKeyOnAPort
+    MenuKeyOnAPort,
+    ButtonMenu
 };
 Q_DECLARE_METATYPE(Dialog)
 
@@ -412,6 +414,8 @@ private slots:
     void everyWidgetsMenuWaits();
     void everyDialogWaits_data();
     void everyDialogWaits();
+    void dragWaits_data();
+    void dragWaits();
     void portChosenDuringThePauseIsForTheNextSend();
 };
 
@@ -578,6 +582,7 @@ void LoopGuardTest::everyDialogWaits_data()
         {"its refusal of a named pipe", Dialog::TranscriptRefusal},
         {"the watch's Save As", Dialog::WatchSaveAs},
         {"its question whether to replace a file", Dialog::WatchReplace},
+        {"the menu of a button added to the window", Dialog::ButtonMenu},
     };
     for (const auto &[name, dialog] : dialogs) {
         QTest::addRow("%s, during a query", name) << dialog << Moment::Query;
@@ -639,6 +644,21 @@ void askForDialog(Dialog dialog, Moment moment, InThePause &pause, bool &seen)
         // Through the X server, whose Menu key Qt's platform makes a context menu event.
         ask = [] {
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Menu")});
+        };
+        opened = [] { return QApplication::activePopupWidget(); };
+        rig.closer.stop();
+        break;
+    }
+    case Dialog::ButtonMenu: {
+        // As a later version of the window might have one.
+        auto *button = new QPushButton(QStringLiteral("More"), &rig.w.form);
+        auto *more = new QMenu(button);
+        more->addAction(QStringLiteral("Something"));
+        button->setMenu(more);
+        button->show();
+        ask = [button, &rig] {
+            QTest::mouseClick(rig.w.form.windowHandle(), Qt::LeftButton, {},
+                              button->mapTo(&rig.w.form, button->rect().center()));
         };
         opened = [] { return QApplication::activePopupWidget(); };
         rig.closer.stop();
@@ -728,6 +748,58 @@ void LoopGuardTest::everyDialogWaits()
     QVERIFY2(pause.ran, "no exchange came");
     QVERIFY2(pause.onTime(), qPrintable(pause.told()));
     QVERIFY2(seen, "it never opened");
+}
+
+void LoopGuardTest::dragWaits_data()
+{
+    QTest::addColumn<Moment>("moment");
+    QTest::newRow("during a query") << Moment::Query;
+    QTest::newRow("during a watch's repeat") << Moment::Repeat;
+}
+
+// A drag of the transcript's selected text, begun in the pause, begins once
+// the port is let go: a drag runs a loop of its own.
+void LoopGuardTest::dragWaits()
+{
+    QFETCH(Moment, moment);
+    Rig rig;
+    QVERIFY(showActive(rig.w.form));
+    rig.w.control<QLineEdit>("SendingCommand")->setText(QStringLiteral("Q:TEMP"));
+    rig.w.control<QPushButton>("SendCommand")->click();
+    openTranscript(rig);
+    openWatch(rig);
+    if (moment == Moment::Repeat)
+        startWatch();
+    QWidget *transcript = transcriptWindow();
+    auto *view = transcript->findChild<QPlainTextEdit *>(QStringLiteral("TranscriptText"));
+    QVERIFY(view);
+    view->selectAll();
+    const QPoint from = view->viewport()->mapTo(transcript, QPoint(12, 8));
+
+    // A drag that began is ended with Escape once no line is open (or, should
+    // it run in the pause, at last).
+    const int level = QThread::currentThread()->loopLevel();
+    bool dragged = false;
+    Clock::time_point since;
+    QTimer ender;
+    connect(&ender, &QTimer::timeout, [&] {
+        if (QThread::currentThread()->loopLevel() <= level) {
+            since = Clock::now();
+            return;
+        }
+        dragged = true;
+        if (!rig.lines.open() || Clock::now() - since > 2 * lateAfter)
+            QTest::keyClick(transcript->windowHandle(), Qt::Key_Escape);
+    });
+    ender.start(5);
+    const InThePause pause = duringAnExchange(rig, moment, [&] {
+        QTest::mousePress(transcript->windowHandle(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(transcript->windowHandle(), from + QPoint(8 * step, 4 * step));
+        QTest::mouseRelease(transcript->windowHandle(), Qt::LeftButton, {}, from + QPoint(64, 32));
+    });
+    QVERIFY2(pause.onTime(), qPrintable(pause.told()));
+    QTRY_VERIFY2(dragged, "no drag began");
 }
 
 // The pause still handles what must run in it: a port chosen then is the

@@ -167,8 +167,10 @@ void PortMenuTest::menuTicksWhatThePortStandsFor()
         dialog->accept();
         QTRY_COMPARE(w.form.selectedPort(), qint16(1));
     }
-    for (QString &choice : first)
-        choice = choice.arg(w.port1.path());
+    for (QString &choice : first) {
+        if (choice.contains(QLatin1String("%1")))
+            choice = choice.arg(w.port1.path());
+    }
 
     QMenu *menu = openMenu(port1);
     QVERIFY(menu);

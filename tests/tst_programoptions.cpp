@@ -45,6 +45,10 @@ void ProgramOptionsTest::answers_data()
             << display << QStringList{"Q:1"} << 64 << QByteArray()
             << QByteArray("sample-program: No arguments are taken, only options: \"Q:1\".\nUsage: ");
     }
+    // Told before any window opens, as a check file's mistakes are.
+    QTest::newRow("--commands naming no file")
+        << true << QStringList{"--commands", "/nonexistent/device.check"} << 66 << QByteArray()
+        << QByteArray("/nonexistent/device.check: No such file or directory\n");
     QTest::newRow("Qt's own options still work, --version after -platform")
         << false << QStringList{"-platform", "offscreen", "--version"} << 0 << version << QByteArray();
     QTest::newRow("Qt's own options still work, an unknown option after -platform")

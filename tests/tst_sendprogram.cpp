@@ -463,9 +463,24 @@ void SendProgramTest::commandLine_data()
     QTest::newRow("--every over standard input") << QStringList{"--every", "1", "-"} << 64 << QStringList()
                                                  << QStringList{"--every cannot repeat standard input"};
     QTest::newRow("--count without --every") << QStringList{"--count", "3", "Q:1"} << 64 << QStringList()
-                                             << QStringList{"--count and --keep-going go with --every"};
-    QTest::newRow("--keep-going without --every") << QStringList{"--keep-going", "Q:1"} << 64 << QStringList()
-                                                  << QStringList{"--count and --keep-going go with --every"};
+                                             << QStringList{"--count goes with --every"};
+    QTest::newRow("--keep-going without --every or --check")
+        << QStringList{"--keep-going", "Q:1"} << 64 << QStringList()
+        << QStringList{"--keep-going goes with --every or --check"};
+    QTest::newRow("--check with a COMMAND")
+        << QStringList{"--check", "a.check", "Q:1"} << 64 << QStringList()
+        << QStringList{"--check takes its commands from its FILE, not \"Q:1\""};
+    QTest::newRow("--check and --save-check")
+        << QStringList{"--check", "a.check", "--save-check", "b.check", "Q:1"} << 64 << QStringList()
+        << QStringList{"--check and --save-check cannot be given together"};
+    QTest::newRow("--save-check without a COMMAND")
+        << QStringList{"--save-check", "b.check"} << 64 << QStringList() << QStringList{"No COMMAND given"};
+    QTest::newRow("--check with --transcript")
+        << QStringList{"--check", "a.check", "--transcript"} << 64 << QStringList()
+        << QStringList{"--visible, --transcript and --every do not go with them"};
+    QTest::newRow("--save-check with --every")
+        << QStringList{"--save-check", "b.check", "--every", "1", "Q:1"} << 64 << QStringList()
+        << QStringList{"--visible, --transcript and --every do not go with them"};
     QTest::newRow("--count 0") << QStringList{"--every", "1", "--count", "0", "Q:1"} << 64 << QStringList()
                                << QStringList{"--count takes a number from 1 up, not \"0\""};
 }

@@ -222,7 +222,9 @@ void TranscriptWindowTest::replyMenu()
 
     const QStringList texts = chooseFromMenu(w.form, replyBoxCentre(w), choice);
 
-    QCOMPARE(texts, (QStringList{"Copy Reply", "Copy Reply as Hex", "Show Transcript", "Watch Query..."}));
+    QCOMPARE(
+        texts,
+        (QStringList{"Copy Reply", "Copy Reply as Hex", "Show Transcript", "Watch Query...", "Check..."}));
     if (!clipboard.isEmpty())
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QCOMPARE(transcriptOf(w)->isVisible(), transcriptShown);
@@ -245,7 +247,7 @@ void TranscriptWindowTest::menuOnlyAtTheReplyBox()
     QVERIFY(chooseFromMenu(w.form, label, QString()).isEmpty());
     // Before any reply there is nothing to copy.
     const QStringList texts = chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
-    QCOMPARE(texts.size(), 4);
+    QCOMPARE(texts.size(), 5);
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     chooseFromMenu(w.form, replyBoxCentre(w), QStringLiteral("Copy Reply"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));

@@ -2,6 +2,192 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CheckFile</name>
+    <message>
+        <source>this command cannot be sent: %1</source>
+        <translation>dieser Befehl kann nicht gesendet werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is not a query (?:, I: or Q:), so no reply is read and none can be expected</source>
+        <translation>%1 ist keine Abfrage (?:, I: oder Q:), daher wird keine Antwort gelesen, und es kann keine erwartet werden</translation>
+    </message>
+    <message>
+        <source>expected -- or the end of the line, not &quot;%1&quot;</source>
+        <translation>erwartet -- oder das Zeilenende, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>expected =, ~, -- or the end of the line after the command %1; a command with a blank in it goes in double quotes</source>
+        <translation>erwartet =, ~, -- oder das Zeilenende nach dem Befehl %1; ein Befehl mit einem Leerzeichen darin steht in Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>expected =, ~, -- or the end of the line, not &quot;%1&quot;</source>
+        <translation>erwartet =, ~, -- oder das Zeilenende, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>this double quote is never closed</source>
+        <translation>dieses Anführungszeichen wird nie geschlossen</translation>
+    </message>
+    <message>
+        <source>after ~ comes a pattern in double quotes</source>
+        <translation>nach ~ folgt ein Muster in Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>this is no regular expression: %1</source>
+        <translation>das ist kein regulärer Ausdruck: %1</translation>
+    </message>
+    <message>
+        <source>after = comes a reply in double quotes, a number, or a range such as 20 .. 30 C</source>
+        <translation>nach = folgt eine Antwort in Anführungszeichen, eine Zahl oder ein Bereich wie 20 .. 30 C</translation>
+    </message>
+    <message>
+        <source>after .. comes the range&apos;s high end, a number</source>
+        <translation>nach .. folgt das obere Ende des Bereichs, eine Zahl</translation>
+    </message>
+    <message>
+        <source>the range&apos;s high end %1 is below its low end %2</source>
+        <translation>das obere Ende %1 des Bereichs liegt unter seinem unteren Ende %2</translation>
+    </message>
+    <message>
+        <source>this is not UTF-8 text</source>
+        <translation>das ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MiB, too large for a check file</source>
+        <translation>sie ist größer als %1 MiB, zu groß für eine Prüfdatei</translation>
+    </message>
+</context>
+<context>
+    <name>CheckWindow</name>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>&amp;Run</source>
+        <translation>&amp;Ausführen</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>Anhal&amp;ten</translation>
+    </message>
+    <message>
+        <source>Check - Sample Program</source>
+        <translation>Prüfung - Sample Program</translation>
+    </message>
+    <message>
+        <source>No check file is open.</source>
+        <translation>Keine Prüfdatei ist geöffnet.</translation>
+    </message>
+    <message>
+        <source>Steps</source>
+        <translation>Schritte</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>Expected</source>
+        <translation>Erwartet</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Antwort</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Open Check File</source>
+        <translation>Prüfdatei öffnen</translation>
+    </message>
+    <message>
+        <source>Check files (*.check);;All files (*)</source>
+        <translation>Prüfdateien (*.check);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Line %1, column %2</source>
+        <translation>Zeile %1, Spalte %2</translation>
+    </message>
+    <message>
+        <source>The check file could not be read: %1.</source>
+        <translation>Die Prüfdatei ließ sich nicht lesen: %1.</translation>
+    </message>
+    <message>
+        <source>The check file has a mistake, listed above; nothing can be run until it is mended.</source>
+        <translation>Die Prüfdatei hat einen Fehler, oben aufgeführt; nichts kann laufen, bis sie berichtigt ist.</translation>
+    </message>
+    <message>
+        <source>The check file has %1 mistakes, listed above; nothing can be run until it is mended.</source>
+        <translation>Die Prüfdatei hat %1 Fehler, oben aufgeführt; nichts kann laufen, bis sie berichtigt ist.</translation>
+    </message>
+    <message>
+        <source>One step, not run yet.</source>
+        <translation>Ein Schritt, noch nicht ausgeführt.</translation>
+    </message>
+    <message>
+        <source>%1 steps, not run yet.</source>
+        <translation>%1 Schritte, noch nicht ausgeführt.</translation>
+    </message>
+    <message>
+        <source>Running on %1...</source>
+        <translation>Läuft an %1...</translation>
+    </message>
+    <message>
+        <source>Stopped after %1 of %2 steps: %3 passed, %4 failed.</source>
+        <translation>Angehalten nach %1 von %2 Schritten: %3 bestanden, %4 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Step %1 failed, and the check stopped there: %2</source>
+        <translation>Schritt %1 ist fehlgeschlagen, und die Prüfung hielt dort an: %2</translation>
+    </message>
+    <message>
+        <source>%1. The check stopped there.</source>
+        <translation>%1. Die Prüfung hielt dort an.</translation>
+    </message>
+    <message>
+        <source>The step passed.</source>
+        <translation>Der Schritt hat bestanden.</translation>
+    </message>
+    <message>
+        <source>All %1 steps passed.</source>
+        <translation>Alle %1 Schritte bestanden.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 steps failed, %3 passed.</source>
+        <translation>%1 von %2 Schritten fehlgeschlagen, %3 bestanden.</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Bestanden</translation>
+    </message>
+    <message>
+        <source>Step %1 passed</source>
+        <translation>Schritt %1 bestanden</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Step %1 failed: %2</source>
+        <translation>Schritt %1 fehlgeschlagen: %2</translation>
+    </message>
+</context>
+<context>
     <name>CommandEntry</name>
     <message>
         <source>Not taken: a command can have at most %1 characters.</source>
@@ -57,20 +243,12 @@
         <translation>Mit --every: N Runden, dann Ende.</translation>
     </message>
     <message>
-        <source>With --every: a failed exchange is told, and the rounds go on; the status is the first failure&apos;s.</source>
-        <translation>Mit --every: Ein gescheiterter Austausch wird gemeldet, und die Runden gehen weiter; der Status ist der des ersten Fehlers.</translation>
-    </message>
-    <message>
         <source>--every takes seconds from 0.2 to 86400, not &quot;%1&quot;.</source>
         <translation>--every erwartet Sekunden von 0.2 bis 86400, nicht „%1“.</translation>
     </message>
     <message>
         <source>--every cannot repeat standard input (&quot;-&quot;).</source>
         <translation>--every kann die Standardeingabe („-“) nicht wiederholen.</translation>
-    </message>
-    <message>
-        <source>--count and --keep-going go with --every.</source>
-        <translation>--count und --keep-going gehören zu --every.</translation>
     </message>
     <message>
         <source>--count takes a number from 1 up, not &quot;%1&quot;.</source>
@@ -95,6 +273,38 @@
     <message>
         <source>Serial port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
         <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>With --every or --check: a failed exchange is told, and the rounds or steps go on; the status is the first failure&apos;s.</source>
+        <translation>Mit --every oder --check: Ein gescheiterter Austausch wird gemeldet, und die Runden oder Schritte gehen weiter; der Status ist der des ersten Fehlers.</translation>
+    </message>
+    <message>
+        <source>Run the check FILE instead of COMMANDs: each of its commands one exchange, each reply held against what the file expects, the outcome written as TAP. The status is 0 when every step holds, 1 when a reply differs.</source>
+        <translation>Die Prüfdatei FILE statt der COMMANDs ausführen: jeden ihrer Befehle als einen Austausch, jede Antwort verglichen mit dem, was die Datei erwartet, das Ergebnis als TAP geschrieben. Der Status ist 0, wenn jeder Schritt stimmt, 1, wenn eine Antwort abweicht.</translation>
+    </message>
+    <message>
+        <source>Send the COMMANDs and write them to the check FILE, each query expecting the reply it got; nothing is written when an exchange fails.</source>
+        <translation>Die COMMANDs senden und in die Prüfdatei FILE schreiben, jede Abfrage mit der Antwort, die sie bekam, als Erwartung; scheitert ein Austausch, wird nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>--check and --save-check cannot be given together.</source>
+        <translation>--check und --save-check können nicht zusammen angegeben werden.</translation>
+    </message>
+    <message>
+        <source>--check and --save-check write their own output: --visible, --transcript and --every do not go with them.</source>
+        <translation>--check und --save-check schreiben ihre eigene Ausgabe: --visible, --transcript und --every passen nicht dazu.</translation>
+    </message>
+    <message>
+        <source>--check takes its commands from its FILE, not &quot;%1&quot;.</source>
+        <translation>--check nimmt seine Befehle aus seiner Datei FILE, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>--count goes with --every.</source>
+        <translation>--count gehört zu --every.</translation>
+    </message>
+    <message>
+        <source>--keep-going goes with --every or --check.</source>
+        <translation>--keep-going gehört zu --every oder --check.</translation>
     </message>
 </context>
 <context>
@@ -172,6 +382,16 @@ Schnittstelle 2 (%2), ein Motorantrieb:
   MOVE n      um n Schritte bewegen, innerhalb einer 32-Bit-Position (keine Antwort wird gelesen)
   HOME        zurück auf Position 0 (keine Antwort wird gelesen)
   ?:          diese Liste, kurz
+</translation>
+    </message>
+    <message>
+        <source>Checks of both, each of its commands with the reply it must get (the drive&apos;s fails, its firmware being newer than the check&apos;s), to run while the demo runs:
+  sample-program-send --device %1 --check %2
+  sample-program-send --device %3 --check %4
+</source>
+        <translation>Prüfungen beider Geräte, jeder ihrer Befehle mit der Antwort, die er bekommen muss (die des Antriebs scheitert, da seine Firmware neuer ist als die der Prüfung), auszuführen, während die Demo läuft:
+  sample-program-send --device %1 --check %2
+  sample-program-send --device %3 --check %4
 </translation>
     </message>
 </context>
@@ -475,14 +695,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>die Befehlszeile ist falsch</translation>
     </message>
     <message>
-        <source>a command was refused: a line break, a character outside Latin-1, or too long</source>
-        <translation>ein Befehl wurde abgelehnt: ein Zeilenumbruch, ein Zeichen außerhalb von Latin-1 oder zu lang</translation>
-    </message>
-    <message>
-        <source>no such port</source>
-        <translation>keine solche Schnittstelle</translation>
-    </message>
-    <message>
         <source>permission denied</source>
         <translation>Zugriff verweigert</translation>
     </message>
@@ -509,6 +721,61 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>another program has the port, or a lock file is in the way; a network port&apos;s server did not answer, or was not ready, or its host name could not be looked up in time</source>
         <translation>ein anderes Programm hat den Anschluss, oder eine Sperrdatei steht im Weg; der Server eines Netzwerkanschlusses hat nicht geantwortet oder war nicht bereit, oder sein Hostname konnte nicht rechtzeitig aufgelöst werden</translation>
+    </message>
+    <message>
+        <source>with --check: a reply was not what the check expects</source>
+        <translation>mit --check: eine Antwort war nicht, was die Prüfung erwartet</translation>
+    </message>
+    <message>
+        <source>a command was refused: a line break, a character outside Latin-1, or too long; or the check file has mistakes</source>
+        <translation>ein Befehl wurde abgelehnt: ein Zeilenumbruch, ein Zeichen außerhalb von Latin-1 oder zu lang; oder die Prüfdatei hat Fehler</translation>
+    </message>
+    <message>
+        <source>no such port; or the check file cannot be read</source>
+        <translation>keine solche Schnittstelle; oder die Prüfdatei ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>the check file could not be written</source>
+        <translation>die Prüfdatei ließ sich nicht schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>Expectation</name>
+    <message>
+        <source>the device sent nothing</source>
+        <translation>das Gerät hat nichts gesendet</translation>
+    </message>
+    <message>
+        <source>the reply differs from byte %1 on</source>
+        <translation>die Antwort weicht ab Byte %1 ab</translation>
+    </message>
+    <message>
+        <source>the reply does not match the pattern</source>
+        <translation>die Antwort passt nicht zum Muster</translation>
+    </message>
+    <message>
+        <source>the reply holds no number</source>
+        <translation>die Antwort enthält keine Zahl</translation>
+    </message>
+    <message>
+        <source>%1 has no unit, %2 is expected</source>
+        <translation>%1 hat keine Einheit, erwartet wird %2</translation>
+    </message>
+    <message>
+        <source>the unit is %1, not %2</source>
+        <translation>die Einheit ist %1, nicht %2</translation>
+    </message>
+    <message>
+        <source>%1 is not %2</source>
+        <translation>%1 ist nicht %2</translation>
+    </message>
+    <message>
+        <source>%1 is below %2</source>
+        <translation>%1 liegt unter %2</translation>
+    </message>
+    <message>
+        <source>%1 is above %2</source>
+        <translation>%1 liegt über %2</translation>
     </message>
 </context>
 <context>
@@ -572,6 +839,29 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     <message>
         <source>the line was hung up</source>
         <translation>die Leitung wurde getrennt (Hangup)</translation>
+    </message>
+</context>
+<context>
+    <name>OfferedCommands</name>
+    <message>
+        <source>Offered commands</source>
+        <translation>Angebotene Befehle</translation>
+    </message>
+    <message>
+        <source>%1  – %2</source>
+        <translation>%1  – %2</translation>
+    </message>
+    <message>
+        <source>1 command offered: Down to choose it.</source>
+        <translation>1 Befehl angeboten: Pfeil nach unten wählt ihn.</translation>
+    </message>
+    <message>
+        <source>%1 commands offered: Down to choose one.</source>
+        <translation>%1 Befehle angeboten: Pfeil nach unten wählt einen.</translation>
+    </message>
+    <message>
+        <source>%1, %2 of %3</source>
+        <translation>%1, %2 von %3</translation>
     </message>
 </context>
 <context>
@@ -953,6 +1243,10 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
         <source>As given at start, %1</source>
         <translation>Wie beim Start angegeben, %1</translation>
     </message>
+    <message>
+        <source>Chec&amp;k...</source>
+        <translation>Prü&amp;fen...</translation>
+    </message>
 </context>
 <context>
     <name>SaveFile</name>
@@ -1020,6 +1314,29 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
     </message>
 </context>
 <context>
+    <name>Tap</name>
+    <message>
+        <source>%1 cannot be run; nothing was sent.</source>
+        <translation>%1 kann nicht ausgeführt werden; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>the check file has no steps</source>
+        <translation>die Prüfdatei hat keine Schritte</translation>
+    </message>
+    <message>
+        <source>Step %1 failed; the steps after it were not sent.</source>
+        <translation>Schritt %1 ist gescheitert; die Schritte danach wurden nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>Recorded by %1 from %2 on %3: each query expects exactly the reply it got.</source>
+        <translation>Aufgezeichnet von %1 an %2 am %3: Jede Abfrage erwartet genau die Antwort, die sie bekam.</translation>
+    </message>
+    <message>
+        <source>cannot write the check file %1: %2</source>
+        <translation>kann die Prüfdatei %1 nicht schreiben: %2</translation>
+    </message>
+</context>
+<context>
     <name>Transcript</name>
     <message>
         <source>%1 %2 transcript, saved %3. Line: %4.
@@ -1073,6 +1390,34 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Shown here: the last %1 of the %2 exchanges kept. Copy All and Save As take them all.</source>
         <translation>Hier gezeigt: die letzten %1 der %2 behaltenen Austausche. „Alles kopieren“ und „Speichern unter“ umfassen alle.</translation>
+    </message>
+    <message>
+        <source>Save As Chec&amp;k...</source>
+        <translation>Als Prü&amp;fung speichern...</translation>
+    </message>
+    <message>
+        <source>Save As Check</source>
+        <translation>Als Prüfung speichern</translation>
+    </message>
+    <message>
+        <source>Check files (*.check);;All files (*)</source>
+        <translation>Prüfdateien (*.check);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The check file could not be saved to %1: %2. The transcript is still kept here; save it elsewhere.</source>
+        <translation>Die Prüfdatei konnte nicht unter %1 gespeichert werden: %2. Das Protokoll bleibt hier erhalten; speichern Sie es an anderer Stelle.</translation>
+    </message>
+    <message>
+        <source>Saved from the transcript of Sample Program on %1: each query expects exactly the reply it got.</source>
+        <translation>Aus dem Protokoll von Sample Program gespeichert am %1: Jede Abfrage erwartet genau die Antwort, die sie bekam.</translation>
+    </message>
+    <message>
+        <source>Serial Port %1 (%2)</source>
+        <translation>Schnittstelle %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Left out, it failed: %1 (%2)</source>
+        <translation>Ausgelassen, es schlug fehl: %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -1312,6 +1657,10 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Serial Port 2 is WHAT: a device path or rfc2217://HOST:PORT.</source>
         <translation>Schnittstelle 2 ist WHAT: ein Gerätepfad oder rfc2217://HOST:PORT.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s check FILE: its commands, with their descriptions, are offered as one types in the entry, and the check window opens with it.</source>
+        <translation>Die Prüfdatei FILE des Geräts: Ihre Befehle werden mit ihren Beschreibungen beim Tippen in der Eingabe angeboten, und das Prüffenster öffnet sich mit ihr.</translation>
     </message>
 </context>
 </TS>

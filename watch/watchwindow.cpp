@@ -244,6 +244,15 @@ WatchWindow::WatchWindow(WatchView::Controls controls)
     fitToScreen();
 }
 
+WatchWindow::~WatchWindow()
+{
+    // The focus leaves the controls as they go, which would tell this window,
+    // already half gone, that an edit ended or a row was left.
+    m_table->removeEventFilter(this);
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void WatchWindow::fitToScreen()
 {
     const QFontMetrics metrics(font());

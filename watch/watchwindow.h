@@ -24,6 +24,7 @@ class WatchWindow : public QWidget, public WatchView
 
 public:
     explicit WatchWindow(WatchView::Controls controls);
+    ~WatchWindow() override;
 
     QWidget *window() override { return this; }
     void watch(const QString &command, const QString &port) override;

@@ -1,4 +1,5 @@
 // What the window does when the operator acts.
+#include "checkwindow.h"
 #include "commandentry.h"
 #include "outcome.h"
 #include "portbutton.h"
@@ -134,5 +135,7 @@ void SampleForm::closeEvent(QCloseEvent *event)
     stopWatch();
     if (m_watch)
         m_watch->window()->close();
+    if (m_check)
+        m_check->close();
     event->accept();
 }

@@ -4,7 +4,12 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +33,16 @@ void askForMenu(QWidget &widget)
     const QPoint at = widget.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget.mapToGlobal(at));
     QCoreApplication::sendEvent(&widget, &menu);
+}
+
+// A button with a menu runs it in a loop of its own.
+bool hasMenu(const QWidget &widget)
+{
+    if (const auto *button = qobject_cast<const QPushButton *>(&widget))
+        return button->menu() != nullptr;
+    if (const auto *button = qobject_cast<const QToolButton *>(&widget))
+        return button->menu() != nullptr;
+    return false;
 }
 
 // A modal dialog that opened meanwhile takes the input that was held for
@@ -62,10 +77,37 @@ bool LoopGuard::eventFilter(QObject *watched, QEvent *event)
         askForMenu(*widget);
         return true;
     }
-    if (!holding() || !opensALoop(*widget, *event))
+    if (!holding() || !(opensALoop(*widget, *event) || (isInput(*event) && holdsFor(*widget->window()))))
         return false;
     m_held.push_back({widget, std::unique_ptr<QEvent>(event->clone())});
     return true;
+}
+
+bool LoopGuard::isInput(const QEvent &event)
+{
+    switch (event.type()) {
+    case QEvent::ContextMenu:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Once one is held for a window, the input that follows it there waits too,
+// to come in the order it was given.
+bool LoopGuard::holdsFor(const QWidget &window) const
+{
+    return std::any_of(m_held.begin(), m_held.end(), [&window](const Held &held) {
+        return held.receiver && held.receiver->window() == &window;
+    });
 }
 
 bool LoopGuard::opensALoop(const QWidget &receiver, const QEvent &event)
@@ -73,13 +115,16 @@ bool LoopGuard::opensALoop(const QWidget &receiver, const QEvent &event)
     switch (event.type()) {
     case QEvent::ContextMenu:
         return true;
+    case QEvent::MouseMove:
+        // A drag, of a text's selection say, runs a loop of its own.
+        return static_cast<const QMouseEvent &>(event).buttons() != Qt::NoButton;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
-        return qobject_cast<const QDialog *>(receiver.window()) != nullptr;
+        return qobject_cast<const QDialog *>(receiver.window()) != nullptr || hasMenu(receiver);
     default:
         return false;
     }

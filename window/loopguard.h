@@ -16,8 +16,11 @@ class QWidget;
 // deliver them once the exchange has ended:
 //  - every context menu asked for (a right click, the Menu key, Shift+F10):
 //    Qt's own widgets run theirs in a loop of their own;
-//  - the mouse buttons and keys of a dialog: Qt's dialogs ask their own
-//    questions (whether to replace a file, say) in loops of their own.
+//  - the mouse buttons and keys of a dialog, and of a button with a menu:
+//    Qt's dialogs ask their own questions (whether to replace a file, say)
+//    in loops of their own, and such a button runs its menu in one;
+//  - the mouse's moves with a button down: a drag runs a loop of its own;
+//  - and, to keep their order, the input that follows these in their window.
 // Everything else, a click on a port button among it, is handled as it comes.
 // Shift+F10 asks for the focused widget's menu, as the Menu key does.
 class LoopGuard : public QObject
@@ -51,6 +54,8 @@ private:
     void ended();
     bool holding() const { return m_open > 0 || !m_held.empty(); }
     static bool opensALoop(const QWidget &receiver, const QEvent &event);
+    static bool isInput(const QEvent &event);
+    bool holdsFor(const QWidget &window) const;
     void deliverHeld();
 
     int m_open = 0;

@@ -59,6 +59,7 @@ void ReplyMenu::open(const QPoint &where)
     menu->addSeparator();
     menu->addAction(m_window.findChild<QAction *>(QStringLiteral("ShowTranscript")));
     menu->addAction(m_window.findChild<QAction *>(QStringLiteral("WatchQuery")));
+    menu->addAction(m_window.findChild<QAction *>(QStringLiteral("Check")));
     // Not exec(): a loop of its own would hold a query's pause, and its port,
     // for as long as the menu stayed open.
     menu->popup(m_window.mapToGlobal(where));

@@ -2,6 +2,7 @@
 // through them, then the handlers behind them.
 #include "sampleform.h"
 #include "captionedframe.h"
+#include "checkwindow.h"
 #include "commandentry.h"
 #include "portbutton.h"
 #include "replybox.h"
@@ -57,5 +58,6 @@ void SampleForm::connectHandlers()
     connect(this, &SampleForm::refusedWhileExchanging, this, &QApplication::beep);
     m_replyMenu = std::make_unique<ReplyMenu>(*this, *RecievingData, MMC2.recorder());
     setUpWatch();
+    setUpCheck();
     setUpPortMenus();
 }

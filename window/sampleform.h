@@ -11,9 +11,15 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Announcer;
+class CheckWindow;
 class CommandEntry;
+class OfferedCommands;
+struct CheckStep;
+struct StepOutcome;
 class CaptionedFrame;
 class QButtonGroup;
 class QAction;
@@ -45,6 +51,10 @@ public:
     // gave it: a device path or an rfc2217:// URL. The port buttons' menu
     // changes it (portmenu.cpp), and keeps offering it to go back to.
     void standFor(qint16 portNumber, const QString &what);
+    // The device's check file, read without a mistake: the entry offers its
+    // commands as the operator types, and the check window opens with it,
+    // until another check file is opened there.
+    void useCheckFile(const QString &path, const std::vector<CheckStep> &steps);
 
 signals:
     // A send was asked for while an exchange is open, or its failure is shown,
@@ -74,6 +84,12 @@ private:
     void PortMenu(PortButton *button, const QPoint &where);
     void askForNetworkPort(PortButton *button, qint16 number);
 
+    // A check run from the window (checking.cpp).
+    void setUpCheck();
+    void openCheck();
+    void offerCommands(const std::vector<CheckStep> &steps);
+    std::optional<StepOutcome> runCheckStep(const CheckStep &step);
+
     // The watch of a query (watching.cpp).
     void setUpWatch();
     bool loadWatch();
@@ -99,7 +115,11 @@ private:
     LoopGuard m_loopGuard;
     std::unique_ptr<ReplyMenu> m_replyMenu; // and the transcript window it opens
     Beat m_beat;
-    std::unique_ptr<WatchView> m_watch; // a window of its own, from its module
+    std::unique_ptr<WatchView> m_watch;   // a window of its own, from its module
+    std::unique_ptr<CheckWindow> m_check; // a window of its own
+    qint16 m_checkPort = 0;
+    OfferedCommands *m_offered = nullptr; // below the entry
+    QString m_checkFile;                  // the check window opens with it
     // What standFor() made each port stand for.
     std::map<qint16, QString> m_given;
     QString m_watchCommand;

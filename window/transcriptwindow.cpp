@@ -1,8 +1,10 @@
 #include "transcriptwindow.h"
 
+#include "checkwriter.h"
 #include "codetint.h"
 #include "frameaccessible.h"
 #include "savefile.h"
+#include "visibletext.h"
 #include "warningbox.h"
 
 #include <QAction>
@@ -46,8 +48,11 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     copy->setObjectName(QStringLiteral("CopyAll"));
     auto *save = new QPushButton(tr("&Save As..."), this);
     save->setObjectName(QStringLiteral("SaveAs"));
+    auto *saveCheck = new QPushButton(tr("Save As Chec&k..."), this);
+    saveCheck->setObjectName(QStringLiteral("SaveAsCheck"));
     connect(copy, &QPushButton::clicked, this, &TranscriptWindow::copyAll);
     connect(save, &QPushButton::clicked, this, &TranscriptWindow::saveAs);
+    connect(saveCheck, &QPushButton::clicked, this, &TranscriptWindow::saveAsCheck);
     // Closed from the keyboard as a dialog is, though it is a window.
     auto *close = new QAction(this);
     close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
@@ -58,6 +63,7 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(copy);
     buttons->addWidget(save);
+    buttons->addWidget(saveCheck);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
@@ -163,4 +169,54 @@ bool TranscriptWindow::saveTo(const QString &path)
                    "save it elsewhere.")
                     .arg(QDir::toNativeSeparators(path), reason));
     return false;
+}
+
+void TranscriptWindow::saveAsCheck()
+{
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("session-%1.check")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    openSaveDialog(this, tr("Save As Check"), suggested, tr("Check files (*.check);;All files (*)"),
+                   [this](const QString &path) { saveCheckTo(path); });
+}
+
+bool TranscriptWindow::saveCheckTo(const QString &path)
+{
+    const QByteArray text = checkText().toUtf8();
+    const QString reason = writeWhole(path, [&text](QIODevice &file) { file.write(text); });
+    if (reason.isEmpty())
+        return true;
+    openWarning(this,
+                tr("The check file could not be saved to %1: %2. The transcript is still kept here; "
+                   "save it elsewhere.")
+                    .arg(QDir::toNativeSeparators(path), reason));
+    return false;
+}
+
+QString TranscriptWindow::checkText() const
+{
+    QStringList lines{QLatin1String("# ")
+                      + tr("Saved from the transcript of Sample Program on %1: each query expects exactly "
+                           "the reply it got.")
+                            .arg(QDateTime::currentDateTime().toString(Qt::ISODate))};
+    QString port;
+    for (const ExchangeRecord &record : m_transcript.records()) {
+        // Which device the steps after it went to: a check file names none.
+        const QString where =
+            tr("Serial Port %1 (%2)").arg(QString::number(record.portNumber), record.device.label());
+        if (where != port) {
+            lines << QLatin1String("# ") + where;
+            port = where;
+        }
+        // A failed exchange got no reply to expect; kept in sight, not as a step.
+        if (!record.failure.isEmpty()) {
+            lines << QLatin1String("# ")
+                    + tr("Left out, it failed: %1 (%2)")
+                          .arg(visibletext::command(record.command), record.failureReason);
+            continue;
+        }
+        lines << checkLine(record.command,
+                           record.query ? std::optional(QString::fromLatin1(record.received)) : std::nullopt);
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -30,12 +30,18 @@ public:
     static constexpr int lineColumns = 100;
     // Writes the transcript's file to `path`; a failure is told in a dialog.
     bool saveTo(const QString &path);
+    // Writes a check file of the exchanges kept that worked, each query
+    // expecting the reply it got; a failure is told in a dialog.
+    bool saveCheckTo(const QString &path);
 
 private:
     // The view's font, fixed-width, and the window's size in it.
     void setUpFixedFont();
     void copyAll();
     void saveAs();
+    void saveAsCheck();
+    // The check file's text of the exchanges kept.
+    QString checkText() const;
     // What the view says above its entries: how many the transcript dropped,
     // and how many it keeps beyond the view's; empty when neither.
     QString topNote() const;
