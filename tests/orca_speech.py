@@ -51,7 +51,7 @@ TEXTS = {
         "stopped": "Watch stopped.",
         "check": "Check - Sample Program",
         "run_key": "alt+r",
-        "step": "Step 1 passed",
+        "offered": "2 commands offered: Down to choose one.",
         "summary": "Step 5 passed. All 5 steps passed.",
     },
     "de": {
@@ -79,7 +79,7 @@ TEXTS = {
         "stopped": "Beobachtung gestoppt.",
         "check": "Prüfung - Sample Program",
         "run_key": "alt+a",
-        "step": "Schritt 1 bestanden",
+        "offered": "2 Befehle angeboten: Pfeil nach unten wählt einen.",
         "summary": "Schritt 5 bestanden. Alle 5 Schritte bestanden.",
     },
 }
@@ -130,10 +130,15 @@ STEPS = [
     # With no window manager the closed dialog hands the focus back to nobody.
     ("the dialog closed: the window again", ["Return", "focus"], "{title} {frame}."),
     ("Ctrl+T: the transcript, announced as a frame", ["ctrl+t"], "{transcript} {frame}."),
-    ("Ctrl+K: the check window, announced as a frame", ["Escape", "focus", "ctrl+k"], "{check} {frame}."),
+    # The demo's thermometer check offers its commands as one types.
+    ("Q in the entry: the commands offered", ["Escape", "focus", "ctrl+a", "type:Q"],
+     "{notification} {offered}"),
+    ("Down: the offer chosen", ["Down"], "{notification} Q:SET"),
+    ("Ctrl+K: the check window, announced as a frame", ["Escape", "ctrl+k"], "{check} {frame}."),
     # Port 1 is chosen, and the check window holds the thermometer's check.
-    ("a check run: a step's outcome", ["{run_key}"], "{notification} {step}."),
-    ("the check's end: its last step and the summary", [], "{notification} {summary}"),
+    # Its steps take 0.1 s each, and Orca says only the newest of notifications
+    # that come so fast: the last step's outcome, said with the summary.
+    ("a check run: its last step's outcome and the summary", ["{run_key}"], "{notification} {summary}"),
 ]
 
 # Generous: a loaded two-core machine may take long to start Orca and the window.

@@ -2,8 +2,8 @@
 
 #include "checkwriter.h"
 #include "codetint.h"
+#include "filedialog.h"
 #include "frameaccessible.h"
-#include "savefile.h"
 #include "visibletext.h"
 #include "warningbox.h"
 
