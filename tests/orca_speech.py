@@ -115,10 +115,14 @@ STEPS = [
     ("Ctrl+W: the watch, announced as a frame", ["ctrl+w"], "{watch} {frame}."),
     ("the watch's heading, where its focus starts", [], "{watching}"),
     ("Alt+T: the start confirmed", ["alt+t"], "{notification} {started}"),
-    ("PAUSE 5 from the program's window: the failure told", ["main", "ctrl+a", "type:PAUSE 5", "Return"],
+    # A key pressed before the program has taken a window's focus goes to the
+    # window it had: each change of window waits to be said first.
+    ("back in the program's window", ["main"], "{title} {frame}."),
+    ("PAUSE 5 from the program's window: the failure told", ["ctrl+a", "type:PAUSE 5", "Return"],
      "{notification} {failing}"),
     ("the device answering again: the recovery told", [], "{notification} {recovered}"),
-    ("Ctrl+L in the watch: the latest value and its time", ["watch", "ctrl+l"],
+    ("back in the watch", ["watch"], "{watch} {frame}."),
+    ("Ctrl+L in the watch: the latest value and its time", ["ctrl+l"],
      r"re:{notification} {latest}\S+ C {at} \d\d:\d\d:\d\d\.\d\d\d"),
     ("Alt+T: the stop confirmed", ["alt+t"], "{notification} {stopped}"),
     ("Escape: the watch closed, the window again", ["Escape", "focus"], "{title} {frame}."),
