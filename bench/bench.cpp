@@ -7,6 +7,7 @@
 #include "serialserver.h"
 #include "simulateddevice.h"
 #include "thermometer.h"
+#include "transcriptwindow.h"
 #include "usage.h"
 #include "wait.h"
 #include "watchview.h"
@@ -653,9 +654,13 @@ void measureWatch()
           "%");
 }
 
-// The watch window's module in a process of its own, its window shown and
-// 10,000 repeats added as the program adds them: the resident memory before
-// and after.
+// The watch window's module in a process of its own, with what a watch feeds
+// in the program: its window shown, and the transcript each repeat also goes
+// into. The watch's bound of 100,000 repeats are added as the program adds
+// them: the resident memory before and after, and per repeat; and how long
+// the watch's add of one and the redraw after it take, over the thousand up
+// to the 10,000th and the last thousand, the view of 5 minutes full in both
+// (else the window is drawn every hundredth, to keep the run short).
 int watchMemory(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -666,25 +671,46 @@ int watchMemory(int argc, char *argv[])
         return 1;
     }
     const std::unique_ptr<WatchView> view(create({[](std::chrono::milliseconds) {}, [] {}}));
+    TranscriptWindow transcript; // hidden, as until the operator opens it
     view->watch(QStringLiteral("Q:TEMP"), QStringLiteral("Serial Port 1 (/dev/ttyS0)"));
     view->window()->show();
     QCoreApplication::processEvents();
     const double before = double(usage::statusKiB("VmRSS")) / 1024.0;
     ExchangeRecord record;
+    record.portNumber = 1;
+    record.device = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS0")};
     record.command = QStringLiteral("Q:TEMP");
+    record.sent = "Q:TEMP\r\n";
     record.query = true;
+    record.firstArrival = std::chrono::microseconds(12'000);
+    record.lastArrival = std::chrono::microseconds(18'000);
+    record.read = std::chrono::microseconds(100'100);
+    constexpr int repeats = 100'000;
+    constexpr int timed = 1'000;
+    std::vector<double> at10k;
+    std::vector<double> at100k;
     const QDateTime start = QDateTime::currentDateTime();
-    for (int n = 0; n < 10'000; ++n) {
-        record.started = start.addMSecs(qint64(200) * n);
-        record.received = QByteArray::number(25 - 5 * std::exp(-n / 50.0), 'f', 2) + " C\r\n";
+    for (int n = 0; n < repeats; ++n) {
+        record.started = start.addMSecs(200 * qint64(n));
+        record.received =
+            QByteArray::number(25 - 5 * std::exp(-n / 50.0) + 0.01 * (n % 7), 'f', 2) + " C\r\n";
+        const bool timing = (n >= 10'000 - timed && n < 10'000) || n >= repeats - timed;
+        transcript.add(record);
+        QElapsedTimer clock;
+        clock.start();
         view->add(record);
-        // The window is drawn as often as the beat would let it.
-        if (n % 100 == 0)
+        if (timing || n % 100 == 0)
             QCoreApplication::processEvents();
+        if (timing)
+            (n < 10'000 ? at10k : at100k).push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     QCoreApplication::processEvents();
     const double after = double(usage::statusKiB("VmRSS")) / 1024.0;
-    std::printf("watch_rss_mib: %.3f MiB\nwatch_rss_growth_mib: %.3f MiB\n", after, after - before);
+    std::printf(
+        "watch_rss_mib: %.3f MiB\nwatch_rss_growth_mib: %.3f MiB\nwatch_rss_per_repeat_kib: %.3f KiB\n",
+        after, after - before, (after - before) * 1024 / repeats);
+    print("watch_add_10k_ms", at10k, "ms");
+    print("watch_add_100k_ms", at100k, "ms");
     return 0;
 }
 

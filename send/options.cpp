@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "exitstatus.h"
+#include "interval.h"
 #include "portprofile.h"
 #include "porttarget.h"
 
@@ -110,9 +111,11 @@ CommandLine readCommandLine(const QStringList &arguments)
                         "apart by tabs."));
     const QCommandLineOption every(
         QStringLiteral("every"),
-        CommandLine::tr("Send the commands again every SECONDS (0.2 at least), on a steady beat: "
+        CommandLine::tr("Send the commands again every SECONDS (%1 to %2), on a steady beat: "
                         "round N starts N x SECONDS after the first, and a round missed while the "
-                        "last one ran is skipped. Until a signal ends it, or --count rounds."),
+                        "last one ran is skipped. Until a signal ends it, or --count rounds.")
+            .arg(QString::number(std::chrono::duration<double>(repeatinterval::shortest).count()),
+                 QString::number(std::chrono::duration<double>(repeatinterval::longest).count())),
         QStringLiteral("SECONDS"));
     const QCommandLineOption count(QStringLiteral("count"),
                                    CommandLine::tr("With --every: N rounds, then end."), QStringLiteral("N"));
@@ -212,11 +215,13 @@ CommandLine readCommandLine(const QStringList &arguments)
     if (parser.isSet(every)) {
         bool number = false;
         const double seconds = parser.value(every).toDouble(&number);
-        // No shorter than a query's exchange; no longer than a day.
-        if (!number || !(seconds >= 0.2 && seconds <= 86'400)) {
+        const std::chrono::duration<double> shortest = repeatinterval::shortest;
+        const std::chrono::duration<double> longest = repeatinterval::longest;
+        if (!number || !(seconds >= shortest.count() && seconds <= longest.count())) {
             return usageError(parser,
-                              CommandLine::tr("--every takes seconds from 0.2 to 86400, not \"%1\".")
-                                  .arg(parser.value(every)));
+                              CommandLine::tr("--every takes seconds from %1 to %2, not \"%3\".")
+                                  .arg(QString::number(shortest.count()), QString::number(longest.count()),
+                                       parser.value(every)));
         }
         if (options.commands.contains(QStringLiteral("-")))
             return usageError(parser, CommandLine::tr("--every cannot repeat standard input (\"-\")."));

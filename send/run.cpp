@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "beat.h"
 #include "checkrun.h"
 #include "checkwriter.h"
 #include "exchangerecord.h"
@@ -10,12 +11,11 @@
 #include "serialport.h"
 #include "terminationsignals.h"
 #include "visibletext.h"
-#include "wait.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QScopedValueRollback>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -127,21 +127,16 @@ private:
     QStringList m_saved;
 };
 
-// The commands in rounds on a steady beat: round n is due `every` x n after
-// the first, and when one overran, the rounds whose time has passed are
-// skipped but the one due last, which starts late.
+// The commands in rounds on the watch's beat: round n is due `every` x n
+// after the first, and a round whose time passed while the last one ran is
+// skipped, but for the latest, which starts late.
 int runRounds(Exchanges &exchanges, const SendOptions &options)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::duration every = *options.every;
-    const Clock::time_point start = Clock::now();
+    Beat beat;
+    QEventLoop rounds; // signals are taken while it waits
     int status = EX_OK;
-    qint64 slot = 0;
-    for (qint64 round = 0; !options.count || round < *options.count; ++round) {
-        // Signals are taken while it waits.
-        const Clock::time_point due = start + slot * every;
-        for (Clock::time_point now = Clock::now(); now < due; now = Clock::now())
-            processEventsFor(due - now);
+    qint64 done = 0;
+    const auto round = [&] {
         for (const QString &command : options.commands) {
             const int sent = exchanges.send(command);
             if (sent == EX_OK)
@@ -151,8 +146,21 @@ int runRounds(Exchanges &exchanges, const SendOptions &options)
             if (status == EX_OK)
                 status = sent;
         }
-        slot = std::max(slot + 1, qint64((Clock::now() - start) / every));
-    }
+        return int(EX_OK);
+    };
+    QObject::connect(&beat, &Beat::due, &rounds, [&] {
+        beat.setBusy(true);
+        const int ended = round();
+        beat.setBusy(false);
+        if (ended != EX_OK)
+            status = ended;
+        if (ended != EX_OK || (options.count && ++done >= *options.count)) {
+            beat.stop();
+            rounds.quit();
+        }
+    });
+    beat.start(*options.every);
+    rounds.exec();
     QCoreApplication::processEvents();
     return status;
 }

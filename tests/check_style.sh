@@ -20,7 +20,7 @@ format)
         xargs clang-format --dry-run --Werror
     ;;
 tidy)
-    ls main.cpp device/*/*.cpp window/*.cpp watch/*.cpp translations/*.cpp send/*.cpp demo/*.cpp \
+    ls main.cpp device/*/*.cpp window/*.cpp watch/*.cpp watchview/*.cpp translations/*.cpp send/*.cpp demo/*.cpp \
         simulator/*.cpp bench/*.cpp 2>/dev/null |
         xargs -P "$(nproc)" -n 1 clang-tidy -p "$3" --quiet
     ;;

@@ -51,7 +51,7 @@ TEXTS = {
         "stopped": "Watch stopped.",
         "check": "Check - Sample Program",
         "run_key": "alt+r",
-        "step": "Step 1 passed",
+        "offered": "2 commands offered: Down to choose one.",
         "summary": "Step 5 passed. All 5 steps passed.",
     },
     "de": {
@@ -79,7 +79,7 @@ TEXTS = {
         "stopped": "Beobachtung gestoppt.",
         "check": "Prüfung - Sample Program",
         "run_key": "alt+a",
-        "step": "Schritt 1 bestanden",
+        "offered": "2 Befehle angeboten: Pfeil nach unten wählt einen.",
         "summary": "Schritt 5 bestanden. Alle 5 Schritte bestanden.",
     },
 }
@@ -116,10 +116,14 @@ STEPS = [
     ("Ctrl+W: the watch, announced as a frame", ["ctrl+w"], "{watch} {frame}"),
     ("the watch's heading, where its focus starts", [], "{watching}"),
     ("Alt+T: the start confirmed", ["alt+t"], "{notification}{started}"),
-    ("PAUSE 5 from the program's window: the failure told", ["main", "ctrl+a", "type:PAUSE 5", "Return"],
+    # A key pressed before the program has taken a window's focus goes to the
+    # window it had: each change of window waits to be said first.
+    ("back in the program's window", ["main"], "{title}"),
+    ("PAUSE 5 from the program's window: the failure told", ["ctrl+a", "type:PAUSE 5", "Return"],
      "{notification}{failing}"),
     ("the device answering again: the recovery told", [], "{notification}{recovered}"),
-    ("Ctrl+L in the watch: the latest value and its time", ["watch", "ctrl+l"],
+    ("back in the watch", ["watch"], "{watch}"),
+    ("Ctrl+L in the watch: the latest value and its time", ["ctrl+l"],
      r"re:{notification}{latest}\S+ C {at} \d\d:\d\d:\d\d\.\d\d\d"),
     ("Alt+T: the stop confirmed", ["alt+t"], "{notification}{stopped}"),
     ("Escape: the watch closed, the window again", ["Escape", "focus"], "{title}"),
@@ -128,10 +132,15 @@ STEPS = [
     # Orca 48 says a window it comes back to by its title alone.
     ("the dialog closed: the window again", ["Return", "focus"], "{title}"),
     ("Ctrl+T: the transcript, announced as a frame", ["ctrl+t"], "{transcript} {frame}"),
-    ("Ctrl+K: the check window, announced as a frame", ["Escape", "focus", "ctrl+k"], "{check} {frame}"),
+    # The demo's thermometer check offers its commands as one types.
+    ("Q in the entry: the commands offered", ["Escape", "focus", "ctrl+a", "type:Q"],
+     "{notification}{offered}"),
+    ("Down: the offer chosen", ["Down"], "{notification}Q:SET"),
+    ("Ctrl+K: the check window, announced as a frame", ["Escape", "ctrl+k"], "{check} {frame}"),
     # Port 1 is chosen, and the check window holds the thermometer's check.
-    ("a check run: a step's outcome", ["{run_key}"], "{notification}{step}"),
-    ("the check's end: its last step and the summary", [], "{notification}{summary}"),
+    # Its steps take 0.1 s each, and Orca says only the newest of notifications
+    # that come so fast: the last step's outcome, said with the summary.
+    ("a check run: its last step's outcome and the summary", ["{run_key}"], "{notification}{summary}"),
 ]
 
 # Generous: a loaded two-core machine may take long to start Orca and the window.

@@ -250,8 +250,10 @@ void CheckFileTest::replies_data()
                                                     << "";
     QTest::newRow("range: the first number, after a word") << QByteArray("Q:POS = -5 .. 5") << "POS -3\r\n"
                                                            << "";
-    QTest::newRow("range: a dash in a word is no sign") << QByteArray("Q:ID = -5 .. 0") << "THERMO-1\r\n"
-                                                        << "1 is above 0";
+    QTest::newRow("range: a number inside a name is none") << QByteArray("Q:ID = -5 .. 0") << "THERMO-1\r\n"
+                                                           << "the reply holds no number";
+    QTest::newRow("range: a number too large") << QByteArray("Q:V = 0 .. 1") << "1e999 V\r\n"
+                                               << "the reply's number is out of range";
     QTest::newRow("range: a number with an exponent") << QByteArray("Q:V = 1e-3 .. 2e-3") << "1.5E-3\r\n"
                                                       << "";
     QTest::newRow("range: no number in the reply") << QByteArray("Q:T = 20 .. 30 C") << "ERR\r\n"

@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -156,7 +157,9 @@ void MnemonicsTest::uniqueInEachWindowAndMenu()
     QTRY_VERIFY(topLevel("Transcript"));
     found << clashes(QStringLiteral("the transcript"), mnemonicTexts(topLevel("Transcript")));
 
-    // The watch, stopped and running: its button's text changes.
+    // The watch, stopped and running: its button's text changes. Only a
+    // query opens one.
+    w.control<QLineEdit>("SendingCommand")->setText(QStringLiteral("Q:TEMP"));
     w.control<QWidget>("SendingCommand")->setFocus();
     w.form.findChild<QAction *>(QStringLiteral("WatchQuery"))->trigger();
     QTRY_VERIFY(topLevel("Watch"));

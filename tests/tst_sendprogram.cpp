@@ -805,8 +805,16 @@ void SendProgramTest::everyRepeatsOnASteadyBeat()
     // The device answers each query at once: its answers mark the rounds.
     const std::vector<SimulatedDevice::Sent> answers = device.sentSince(from);
     QCOMPARE(answers.size(), size_t(5));
+    // Never early: round n is due 0.3 s x n after a start that came after `from`,
+    // however late the first round began on a loaded machine.
+    for (size_t n = 0; n < answers.size(); ++n) {
+        const std::chrono::duration<double> after = answers[n].at - from;
+        QVERIFY2(after >= 0.3s * double(n), qPrintable(QString::number(after.count())));
+    }
+    // Lateness does not add up: were each round's 0.1 s pause added to the
+    // beat, the rounds would span 1.6 s at least.
     const std::chrono::duration<double> span = answers.back().at - answers.front().at;
-    QVERIFY2(span > 1.15s && span < 1.45s, qPrintable(QString::number(span.count())));
+    QVERIFY2(span < 1.6s, qPrintable(QString::number(span.count())));
 }
 
 void SendProgramTest::everyEndsAtAFailureUnlessToldToGoOn_data()

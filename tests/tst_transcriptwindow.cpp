@@ -182,6 +182,7 @@ private slots:
     void closingTheWindowEndsTheProgram();
     void keysCloseIt_data();
     void keysCloseIt();
+    void opensAtTheTextThenTabsToTheButtons();
     void windowsArePresentedAsFrames();
 
 private:
@@ -699,12 +700,21 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView_data()
     QTest::addColumn<int>("replySize");
     QTest::addColumn<int>("added");
     QTest::addColumn<QString>("note");
+    // The view is made when the window is first shown: open all along, or
+    // opened once every exchange is in.
+    QTest::addColumn<bool>("shownFirst");
+    const QString dropped =
+        QStringLiteral("2 older exchanges were dropped: the transcript keeps the last %1, and no more "
+                       "than 4 MiB of them.\n\n")
+            .arg(QLocale().toString(Transcript::defaultCountBound));
     QTest::newRow("the transcript drops two: the view shows every one kept")
-        << 0 << int(Transcript::defaultCountBound) + 2
-        << QStringLiteral("2 older exchanges were dropped: the transcript keeps the last %1, and no more "
-                          "than 4 MiB of them.\n\n")
-               .arg(QLocale().toString(Transcript::defaultCountBound));
-    QTest::newRow("more than the view holds: it shows the newest") << 1024 << 3000 << "Shown here: the last ";
+        << 0 << int(Transcript::defaultCountBound) + 2 << dropped << true;
+    QTest::newRow("the transcript drops two, opened after: the view shows every one kept")
+        << 0 << int(Transcript::defaultCountBound) + 2 << dropped << false;
+    QTest::newRow("more than the view holds: it shows the newest")
+        << 1024 << 3000 << QStringLiteral("Shown here: the last ") << true;
+    QTest::newRow("more than the view holds, opened after: it shows the newest")
+        << 1024 << 3000 << QStringLiteral("Shown here: the last ") << false;
 }
 
 void TranscriptWindowTest::boundDropsTheOldestInTheView()
@@ -712,7 +722,10 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView()
     QFETCH(int, replySize);
     QFETCH(int, added);
     QFETCH(QString, note);
+    QFETCH(bool, shownFirst);
     TranscriptWindow window;
+    if (shownFirst)
+        window.showNewest();
     for (int n = 1; n <= added; ++n) {
         ExchangeRecord record;
         record.portNumber = 1;
@@ -723,6 +736,8 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView()
         record.received = QByteArray(replySize + n % 5, char('a' + n % 26));
         window.add(record);
     }
+    if (!shownFirst)
+        window.showNewest();
     const QString text = window.findChild<QPlainTextEdit *>()->toPlainText();
     QVERIFY2(text.startsWith(note), qPrintable(text.left(300)));
     const auto &records = window.transcript().records();
@@ -794,6 +809,21 @@ void TranscriptWindowTest::keysCloseIt()
         QTest::keySequence(transcript, keys);
         QTRY_VERIFY(!transcript->isVisible());
         QVERIFY(w.form.isVisible());
+    }
+}
+
+void TranscriptWindowTest::opensAtTheTextThenTabsToTheButtons()
+{
+    WiredWindow w;
+    QVERIFY(showActive(w.form));
+    TranscriptWindow *transcript = transcriptOf(w);
+    transcript->showNewest();
+    QVERIFY(QTest::qWaitForWindowActive(transcript));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(viewOf(w)));
+    // The text first, then the buttons from left to right, and round again.
+    for (const char *name : {"CopyAll", "SaveAs", "SaveAsCheck", "TranscriptText"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(name));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -80,70 +81,122 @@ class WatchParts : public QObject
     Q_OBJECT
 
 private slots:
-    void replyValueFindsTheFirstNumber_data();
-    void replyValueFindsTheFirstNumber();
-    void beatKeepsToItsSlots();
+    void replyValueFindsTheNumberThatStandsAsAWord_data();
+    void replyValueFindsTheNumberThatStandsAsAWord();
+    void beatKeepsEachRepeatInItsSlot_data();
+    void beatKeepsEachRepeatInItsSlot();
     void beatHoldsADueRepeatWhileBusyAndSkipsTheMissed();
     void beatStopsAtOnce();
+    void rowSaysWhyItHasNoValue_data();
+    void rowSaysWhyItHasNoValue();
     void logKeepsTheNewestAndCountsTheUnanswered();
     void csvReadsBackAsWritten();
 };
 
-void WatchParts::replyValueFindsTheFirstNumber_data()
+// Replies as devices send them, and what their number is.
+void WatchParts::replyValueFindsTheNumberThatStandsAsAWord_data()
 {
     QTest::addColumn<QString>("reply");
-    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("found");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("unit");
 
-    QTest::newRow("decimals and unit") << "23.4 C\r\n" << true << 23.4 << "C";
-    QTest::newRow("sign and exponent after '='") << "POS=-1.5E-3\r\n" << true << -1.5e-3 << "";
-    QTest::newRow("unit joined to the number") << "12.5mm/s" << true << 12.5 << "mm/s";
-    QTest::newRow("plus sign") << "+7 V" << true << 7.0 << "V";
-    QTest::newRow("hyphen in a name is no sign") << "THERMO-1 v1.0" << true << 1.0 << "v1.0";
-    QTest::newRow("leading point") << "T .5 K" << true << 0.5 << "K";
-    QTest::newRow("Latin-1 unit") << QString::fromLatin1("21 \xB0"
-                                                         "C")
-                                  << true << 21.0
-                                  << QString::fromLatin1("\xB0"
-                                                         "C");
-    QTest::newRow("a comma is no decimal point") << "3,5 bar" << true << 3.0 << "";
-    QTest::newRow("second number ignored") << "CH2 4.5 A" << true << 2.0 << "";
-    QTest::newRow("exponent without digits is a unit") << "1E" << true << 1.0 << "E";
-    QTest::newRow("no number") << "ERR unknown query\r\n" << false << 0.0 << "";
-    QTest::newRow("empty") << "" << false << 0.0 << "";
+    const int number = ReplyValue::Number;
+    const int none = ReplyValue::NoNumber;
+    const int outOfRange = ReplyValue::OutOfRange;
+    QTest::newRow("thermometer: decimals and unit") << "23.4 C\r\n" << number << 23.4 << "C";
+    QTest::newRow("a name with a number before the value") << "THERMO-1 22.5 C\r\n" << number << 22.5 << "C";
+    QTest::newRow("drive: sign and exponent after '='") << "POS=-1.5E-3\r\n" << number << -1.5e-3 << "";
+    QTest::newRow("a plus sign after ':'") << "T:+7 C\r\n" << number << 7.0 << "C";
+    QTest::newRow("multimeter: exponent, no unit") << "+1.234567E+01\r\n" << number << 12.34567 << "";
+    QTest::newRow("a unit joined to the number") << "12.5mm/s\r\n" << number << 12.5 << "mm/s";
+    QTest::newRow("a channel's name holds no value") << "CH2 4.5 A\r\n" << number << 4.5 << "A";
+    QTest::newRow("fields apart by ';'") << "TEMP=22.50;HUM=40.1\r\n" << number << 22.5 << "";
+    QTest::newRow("a field before a comma") << "ID:7,OK\r\n" << number << 7.0 << "";
+    QTest::newRow("percent") << "RH 45.2 %\r\n" << number << 45.2 << "%";
+    QTest::newRow("Latin-1 degree sign") << QString::fromLatin1("21 \xB0"
+                                                                "C\r\n")
+                                         << number << 21.0
+                                         << QString::fromLatin1("\xB0"
+                                                                "C");
+    QTest::newRow("in brackets") << "(3.3 V)" << number << 3.3 << "V";
+    QTest::newRow("a leading point") << "T .5 K" << number << 0.5 << "K";
+    QTest::newRow("too large to plot, still a number") << "1.79e308 V\r\n" << number << 1.79e308 << "V";
+    QTest::newRow("beyond a double") << "1e999\r\n" << outOfRange << 0.0 << "";
+    QTest::newRow("beyond a double, negative") << "-2E400 V\r\n" << outOfRange << 0.0 << "";
+    QTest::newRow("a version in a name") << "THERMO-1 v1.0\r\n" << none << 0.0 << "";
+    QTest::newRow("a decimal comma is no number") << "3,5 bar\r\n" << none << 0.0 << "";
+    QTest::newRow("a version number") << "FW 1.2.3\r\n" << none << 0.0 << "";
+    QTest::newRow("an address") << "192.168.0.10\r\n" << none << 0.0 << "";
+    QTest::newRow("a time of day") << "12:34:56\r\n" << none << 0.0 << "";
+    QTest::newRow("a date") << "2027-01-02\r\n" << none << 0.0 << "";
+    QTest::newRow("an error") << "ERR unknown query\r\n" << none << 0.0 << "";
+    QTest::newRow("empty") << "" << none << 0.0 << "";
 }
 
-void WatchParts::replyValueFindsTheFirstNumber()
+void WatchParts::replyValueFindsTheNumberThatStandsAsAWord()
 {
     QFETCH(QString, reply);
-    QFETCH(bool, found);
+    QFETCH(int, found);
     QFETCH(double, value);
     QFETCH(QString, unit);
-    const std::optional<ReplyValue> read = replyValue(reply);
-    QCOMPARE(read.has_value(), found);
-    if (!found)
+    const ReplyValue read = replyValue(reply);
+    QCOMPARE(int(read.found), found);
+    if (found != ReplyValue::Number)
         return;
-    QCOMPARE(read->value, value);
-    QCOMPARE(read->unit, unit);
+    QCOMPARE(read.value, value);
+    QCOMPARE(read.unit, unit);
 }
 
-// Each repeat starts in its own slot, at or after start + n x interval and
-// before the next, one after another with none left out.
-void WatchParts::beatKeepsToItsSlots()
+// Each repeat starts within its own slot, counted from a clock read before
+// the beat started, however long the repeats before it took: a schedule
+// rebased on a late start drifts out of its slots, and missed repeats made
+// up in a burst start after theirs.
+void WatchParts::beatKeepsEachRepeatInItsSlot_data()
 {
+    QTest::addColumn<int>("overrunPercent");
+    QTest::addColumn<bool>("busy");
+
+    QTest::newRow("repeats within their slots") << 0 << false;
+    QTest::newRow("each repeat overruns the next slot by a third") << 133 << false;
+    QTest::newRow("each repeat busy across two slots and a half") << 250 << true;
+}
+
+void WatchParts::beatKeepsEachRepeatInItsSlot()
+{
+    QFETCH(int, overrunPercent);
+    QFETCH(bool, busy);
+    constexpr auto interval = 100ms;
     Beat beat;
     QList<qint64> repeats;
-    bool inSlot = true;
+    QStringList outOfSlot;
+    const auto before = Beat::Clock::now();
     connect(&beat, &Beat::due, this, [&](qint64 n, Beat::Clock::duration late) {
         const auto now = Beat::Clock::now();
-        inSlot = inSlot && late >= 0ns && now >= beat.dueAt(n) && now < beat.dueAt(n + 1);
+        if (now < before + n * interval || now >= before + (n + 1) * interval || late < 0ns)
+            outOfSlot << QString::number(n);
         repeats << n;
+        const auto end = now + interval * overrunPercent / 100;
+        if (busy) {
+            // As an exchange holds it: events go on, the beat waits.
+            beat.setBusy(true);
+            while (Beat::Clock::now() < end)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            beat.setBusy(false);
+        } else {
+            std::this_thread::sleep_until(end); // the event loop held up
+        }
     });
-    beat.start(100ms);
-    QTRY_COMPARE_WITH_TIMEOUT(repeats.size(), 6, 5000);
-    QCOMPARE(repeats, (QList<qint64>{0, 1, 2, 3, 4, 5}));
-    QVERIFY(inSlot);
+    beat.start(interval);
+    QTRY_VERIFY_WITH_TIMEOUT(repeats.size() >= 6, 10000);
+    beat.stop();
+    QVERIFY2(outOfSlot.isEmpty(), qPrintable(outOfSlot.join(QLatin1String(", "))));
+    for (qsizetype i = 1; i < repeats.size(); ++i)
+        QVERIFY(repeats.at(i) > repeats.at(i - 1));
+    if (overrunPercent == 0)
+        QCOMPARE(repeats.mid(0, 6), (QList<qint64>{0, 1, 2, 3, 4, 5}));
+    else
+        QVERIFY(repeats.at(5) > 5); // slots were skipped, not made up
 }
 
 // The operator's send holds the beat over several slots: the latest due
@@ -184,6 +237,45 @@ void WatchParts::beatStopsAtOnce()
     QVERIFY(!beat.running());
 }
 
+// Each row without a value says why, from what its exchange did.
+void WatchParts::rowSaysWhyItHasNoValue_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<qint64>("heldAtClose");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("reading");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a number") << QByteArray("22.5 C\r\n") << qint64(0) << "" << int(WatchRow::Value) << "";
+    QTest::newRow("a reply without a number")
+        << QByteArray("ERR busy\r\n") << qint64(0) << "" << int(WatchRow::NoNumber) << "no number";
+    QTest::newRow("a number beyond a double")
+        << QByteArray("1e999\r\n") << qint64(0) << "" << int(WatchRow::OutOfRange) << "out of range";
+    QTest::newRow("nothing within the pause")
+        << QByteArray() << qint64(0) << "" << int(WatchRow::Silent) << "no reply";
+    QTest::newRow("bytes there at the close")
+        << QByteArray() << qint64(8) << "" << int(WatchRow::CameLate) << "late reply";
+    QTest::newRow("a failure tells its own")
+        << QByteArray() << qint64(0) << "The device went away." << int(WatchRow::Failed) << "";
+}
+
+void WatchParts::rowSaysWhyItHasNoValue()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(qint64, heldAtClose);
+    QFETCH(QString, failure);
+    QFETCH(int, reading);
+    QFETCH(QString, why);
+    ExchangeRecord record = repeat(QDateTime::currentDateTime(), reply, failure);
+    record.heldAtClose = heldAtClose;
+    WatchLog log;
+    const WatchRow &row = log.add(record);
+    QCOMPARE(int(row.reading), reading);
+    QCOMPARE(row.value.has_value(), reading == WatchRow::Value);
+    QCOMPARE(readingText(row.reading), why);
+    QCOMPARE(readingReason(row.reading).isEmpty(), why.isEmpty());
+}
+
 void WatchParts::logKeepsTheNewestAndCountsTheUnanswered()
 {
     WatchLog log(3);
@@ -214,6 +306,11 @@ void WatchParts::csvReadsBackAsWritten()
         repeat(start.addMSecs(1001), "POS=-1.5E-3,\"ok\"\r\n"),
         repeat(start.addMSecs(2002), QByteArray(oddBytes, sizeof oddBytes - 1)),
         repeat(start.addMSecs(3003), "", QStringLiteral("Serial port 1 (/dev/ttyS0) went away, \"gone\".")),
+        // A comma alone, a quote alone, and line ends alone must each be quoted.
+        repeat(start.addMSecs(4004), "3,5 bar\r\n"),
+        repeat(start.addMSecs(5005), "Q\"1"),
+        repeat(start.addMSecs(6006), "", QStringLiteral("Serial port 1 went away, then came back")),
+        repeat(start.addMSecs(7007), "a\nb"),
     };
     for (const ExchangeRecord &record : repeats)
         log.add(record);

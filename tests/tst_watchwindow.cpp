@@ -173,6 +173,10 @@ private slots:
     void initTestCase();
     void cleanup();
     void opensForTheEntrysQueryAndItsPort();
+    void refusesWhatIsNotAQuery_data();
+    void refusesWhatIsNotAQuery();
+    void headingFollowsWhatThePortStandsFor();
+    void newWatchDuringARepeatKeepsNoneOfTheLast();
     void eachRepeatIsAnExchangeOfItsOwn();
     void operatorsSendsRunBetweenRepeats_data();
     void operatorsSendsRunBetweenRepeats();
@@ -239,6 +243,97 @@ void WatchWindowTest::opensForTheEntrysQueryAndItsPort()
     QVERIFY(w.port1.received().isEmpty());
 }
 
+// A watch repeats what it watches every 0.2 s or more: a command that sets
+// or moves something is refused before a single byte goes out.
+void WatchWindowTest::refusesWhatIsNotAQuery_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("a setting") << "SET 25";
+    QTest::newRow("a move") << "MOVE 10";
+    QTest::newRow("a query's prefix further in") << "SET Q:TEMP";
+    QTest::newRow("nothing typed") << "";
+}
+
+void WatchWindowTest::refusesWhatIsNotAQuery()
+{
+    QFETCH(QString, command);
+    WiredWindow w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QTest::mouseClick(w.control<QWidget>("COM1"), Qt::LeftButton);
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    entry->setText(command);
+    QTest::keyClick(entry, Qt::Key_W, Qt::ControlModifier);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = w.form.findChild<QMessageBox *>()) && box->isVisible());
+    QVERIFY2(box->text().contains(QLatin1String("Only a query can be watched")), qPrintable(box->text()));
+    QVERIFY2(box->text().contains(QLatin1String("\"") + command + QLatin1String("\"")),
+             qPrintable(box->text()));
+    QVERIFY(!watchWindow() || !watchWindow()->isVisible());
+    nothingMoreSentTo(w.port1);
+    QVERIFY(w.port1.received().isEmpty());
+    delete box;
+}
+
+// The operator makes port 1 stand for another device while it is watched:
+// the repeats go there, and the heading names it and says since when.
+void WatchWindowTest::headingFollowsWhatThePortStandsFor()
+{
+    WiredWindow w;
+    w.port1.setResponder(thermometer(20.0));
+    w.port2.setResponder(thermometer(30.0));
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 2, 5000);
+    auto *target = watchControl<QLabel>("WatchTarget");
+    QVERIFY(target->text().contains(w.port1.path()));
+    w.form.standFor(1, w.port2.path());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.port2.received().isEmpty(), 5000);
+    QTRY_VERIFY(target->text().contains(QLatin1String("stands for ") + w.port2.path()));
+    const QStringList lines = target->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).contains(w.port2.path()) && !lines.at(0).contains(w.port1.path()),
+             qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).contains(QLatin1String("no longer for ") + w.port1.path()), qPrintable(lines.at(1)));
+    QTest::mouseClick(watchControl<QPushButton>("WatchStartStop"), Qt::LeftButton);
+    QTRY_VERIFY(w.port2.idle());
+    // Each repeat went to what the port stood for at its start, the rows kept.
+    const qsizetype first = linesOf(w.port1.received()).size();
+    QCOMPARE(first + linesOf(w.port2.received()).size(), qsizetype(rows()));
+    QCOMPARE(cell(0, 1), QStringLiteral("20 C"));
+    QCOMPARE(cell(rows() - 1, 1), QStringLiteral("30 C"));
+}
+
+// The operator opens a watch of another query while a repeat of the last one
+// waits for its reply: that repeat ends, and its row is not the new watch's.
+void WatchWindowTest::newWatchDuringARepeatKeepsNoneOfTheLast()
+{
+    WiredWindow w;
+    w.port1.setResponder(thermometer());
+    startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() >= 1, 5000);
+    auto *entry = w.control<CommandEntry>("SendingCommand");
+    bool reopened = false;
+    QTimer during;
+    during.setInterval(5);
+    connect(&during, &QTimer::timeout, this, [&] {
+        // A repeat's query is out and its row not yet there: its pause.
+        if (!reopened && linesOf(w.port1.received()).size() > rows()) {
+            reopened = true;
+            entry->setText(QStringLiteral("Q:SET"));
+            w.form.findChild<QAction *>(QStringLiteral("WatchQuery"))->trigger();
+        }
+    });
+    during.start();
+    QTRY_VERIFY_WITH_TIMEOUT(reopened, 5000);
+    during.stop();
+    QTRY_VERIFY(w.port1.idle());
+    nothingMoreSentTo(w.port1);
+    QCOMPARE(rows(), 0);
+    QVERIFY(watchControl<QLabel>("WatchTarget")->text().contains(QLatin1String("Q:SET")));
+}
+
 // Each repeat goes out as a send does: the device sees the query whole, the
 // transcript records it, the reply box shows the last reply, and the plot
 // and the rows get its number with its unit.
@@ -266,7 +361,7 @@ void WatchWindowTest::eachRepeatIsAnExchangeOfItsOwn()
     int points = 0;
     int lines = 0;
     for (QAbstractSeries *series : plot->chart()->series()) {
-        if (auto *line = qobject_cast<QLineSeries *>(series)) {
+        if (auto *line = qobject_cast<QLineSeries *>(series); line && line->count() > 0) {
             ++lines;
             points += line->count();
         }
@@ -350,13 +445,16 @@ void WatchWindowTest::failuresAndRepliesWithoutNumberAreGapsWithoutDialogs()
     });
     startWatching(w, QStringLiteral("Q:TEMP"), 0.2);
     QTRY_VERIFY_WITH_TIMEOUT(rows() >= 6, 10000);
-    QCOMPARE(cell(1, 1), QString());
+    QCOMPARE(cell(1, 1), QStringLiteral("no number"));
     QCOMPARE(cell(1, 2), QStringLiteral("ERR busy"));
+    QCOMPARE(cell(3, 1), QStringLiteral("no reply"));
     // Two lines, apart where the reply held no number.
     auto *plot = watchControl<QChartView>("WatchPlot");
     int lines = 0;
-    for (QAbstractSeries *series : plot->chart()->series())
-        lines += qobject_cast<QLineSeries *>(series) ? 1 : 0;
+    for (QAbstractSeries *series : plot->chart()->series()) {
+        const auto *line = qobject_cast<QLineSeries *>(series);
+        lines += line && line->count() > 0 ? 1 : 0;
+    }
     QCOMPARE(lines, 2);
     QTRY_VERIFY(watchControl<QLabel>("WatchSilence")->isVisible());
     QVERIFY(watchControl<QLabel>("WatchSilence")->text().contains(QLatin1String("not answered")));
@@ -510,9 +608,9 @@ void WatchWindowTest::intervalIsTakenAsTypedOrRefused_data()
     QTest::newRow("with its unit") << "2 s"
                                    << "2" + mark + "0 s"
                                    << "";
-    QTest::newRow("an hour, the longest") << "3600"
-                                          << "3600" + mark + "0 s"
-                                          << "";
+    QTest::newRow("a day, the longest") << "86400"
+                                        << "86400" + mark + "0 s"
+                                        << "";
     QTest::newRow("the other decimal mark") << "0" + other + "5"
                                             << "" << notANumber;
     QTest::newRow("an exponent") << "1e3"
@@ -524,8 +622,8 @@ void WatchWindowTest::intervalIsTakenAsTypedOrRefused_data()
     QTest::newRow("shorter than an exchange")
         << "0" + mark + "1"
         << "" << SystemLanguage::pick("at least 0.2 s", "mindestens 0,2 s");
-    QTest::newRow("longer than an hour") << "3600" + mark + "5"
-                                         << "" << SystemLanguage::pick("at most 3600", "höchstens 3600");
+    QTest::newRow("longer than a day") << "86400" + mark + "5"
+                                       << "" << SystemLanguage::pick("at most 86400", "höchstens 86400");
     QTest::newRow("nothing") << ""
                              << "" << SystemLanguage::pick("Type the interval", "Geben Sie den Abstand");
 }

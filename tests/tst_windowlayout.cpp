@@ -268,6 +268,11 @@ void WindowLayoutTest::looks()
     QCOMPARE(w.control<QWidget>("Label4")->font().pointSizeF(), 8.0);
     QMessageBox dialog(QMessageBox::Warning, QString(), QStringLiteral("x"), QMessageBox::Ok, &w.form);
     QCOMPARE(dialog.font(), QApplication::font(&dialog));
+    // The text boxes are made while the application's font is the window's: it
+    // is the desktop's again once they are, theirs the window's.
+    QVERIFY(dialog.font() != w.form.font());
+    for (const char *box : {"SendingCommand", "RecievingData"})
+        QCOMPARE(w.control<QWidget>(box)->font(), w.form.font());
 
     auto *label3 = w.control<QLabel>("Label3");
     // Liberation Serif stands in for Times New Roman, with the same metrics.

@@ -235,16 +235,8 @@
         <translation>--visible und --transcript können nicht zusammen angegeben werden.</translation>
     </message>
     <message>
-        <source>Send the commands again every SECONDS (0.2 at least), on a steady beat: round N starts N x SECONDS after the first, and a round missed while the last one ran is skipped. Until a signal ends it, or --count rounds.</source>
-        <translation>Die Befehle alle SECONDS Sekunden (mindestens 0,2) erneut senden, in festem Takt: Runde N beginnt N x SECONDS nach der ersten, und eine Runde, die verpasst wurde, während die vorige lief, fällt aus. Bis ein Signal es beendet oder --count Runden gelaufen sind.</translation>
-    </message>
-    <message>
         <source>With --every: N rounds, then end.</source>
         <translation>Mit --every: N Runden, dann Ende.</translation>
-    </message>
-    <message>
-        <source>--every takes seconds from 0.2 to 86400, not &quot;%1&quot;.</source>
-        <translation>--every erwartet Sekunden von 0.2 bis 86400, nicht „%1“.</translation>
     </message>
     <message>
         <source>--every cannot repeat standard input (&quot;-&quot;).</source>
@@ -305,6 +297,14 @@
     <message>
         <source>--keep-going goes with --every or --check.</source>
         <translation>--keep-going gehört zu --every oder --check.</translation>
+    </message>
+    <message>
+        <source>Send the commands again every SECONDS (%1 to %2), on a steady beat: round N starts N x SECONDS after the first, and a round missed while the last one ran is skipped. Until a signal ends it, or --count rounds.</source>
+        <translation>Die Befehle alle SECONDS Sekunden (%1 bis %2) erneut senden, in festem Takt: Runde N beginnt N x SECONDS nach der ersten, und eine Runde, die verpasst wurde, während die vorige lief, fällt aus. Bis ein Signal es beendet oder --count Runden gelaufen sind.</translation>
+    </message>
+    <message>
+        <source>--every takes seconds from %1 to %2, not &quot;%3&quot;.</source>
+        <translation>--every erwartet Sekunden von %1 bis %2, nicht „%3“.</translation>
     </message>
 </context>
 <context>
@@ -777,6 +777,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>%1 is above %2</source>
         <translation>%1 liegt über %2</translation>
     </message>
+    <message>
+        <source>the reply&apos;s number is out of range</source>
+        <translation>die Zahl der Antwort liegt außerhalb des Bereichs</translation>
+    </message>
 </context>
 <context>
     <name>InputLines</name>
@@ -813,10 +817,6 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <translation>Der Abstand zählt in Millisekunden: %1 hat mehr als 3 Nachkommastellen.</translation>
     </message>
     <message>
-        <source>The interval is at most %1 s (an hour).</source>
-        <translation>Der Abstand ist höchstens %1 s (eine Stunde).</translation>
-    </message>
-    <message>
         <source>The interval is at least %1 s: a query&apos;s exchange takes that long.</source>
         <translation>Der Abstand ist mindestens %1 s: So lange dauert der Austausch einer Abfrage.</translation>
     </message>
@@ -824,6 +824,10 @@ Schnittstelle 2 (%2), ein Motorantrieb:
         <source>%1 %2</source>
         <comment>number and unit</comment>
         <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>The interval is at most %1 s (a day).</source>
+        <translation>Der Abstand ist höchstens %1 s (ein Tag).</translation>
     </message>
 </context>
 <context>
@@ -1194,14 +1198,6 @@ Die Schnittstelle benutzt ihn wieder, sobald %2 zurück ist.</translation>
         <translation>Abfrage &amp;beobachten...</translation>
     </message>
     <message>
-        <source>%1 is missing from %2</source>
-        <translation>%1 fehlt in %2</translation>
-    </message>
-    <message>
-        <source>The watch window could not be opened: %1.</source>
-        <translation>Das Beobachtungsfenster ließ sich nicht öffnen: %1.</translation>
-    </message>
-    <message>
         <source>Serial Port %1 (%2)</source>
         <translation>Schnittstelle %1 (%2)</translation>
     </message>
@@ -1421,6 +1417,41 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     </message>
 </context>
 <context>
+    <name>WatchLog</name>
+    <message>
+        <source>no reply</source>
+        <translation>keine Antwort</translation>
+    </message>
+    <message>
+        <source>late reply</source>
+        <translation>späte Antwort</translation>
+    </message>
+    <message>
+        <source>no number</source>
+        <translation>keine Zahl</translation>
+    </message>
+    <message>
+        <source>out of range</source>
+        <translation>außerhalb des Bereichs</translation>
+    </message>
+    <message>
+        <source>Nothing came within the pause.</source>
+        <translation>Innerhalb der Pause kam nichts.</translation>
+    </message>
+    <message>
+        <source>Nothing came within the pause; bytes were there when the port closed: the reply came after the pause.</source>
+        <translation>Innerhalb der Pause kam nichts; beim Schließen der Schnittstelle lagen Bytes vor: Die Antwort kam nach der Pause.</translation>
+    </message>
+    <message>
+        <source>The reply holds no number that stands as a word of its own.</source>
+        <translation>Die Antwort enthält keine Zahl, die als eigenes Wort steht.</translation>
+    </message>
+    <message>
+        <source>The reply&apos;s number is beyond what the program can hold.</source>
+        <translation>Die Zahl der Antwort liegt jenseits dessen, was das Programm fassen kann.</translation>
+    </message>
+</context>
+<context>
     <name>WatchPlot</name>
     <message>
         <source>%1 at %2</source>
@@ -1439,6 +1470,14 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
         <source>From %1 to %2: %3 s, %4</source>
         <translation>Von %1 bis %2: %3 s, %4</translation>
     </message>
+    <message>
+        <source>Not drawn, too large for the scale: %1 at %2</source>
+        <translation>Nicht gezeichnet, zu groß für die Skala: %1 um %2</translation>
+    </message>
+    <message>
+        <source>From %1 to %2: %3 s</source>
+        <translation>Von %1 bis %2: %3 s</translation>
+    </message>
 </context>
 <context>
     <name>WatchRows</name>
@@ -1453,6 +1492,10 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Reply</source>
         <translation>Antwort</translation>
+    </message>
+    <message>
+        <source>Too large for the plot&apos;s scale: not drawn there.</source>
+        <translation>Zu groß für die Skala des Diagramms: dort nicht gezeichnet.</translation>
     </message>
 </context>
 <context>
@@ -1610,6 +1653,29 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Click two repeats in the plot, or press Space on two rows of the table, to compare them.</source>
         <translation>Klicken Sie zwei Wiederholungen im Diagramm an oder drücken Sie die Leertaste auf zwei Zeilen der Tabelle, um sie zu vergleichen.</translation>
+    </message>
+</context>
+<context>
+    <name>Watching</name>
+    <message>
+        <source>%1 is missing from %2</source>
+        <translation>%1 fehlt in %2</translation>
+    </message>
+    <message>
+        <source>The watch window could not be opened: %1.</source>
+        <translation>Das Beobachtungsfenster ließ sich nicht öffnen: %1.</translation>
+    </message>
+    <message>
+        <source>Only a query can be watched: &quot;%1&quot; does not begin with &quot;?:&quot;, &quot;I:&quot; or &quot;Q:&quot;, and a watch would send it again and again. Nothing was sent.</source>
+        <translation>Nur eine Abfrage lässt sich beobachten: „%1“ beginnt nicht mit „?:“, „I:“ oder „Q:“, und eine Beobachtung würde es wieder und wieder senden. Es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Serial Port %1 (%2)</source>
+        <translation>Schnittstelle %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Since %1 serial port %2 stands for %3, no longer for %4.</source>
+        <translation>Seit %1 steht Schnittstelle %2 für %3, nicht mehr für %4.</translation>
     </message>
 </context>
 <context>

@@ -59,8 +59,7 @@ IntervalBox::Reading IntervalBox::read(const QString &typed, const QLocale &loca
     const qint64 whole = parts.captured(1).left(7).toLongLong();
     const qint64 thousandths = parts.captured(3).leftJustified(3, QLatin1Char('0')).toLongLong();
     if (parts.captured(1).size() > 7 || whole * 1000 + thousandths > longest.count())
-        return {std::nullopt,
-                tr("The interval is at most %1 s (an hour).").arg(secondsText(longest, locale))};
+        return {std::nullopt, tr("The interval is at most %1 s (a day).").arg(secondsText(longest, locale))};
     const milliseconds interval(whole * 1000 + thousandths);
     if (interval < shortest)
         return {std::nullopt,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interval.h"
+
 #include <QAbstractSpinBox>
 
 #include <chrono>
@@ -16,8 +18,8 @@ class IntervalBox : public QAbstractSpinBox
     Q_PROPERTY(double value READ seconds)
 
 public:
-    static constexpr std::chrono::milliseconds shortest{200}; // no shorter than a query's exchange
-    static constexpr std::chrono::milliseconds longest{3'600'000};
+    static constexpr std::chrono::milliseconds shortest = repeatinterval::shortest;
+    static constexpr std::chrono::milliseconds longest = repeatinterval::longest;
     static constexpr std::chrono::milliseconds step{100};
 
     // An interval read from a text, or why there is none.

@@ -1,6 +1,7 @@
 #include "watchrows.h"
 
 #include "visibletext.h"
+#include "watchplot.h"
 #include "watchtext.h"
 
 #include <QLocale>
@@ -55,16 +56,27 @@ int WatchRows::columnCount(const QModelIndex &parent) const
 QString WatchRows::valueText(const WatchRow &row)
 {
     if (!row.value)
-        return {};
-    const QString number = QLocale().toString(*row.value, 'g', QLocale::FloatingPointShortest);
-    return watchtext::withUnit(number, row.unit);
+        return readingText(row.reading);
+    return valueText(*row.value, row.unit);
+}
+
+QString WatchRows::valueText(double value, const QString &unit)
+{
+    return watchtext::withUnit(QLocale().toString(value, 'g', QLocale::FloatingPointShortest), unit);
 }
 
 QVariant WatchRows::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
     const WatchRow &row = m_log.rows()[size_t(index.row())];
+    if (role == Qt::ToolTipRole && index.column() == Value) {
+        if (row.value && !WatchPlot::plottable(*row.value))
+            return tr("Too large for the plot's scale: not drawn there.");
+        return readingReason(row.reading);
+    }
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
     case Time:
         return watchtext::clockTime(row.time);

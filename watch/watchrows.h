@@ -25,8 +25,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // "23.4 C", in the operator's language.
+    // "23.4 C", in the operator's language; or why the row has no value.
     static QString valueText(const WatchRow &row);
+    static QString valueText(double value, const QString &unit);
 
 private:
     WatchLog m_log;

@@ -1,8 +1,8 @@
 #include "watchwindow.h"
 
 #include "announcer.h"
+#include "filedialog.h"
 #include "intervalbox.h"
-#include "savefile.h"
 #include "warningbox.h"
 #include "watchplot.h"
 #include "watchrows.h"
@@ -269,6 +269,8 @@ void WatchWindow::fitToScreen()
     move(std::max(place.left(), free.left()), std::max(place.top(), free.top()));
 }
 
+// The box loses its focus as the window goes, and tells of it: not to a
+// window that is no longer one.
 void WatchWindow::watch(const QString &command, const QString &port)
 {
     m_command = command;
@@ -280,6 +282,11 @@ void WatchWindow::watch(const QString &command, const QString &port)
     m_withoutValue = 0;
     m_failingTold = false;
     m_marks->setText(compareHint());
+}
+
+void WatchWindow::retarget(const QString &port, const QString &change)
+{
+    m_target->setText(tr("Watching %1 on %2").arg(m_command, port) + QLatin1Char('\n') + change);
 }
 
 void WatchWindow::setRunning(bool running)

@@ -28,6 +28,7 @@ public:
 
     QWidget *window() override { return this; }
     void watch(const QString &command, const QString &port) override;
+    void retarget(const QString &port, const QString &change) override;
     void setRunning(bool running) override;
     void add(const ExchangeRecord &record) override;
 

@@ -57,8 +57,8 @@ std::optional<StepOutcome> SampleForm::runCheckStep(const CheckStep &step)
     const QScopedValueRollback exchanging(m_exchanging, true);
     const LoopGuard::Open open(m_loopGuard);
     // A watch's repeat due meanwhile waits for this step.
-    m_beat.setBusy(true);
-    const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
+    m_watching.setBusy(true);
+    const auto free = qScopeGuard([this] { m_watching.setBusy(false); });
     // Told in the check's window, not in the reply box or a dialog: the
     // transcript records it as it records every exchange.
     return runStep(MMC2, m_checkPort, step);

@@ -109,8 +109,8 @@ void SampleForm::send()
         const QScopedValueRollback exchanging(m_exchanging, true);
         const LoopGuard::Open open(m_loopGuard);
         // A watch's repeat due meanwhile waits for this send.
-        m_beat.setBusy(true);
-        const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
+        m_watching.setBusy(true);
+        const auto free = qScopeGuard([this] { m_watching.setBusy(false); });
         return runExchange(MMC2, portno, SendingCommand->command());
     }();
     const std::optional<PortError> &failure = outcome.failure;
@@ -132,9 +132,7 @@ void SampleForm::closeEvent(QCloseEvent *event)
 {
     // A running exchange finishes and closes its port before the program ends.
     m_closed = true;
-    stopWatch();
-    if (m_watch)
-        m_watch->window()->close();
+    m_watching.close();
     if (m_check)
         m_check->close();
     event->accept();

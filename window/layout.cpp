@@ -4,6 +4,7 @@
 #include "commandentry.h"
 #include "fittedindicatorstyle.h"
 #include "frameaccessible.h"
+#include "madeinfont.h"
 #include "portbutton.h"
 #include "replybox.h"
 #include "sampleform.h"
@@ -102,7 +103,8 @@ void SampleForm::placeControls()
     borderAndCentre(Label1);
     Label1->adjustSize(); // sizes itself to its text
 
-    SendingCommand = place(new CommandEntry(this), "SendingCommand", twipsRect(1080, 240, 3615, 270));
+    SendingCommand =
+        place(madeInParentsFont<CommandEntry>(this), "SendingCommand", twipsRect(1080, 240, 3615, 270));
     SendingCommand->setAccessibleName(Label1->text());
 
     SendCommand =
@@ -111,7 +113,8 @@ void SampleForm::placeControls()
     Label2 = place(new QLabel(tr("Data:"), this), "Label2", twipsRect(120, 1320, 855, 255));
     borderAndCentre(Label2);
 
-    RecievingData = place(new ReplyBox(this), "RecievingData", twipsRect(1080, 1320, 3495, 735));
+    RecievingData =
+        place(madeInParentsFont<ReplyBox>(this), "RecievingData", twipsRect(1080, 1320, 3495, 735));
     RecievingData->setAccessibleName(Label2->text());
     RecievingData->setEnabled(false);
 

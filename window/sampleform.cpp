@@ -16,7 +16,8 @@ SampleForm::SampleForm(PortNaming naming)
     : QWidget(nullptr,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      MMC2(std::move(naming))
+      MMC2(std::move(naming)),
+      m_watching(MMC2, this)
 {
     placeControls();
     setUpFocus();

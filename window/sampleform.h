@@ -1,10 +1,9 @@
 #pragma once
 
-#include "beat.h"
 #include "loopguard.h"
 #include "outcome.h"
 #include "serialport.h"
-#include "watchview.h"
+#include "watching.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -90,12 +89,8 @@ private:
     void offerCommands(const std::vector<CheckStep> &steps);
     std::optional<StepOutcome> runCheckStep(const CheckStep &step);
 
-    // The watch of a query (watching.cpp).
+    // The watch of a query and each of its repeats (watching.cpp).
     void setUpWatch();
-    bool loadWatch();
-    void openWatch();
-    void startWatch(std::chrono::milliseconds interval);
-    void stopWatch();
     void repeat();
 
     QLabel *Label1;
@@ -114,16 +109,13 @@ private:
     // No loop of its own in any window while MMC2 is open.
     LoopGuard m_loopGuard;
     std::unique_ptr<ReplyMenu> m_replyMenu; // and the transcript window it opens
-    Beat m_beat;
-    std::unique_ptr<WatchView> m_watch;   // a window of its own, from its module
+    Watching m_watching;
     std::unique_ptr<CheckWindow> m_check; // a window of its own
     qint16 m_checkPort = 0;
     OfferedCommands *m_offered = nullptr; // below the entry
     QString m_checkFile;                  // the check window opens with it
     // What standFor() made each port stand for.
     std::map<qint16, QString> m_given;
-    QString m_watchCommand;
-    qint16 m_watchPort = 0;
     FailureDialog m_failure;
 
     qint16 portno = 0;

@@ -2,8 +2,8 @@
 
 #include "checkwriter.h"
 #include "codetint.h"
+#include "filedialog.h"
 #include "frameaccessible.h"
-#include "savefile.h"
 #include "visibletext.h"
 #include "warningbox.h"
 
@@ -22,27 +22,13 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-TranscriptWindow::TranscriptWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window),
-      m_view(new QPlainTextEdit(this))
+TranscriptWindow::TranscriptWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Transcript"));
     presentWindowsAsFrames();
     setWindowTitle(tr("Transcript - Sample Program"));
     // Closing the program's window ends the program, even with this one open.
     setAttribute(Qt::WA_QuitOnClose, false);
-
-    m_view->setObjectName(QStringLiteral("TranscriptText"));
-    m_view->setAccessibleName(tr("Transcript"));
-    m_view->setReadOnly(true);
-    // Read-only, but the keyboard moves through it and selects, for Ctrl+C.
-    m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // The text only grows and is never edited: no undo history to keep.
-    m_view->setUndoRedoEnabled(false);
-    // A long reply wraps, so that its timing after it is in sight.
-    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    new CodeTint(m_view);
 
     auto *copy = new QPushButton(tr("&Copy All"), this);
     copy->setObjectName(QStringLiteral("CopyAll"));
@@ -65,8 +51,30 @@ TranscriptWindow::TranscriptWindow(QWidget *parent)
     buttons->addWidget(save);
     buttons->addWidget(saveCheck);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_view);
     layout->addLayout(buttons);
+}
+
+void TranscriptWindow::makeView()
+{
+    m_view = new QPlainTextEdit(this);
+    m_view->setObjectName(QStringLiteral("TranscriptText"));
+    m_view->setAccessibleName(tr("Transcript"));
+    m_view->setReadOnly(true);
+    // Read-only, but the keyboard moves through it and selects, for Ctrl+C.
+    m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The text only grows and is never edited: no undo history to keep.
+    m_view->setUndoRedoEnabled(false);
+    // A long reply wraps, so that its timing after it is in sight.
+    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    new CodeTint(m_view);
+    qobject_cast<QVBoxLayout *>(layout())->insertWidget(0, m_view);
+    // Made after the buttons, yet first for the keyboard, where the window opens.
+    setTabOrder(m_view, findChild<QPushButton *>(QStringLiteral("CopyAll")));
+    m_view->setFocus();
+    setUpFixedFont();
+    for (const ExchangeRecord &record : m_transcript.records())
+        appendEntry(record);
 }
 
 void TranscriptWindow::setUpFixedFont()
@@ -85,6 +93,12 @@ void TranscriptWindow::setUpFixedFont()
 void TranscriptWindow::add(const ExchangeRecord &record)
 {
     m_transcript.add(record);
+    if (m_view)
+        appendEntry(record);
+}
+
+void TranscriptWindow::appendEntry(const ExchangeRecord &record)
+{
     const QString entry = transcriptEntry(record, ByteStyle::Screen) + QLatin1Char('\n');
     m_entryLengths.push_back(entry.size());
     m_entriesLength += entry.size();
@@ -132,13 +146,12 @@ QString TranscriptWindow::topNote() const
 
 void TranscriptWindow::showNewest()
 {
-    // Loaded when first shown, not at the program's start: many a session
-    // never opens the transcript.
-    if (!m_fontSet) {
-        setUpFixedFont();
-        m_fontSet = true;
-    }
-    show();
+    // Made when first shown, not at the program's start: many a session never
+    // opens the transcript, and a text view loads the desktop's font even while
+    // hidden.
+    if (!m_view)
+        makeView();
+    QWidget::show();
     raise();
     activateWindow();
     m_view->moveCursor(QTextCursor::End);

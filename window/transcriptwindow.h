@@ -35,6 +35,9 @@ public:
     bool saveCheckTo(const QString &path);
 
 private:
+    // The view, with every exchange kept so far.
+    void makeView();
+    void appendEntry(const ExchangeRecord &record);
     // The view's font, fixed-width, and the window's size in it.
     void setUpFixedFont();
     void copyAll();
@@ -47,10 +50,9 @@ private:
     QString topNote() const;
 
     Transcript m_transcript;
-    QPlainTextEdit *m_view;
+    QPlainTextEdit *m_view = nullptr; // made when the window is first shown
     // The view's text in parts, to drop the oldest entries in place.
     QString m_note;
     std::deque<qsizetype> m_entryLengths;
     qsizetype m_entriesLength = 0;
-    bool m_fontSet = false;
 };

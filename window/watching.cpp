@@ -1,31 +1,37 @@
 // The watch of a query: its window, loaded when first opened, and its
 // repeats, each one exchange like a send, on a steady beat.
+#include "watching.h"
+
 #include "commandentry.h"
+#include "interval.h"
 #include "outcome.h"
 #include "replybox.h"
 #include "runexchange.h"
 #include "sampleform.h"
-#include "watchview.h"
+#include "sendcomm.h"
+#include "serialport.h"
+#include "warningbox.h"
+#include "watchtext.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
-#include <QMessageBox>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QTimer>
+#include <QWidget>
 
-void SampleForm::setUpWatch()
+#include <algorithm>
+
+Watching::Watching(SerialPort &port, QWidget *owner) : m_port(port), m_owner(owner)
 {
-    auto *watch = new QAction(tr("&Watch Query..."), this);
-    watch->setObjectName(QStringLiteral("WatchQuery"));
-    watch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(watch, &QAction::triggered, this, &SampleForm::openWatch);
-    addAction(watch);
-    connect(&m_beat, &Beat::due, this, &SampleForm::repeat);
+    connect(&m_beat, &Beat::due, this, &Watching::due);
 }
 
-bool SampleForm::loadWatch()
+Watching::~Watching() = default;
+
+bool Watching::load()
 {
     // Beside the program in the build tree, else where the installed tree puts
     // it, found from the program, wherever the tree was installed.
@@ -40,53 +46,98 @@ bool SampleForm::loadWatch()
         const auto create = reinterpret_cast<CreateWatchView *>(module.resolve(createWatchViewName));
         if (create) {
             // The module stays loaded for the program's life.
-            m_watch.reset(create({[this](std::chrono::milliseconds interval) { startWatch(interval); },
-                                  [this] { stopWatch(); }}));
+            m_view.reset(create(
+                {[this](std::chrono::milliseconds interval) { start(interval); }, [this] { stop(); }}));
             return true;
         }
         error = module.errorString();
     }
     if (error.isEmpty())
         error = tr("%1 is missing from %2").arg(file, QDir::toNativeSeparators(installed));
-    auto *box =
-        new QMessageBox(QMessageBox::Warning, windowTitle(),
-                        tr("The watch window could not be opened: %1.").arg(error), QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->open(); // no event loop of its own while an exchange may be open
+    openWarning(m_owner, tr("The watch window could not be opened: %1.").arg(error));
     return false;
 }
 
-void SampleForm::openWatch()
+void Watching::open(const QString &typed, const QString &command, qint16 portNumber)
 {
-    if (!m_watch && !loadWatch())
+    if (!isQuery(command)) {
+        openWarning(m_owner,
+                    tr("Only a query can be watched: \"%1\" does not begin with \"?:\", \"I:\" or "
+                       "\"Q:\", and a watch would send it again and again. Nothing was sent.")
+                        .arg(typed));
+        return;
+    }
+    if (!m_view && !load())
         return;
     // A new watch replaces the last one: its port too is the one chosen now.
-    stopWatch();
-    m_watchCommand = SendingCommand->command();
-    m_watchPort = portno;
-    // The port and the device its number names now, as the first line of its description.
-    m_watch->watch(
-        SendingCommand->text(),
-        tr("Serial Port %1 (%2)")
-            .arg(QString::number(portno), MMC2.describePort(portno).section(QLatin1Char('\n'), 0, 0)));
-    QWidget *window = m_watch->window();
+    stop();
+    m_typed = typed;
+    m_command = command;
+    m_portNumber = portNumber;
+    m_device = resolveDevice(m_port.standsFor(portNumber)).label();
+    m_view->watch(typed, heading());
+    QWidget *window = m_view->window();
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-void SampleForm::startWatch(std::chrono::milliseconds interval)
+// The port and what it stands for now, as the first line of its description.
+QString Watching::heading() const
 {
-    m_beat.start(interval);
-    m_watch->setRunning(true);
+    return tr("Serial Port %1 (%2)")
+        .arg(QString::number(m_portNumber),
+             m_port.describePort(m_portNumber).section(QLatin1Char('\n'), 0, 0));
 }
 
-void SampleForm::stopWatch()
+void Watching::start(std::chrono::milliseconds interval)
+{
+    m_beat.start(
+        std::clamp<std::chrono::milliseconds>(interval, repeatinterval::shortest, repeatinterval::longest));
+    m_view->setRunning(true);
+}
+
+void Watching::stop()
 {
     m_beat.stop();
-    if (m_watch)
-        m_watch->setRunning(false);
+    if (m_view)
+        m_view->setRunning(false);
+}
+
+void Watching::close()
+{
+    stop();
+    if (m_view)
+        m_view->window()->close();
+}
+
+void Watching::add(const ExchangeRecord &record)
+{
+    // A repeat of the last watch that ended after a new one opened is not this one's.
+    if (!m_view || record.command != m_command || record.portNumber != m_portNumber)
+        return;
+    // The heading names what the repeats go to, and says since when.
+    const QString device = record.device.label();
+    if (!device.isEmpty() && device != m_device) {
+        m_view->retarget(
+            heading(),
+            tr("Since %1 serial port %2 stands for %3, no longer for %4.")
+                .arg(watchtext::clockTime(record.started), QString::number(m_portNumber), device, m_device));
+        m_device = device;
+    }
+    m_view->add(record);
+}
+
+// The window's side: the action that opens a watch, and each repeat's exchange.
+void SampleForm::setUpWatch()
+{
+    auto *watch = new QAction(tr("&Watch Query..."), this);
+    watch->setObjectName(QStringLiteral("WatchQuery"));
+    watch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(watch, &QAction::triggered, this,
+            [this] { m_watching.open(SendingCommand->text(), SendingCommand->command(), portno); });
+    addAction(watch);
+    connect(&m_watching, &Watching::due, this, &SampleForm::repeat);
 }
 
 void SampleForm::repeat()
@@ -97,16 +148,15 @@ void SampleForm::repeat()
         const QScopedValueRollback exchanging(m_exchanging, true);
         const QScopedValueRollback repeating(m_repeating, true);
         const LoopGuard::Open open(m_loopGuard);
-        m_beat.setBusy(true);
-        const auto free = qScopeGuard([this] { m_beat.setBusy(false); });
-        return runExchange(MMC2, m_watchPort, m_watchCommand);
+        m_watching.setBusy(true);
+        const auto free = qScopeGuard([this] { m_watching.setBusy(false); });
+        return runExchange(MMC2, m_watching.portNumber(), m_watching.command());
     }();
     // The reply box shows it as it shows a send's, the watch adds it to its
     // rows; a failure is told there, not in a dialog for each repeat, and a
     // screen reader hears of the watch from its window, not of every repeat.
     showInReplyBox(*RecievingData, outcome.record, outcome.shown);
-    if (m_watch)
-        m_watch->add(outcome.record);
+    m_watching.add(outcome.record);
     // The operator's send that came meanwhile runs now, before the next repeat:
     // one that fell due during this one is already queued to run once free.
     if (m_sendWaiting) {

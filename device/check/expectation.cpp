@@ -42,19 +42,21 @@ std::optional<QString> Expectation::mismatch(const QString &reply) const
             return tr("the device sent nothing");
         return tr("the reply does not match the pattern");
     case Kind::Number: {
-        const std::optional<ReplyValue> value = replyValue(reply);
-        if (!value)
+        const ReplyValue value = replyValue(reply);
+        if (value.found == ReplyValue::OutOfRange)
+            return tr("the reply's number is out of range");
+        if (value.found == ReplyValue::NoNumber)
             return reply.isEmpty() ? tr("the device sent nothing") : tr("the reply holds no number");
         // The number as the reply has it, not as a double prints it.
-        const QString shown = QString::number(value->value, 'g', 15);
-        if (!unit.isEmpty() && value->unit != unit) {
-            return value->unit.isEmpty() ? tr("%1 has no unit, %2 is expected").arg(shown, unit)
-                                         : tr("the unit is %1, not %2").arg(value->unit, unit);
+        const QString shown = QString::number(value.value, 'g', 15);
+        if (!unit.isEmpty() && value.unit != unit) {
+            return value.unit.isEmpty() ? tr("%1 has no unit, %2 is expected").arg(shown, unit)
+                                        : tr("the unit is %1, not %2").arg(value.unit, unit);
         }
-        if (value->value < low)
+        if (value.value < low)
             return low == high ? tr("%1 is not %2").arg(shown, lowText)
                                : tr("%1 is below %2").arg(shown, lowText);
-        if (value->value > high)
+        if (value.value > high)
             return low == high ? tr("%1 is not %2").arg(shown, highText)
                                : tr("%1 is above %2").arg(shown, highText);
         return std::nullopt;

@@ -2,20 +2,23 @@
 
 #include <QRegularExpression>
 
-std::optional<ReplyValue> replyValue(const QString &reply)
+#include <cmath>
+
+ReplyValue replyValue(const QString &reply)
 {
-    // The sign is taken only after the start, a blank or a symbol, never after
-    // a letter or a digit; the unit is the word that follows, when it begins
-    // with a letter or a symbol ("°C", "%").
-    static const QRegularExpression number(QStringLiteral(
-        R"((?:(?<![\p{L}\p{N}])[+-])?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?(?:[ \t]*([\p{L}\p{S}%][^\s]*))?)"));
+    // A word begins at the start, after a blank, or after "=", ":", "(" or
+    // "[" that does not follow a digit ("12:34:56" is a time, not 56).
+    static const QRegularExpression number(
+        QStringLiteral(R"((?<![^\s=:(\[])(?<!\d[:=]))"
+                       R"(([+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?))"
+                       R"((?=$|\s|[,;)\]](?!\d)|[\p{L}\p{S}%]))"
+                       R"((?:[ \t]*([\p{L}\p{S}%][\p{L}\p{N}\p{S}%/^*]*))?)"));
     const QRegularExpressionMatch match = number.match(reply);
     if (!match.hasMatch())
-        return std::nullopt;
-    const QString text = match.captured(0).left(match.capturedLength(0) - match.capturedLength(1)).trimmed();
+        return {};
     bool ok = false;
-    const double value = text.toDouble(&ok); // QString::toDouble is the C locale's
-    if (!ok)
-        return std::nullopt;
-    return ReplyValue{value, match.captured(1)};
+    const double value = match.captured(1).toDouble(&ok); // QString::toDouble is the C locale's
+    if (!ok || !std::isfinite(value))
+        return {ReplyValue::OutOfRange, 0, {}};
+    return {ReplyValue::Number, value, match.captured(2)};
 }

@@ -2,6 +2,7 @@
 
 #include "exchangerecord.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -9,14 +10,24 @@
 #include <optional>
 
 // One repeat of a watched query: when it started, the number its reply held
-// (none for a failure or a reply without one), the reply and the failure.
+// or why it has none, the reply and the failure.
 struct WatchRow
 {
+    enum Reading {
+        Value,
+        Failed,
+        Silent,     // nothing came within the pause
+        CameLate,   // nothing within the pause, but bytes were there at the close
+        NoNumber,   // a reply without a number
+        OutOfRange, // a number no double holds
+    };
+
     QDateTime time;
     std::optional<double> value;
     QString unit;
     QByteArray reply;
     QString failure;
+    Reading reading = Value;
 
     bool answered() const { return failure.isEmpty() && !reply.isEmpty(); }
 };
@@ -24,6 +35,8 @@ struct WatchRow
 // The repeats of a watch, oldest first: at most `bound`, the oldest dropped first.
 class WatchLog
 {
+    Q_DECLARE_TR_FUNCTIONS(WatchLog)
+
 public:
     static constexpr qsizetype defaultBound = 100'000;
 
@@ -50,3 +63,8 @@ private:
     std::deque<WatchRow> m_rows;
     qint64 m_unanswered = 0;
 };
+
+// Why a row holds no value, in a word or two, and in a sentence; empty for a
+// value or a failure, which tells its own.
+QString readingText(WatchRow::Reading reading);
+QString readingReason(WatchRow::Reading reading);

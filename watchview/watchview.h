@@ -27,6 +27,9 @@ public:
     // A watch of `command` on the port `port` describes; the last one's
     // repeats are forgotten.
     virtual void watch(const QString &command, const QString &port) = 0;
+    // The port now stands for another device: the heading names it, and
+    // `change` says since when; the repeats so far stay.
+    virtual void retarget(const QString &port, const QString &change) = 0;
     virtual void setRunning(bool running) = 0;
     // A repeat has ended, whether it worked or not.
     virtual void add(const ExchangeRecord &record) = 0;

@@ -10,10 +10,31 @@
 #include <filesystem>
 #include <functional>
 
-// How every window of the program saves a file: chosen in Qt's own dialog,
-// which runs no loop of its own and keeps no settings, and written whole or
-// not at all. Header-only, so that the watch window's module saves the same
-// way without linking the window.
+// How every window of the program opens and saves a file: chosen in Qt's own
+// dialog, which runs no loop of its own and keeps no settings, and written
+// whole or not at all. Header-only, so that the watch window's module does the
+// same without linking the window.
+
+// Qt's file dialog keeps its history in the user's QtProject.conf, read when a
+// dialog is made and written when it closes; the program keeps nothing, so
+// those settings go where nothing is read or written. Before a dialog is made.
+inline void forgetDialogHistory()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+// Sets up `dialog` to run no event loop of its own, which would hold a query's
+// pause, and its port, until it closed: Qt's own dialog, never the desktop's
+// (which keeps a history of its own), read-only (no folder to make, rename or
+// delete, each asked in a loop of its own), its lists without their menus,
+// deleted once closed. Shown with open(), never exec().
+inline void keepFreeOfLoops(QFileDialog &dialog)
+{
+    dialog.setAttribute(Qt::WA_DeleteOnClose);
+    dialog.setOptions(dialog.options() | QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
+    for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>())
+        view->setContextMenuPolicy(Qt::NoContextMenu);
+}
 
 // Qt's own file dialog, never the desktop's (which keeps a history of its own),
 // asking itself before it lets a file be replaced: Qt's question would run a
@@ -24,14 +45,9 @@ public:
     SaveDialog(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)
         : QFileDialog(parent, caption, suggested, filter)
     {
-        setAttribute(Qt::WA_DeleteOnClose);
         setAcceptMode(QFileDialog::AcceptSave);
-        // Read-only: no folder to make, rename or delete, each asked in a loop of its own.
-        setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite
-                   | QFileDialog::ReadOnly);
-        // Its lists' menus run loops of their own too.
-        for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
-            view->setContextMenuPolicy(Qt::NoContextMenu);
+        setOption(QFileDialog::DontConfirmOverwrite);
+        keepFreeOfLoops(*this);
     }
 
     void accept() override
@@ -67,10 +83,7 @@ private:
 inline void openSaveDialog(QWidget *parent, const QString &caption, const QString &suggested,
                            const QString &filter, const std::function<void(const QString &)> &save)
 {
-    // Qt's file dialog writes its history to the user's QtProject.conf when it
-    // closes; the program keeps nothing, so those settings go where nothing
-    // can be written.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    forgetDialogHistory();
     auto *dialog = new SaveDialog(parent, caption, suggested, filter);
     QObject::connect(dialog, &QFileDialog::fileSelected, parent, save);
     // Not exec(): that loop would hold a query's pause that the dialog's
