@@ -9,7 +9,7 @@
 #include <algorithm>
 
 // What a window has a screen reader say, in order. On Qt 6.8 its announcements,
-// as the accessibility bridge gets them; before, the names of its announcers,
+// as the accessibility bridge gets them; before, the names of its announcer's voices,
 // each shown for an instant with the text as its name.
 class Announcements : public QObject
 {
@@ -41,8 +41,8 @@ public:
         }
         s_listening << this;
 #else
-        for (QWidget *announcer : window->findChildren<QWidget *>(QStringLiteral("Announcer")))
-            announcer->installEventFilter(this);
+        for (QWidget *voice : window->findChildren<QWidget *>(QStringLiteral("AnnouncerVoice")))
+            voice->installEventFilter(this);
 #endif
     }
     qsizetype count(const QString &start) const

@@ -5,10 +5,13 @@
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 namespace {
 
+const QString voiceName = QStringLiteral("AnnouncerVoice");
+
 QAccessibleInterface *notificationAccessible(const QString &, QObject *object)
 {
-    if (auto *announcer = qobject_cast<Announcer *>(object))
-        return new QAccessibleWidget(announcer, QAccessible::Notification);
+    if (object && object->isWidgetType()
+        && (qobject_cast<Announcer *>(object) || object->objectName() == voiceName))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     return nullptr;
 }
 
@@ -27,6 +30,17 @@ Announcer::Announcer(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 0, 0);
     hide();
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Beside the announcer, not in it: a hidden widget's children never appear.
+    for (QWidget *&voice : m_voices) {
+        voice = new QWidget(parent);
+        voice->setObjectName(voiceName);
+        voice->setFocusPolicy(Qt::NoFocus);
+        voice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        voice->setGeometry(0, 0, 0, 0);
+        voice->hide();
+    }
+#endif
 }
 
 void Announcer::announce(const QString &text)
@@ -42,7 +56,10 @@ void Announcer::announce(const QString &text)
 #else
     // Its appearing is what is said; hidden again, it stays out of the way
     // of a review of the window.
-    show();
-    hide();
+    QWidget *voice = m_voices[m_next];
+    m_next = (m_next + 1) % m_voices.size();
+    voice->setAccessibleName(text);
+    voice->show();
+    voice->hide();
 #endif
 }
