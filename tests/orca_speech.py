@@ -127,10 +127,6 @@ STEPS = [
      r"re:{notification}{latest}\S+ C {at} \d\d:\d\d:\d\d\.\d\d\d"),
     ("Alt+T: the stop confirmed", ["alt+t"], "{notification}{stopped}"),
     ("Escape: the watch closed, the window again", ["Escape", "focus"], "{title}"),
-    ("a refusal: its dialog", ["ctrl+a", "type:A", "type:€", "Return"], "{refused}"),
-    # With no window manager the closed dialog hands the focus back to nobody.
-    # Orca 48 says a window it comes back to by its title alone.
-    ("the dialog closed: the window again", ["Return", "focus"], "{title}"),
     ("Ctrl+T: the transcript, announced as a frame", ["ctrl+t"], "{transcript} {frame}"),
     # The demo's thermometer check offers its commands as one types.
     ("Q in the entry: the commands offered", ["Escape", "focus", "ctrl+a", "type:Q"],
@@ -141,6 +137,13 @@ STEPS = [
     # Its steps take 0.1 s each, and Orca says only the newest of notifications
     # that come so fast: the last step's outcome, said with the summary.
     ("a check run: its last step's outcome and the summary", ["{run_key}"], "{notification}{summary}"),
+    ("Escape: the check window closed, the window again", ["Escape", "focus"], "{title}"),
+    # Last: once "€" has been typed, Orca 43 fails on every key event after it
+    # (a TypeError in its keyboard handling), and says no more focus changes.
+    ("a refusal: its dialog", ["ctrl+a", "type:A", "type:€", "Return"], "{refused}"),
+    # With no window manager the closed dialog hands the focus back to nobody.
+    # Orca 48 says a window it comes back to by its title alone.
+    ("the dialog closed: the window again", ["Return", "focus"], "{title}"),
 ]
 
 # Generous: a loaded two-core machine may take long to start Orca and the window.
