@@ -107,7 +107,7 @@ case "${1:-}" in
       esac
     done
     ((${#passes[@]})) || passes=(plain sanitize "$other_release")
-    results=()
+    results=() reasons=()
     failed=0 passed=0 skipped=0
     # One pass through ctest, its output kept in LOG for the summary, and every
     # skipped check and why from the full output ctest keeps in BUILD_DIR.
@@ -133,6 +133,9 @@ case "${1:-}" in
       fi
       ((status == 0)) || ((failed)) || failed=1
       results+=("$name: ${summary:-no result (exit status $status)}, $skips skipped")
+      # Why each test failed, from the full output, for the summary's end.
+      reasons+=("$(grep -E '^(FAIL!|FAIL:|   Loc: )' "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null |
+        cut -c1-300 | head -n 40 | sed "s|^|  $name: |" || true)")
     }
     for pass in "${passes[@]}"; do
       case $pass in
@@ -151,6 +154,10 @@ case "${1:-}" in
     done
     echo "Summary:"
     printf '  %s\n' "${results[@]}"
+    if ((failed)); then
+      echo "Why:"
+      printf '%s\n' "${reasons[@]}" | grep -v '^$' || true
+    fi
     echo "Total: $passed passed, $failed failed, $skipped skipped"
     ((failed == 0))
     ;;
