@@ -263,11 +263,20 @@ void CheckWindowTest::keyboardRunsItAndStaysOnTheButtonThatActs()
     // Its mnemonic, in whichever language it is.
     const QString run = c.button("CheckRun")->text();
     const QChar mnemonic = run.at(run.indexOf(QLatin1Char('&')) + 1).toUpper();
+    // Where the keyboard goes as the run goes: between the two buttons, not
+    // through the list in between; nor does the list's current row, which a
+    // screen reader follows as the focus, move with the steps.
+    QStringList focused;
+    connect(qApp, &QApplication::focusChanged, c.check,
+            [&focused](QWidget *, QWidget *now) { focused << (now ? now->objectName() : QString()); });
+    QTreeWidgetItem *const current = c.steps()->currentItem();
     QTest::keyClick(c.check, Qt::Key(mnemonic.unicode()), Qt::AltModifier);
     QTRY_VERIFY(c.check->running());
     QCOMPARE(QApplication::focusWidget(), c.button("CheckStop"));
     QTRY_VERIFY(c.done());
     QCOMPARE(QApplication::focusWidget(), c.button("CheckRun"));
+    QCOMPARE(focused, QStringList({QStringLiteral("CheckStop"), QStringLiteral("CheckRun")}));
+    QCOMPARE(c.steps()->currentItem(), current);
     QCOMPARE(c.w.port2.received(), QByteArray("Q:TEMP\r\n").repeated(5));
     // Escape closes it, as it does a dialog.
     QTest::keyClick(c.check, Qt::Key_Escape);

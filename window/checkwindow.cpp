@@ -107,14 +107,14 @@ void CheckWindow::showRaised()
 void CheckWindow::setRunning(bool running)
 {
     m_running = running;
+    // The keyboard goes to the button that can act now before the other is
+    // disabled, not through the next widget in between.
+    QPushButton *const acting = running ? m_stop : m_run;
+    acting->setEnabled(running || !m_loaded.empty());
+    if (acting->isEnabled() && isActiveWindow())
+        acting->setFocus(Qt::OtherFocusReason);
     m_open->setEnabled(!running);
-    m_run->setEnabled(!running && !m_loaded.empty());
-    m_stop->setEnabled(running);
-    // The keyboard stays on the button that can act now.
-    if (running && isActiveWindow())
-        m_stop->setFocus(Qt::OtherFocusReason);
-    else if (!running && m_run->isEnabled() && isActiveWindow())
-        m_run->setFocus(Qt::OtherFocusReason);
+    (running ? m_run : m_stop)->setEnabled(false);
 }
 
 void CheckWindow::fitToSteps()
@@ -268,7 +268,11 @@ QString CheckWindow::showStep(size_t index, const StepOutcome &outcome, qint64 m
     }
     item->setText(Time, tr("%1 ms").arg(QLocale().toString(milliseconds)));
     fitToSteps();
-    m_steps->setCurrentItem(item);
+    // The current row moves with the run only where the keyboard is: a screen
+    // reader follows the current row as the focus, and away from the list a
+    // moving one would take it off the Stop button at every step.
+    if (m_steps->hasFocus())
+        m_steps->setCurrentItem(item);
     m_steps->scrollToItem(item);
     if (outcome.holds()) {
         ++m_passed;
