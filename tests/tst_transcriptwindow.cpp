@@ -35,6 +35,10 @@ using Reply = SimulatedDevice::Reply;
 
 Q_DECLARE_METATYPE(SimulatedDevice::Reply)
 
+// When the transcript's window is open while exchanges are added.
+enum class Opened { AllAlong, After, ClosedBetween };
+Q_DECLARE_METATYPE(Opened)
+
 namespace {
 
 // One send through the window, as the operator makes it. Dialogs it opens are
@@ -700,21 +704,27 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView_data()
     QTest::addColumn<int>("replySize");
     QTest::addColumn<int>("added");
     QTest::addColumn<QString>("note");
-    // The view is made when the window is first shown: open all along, or
-    // opened once every exchange is in.
-    QTest::addColumn<bool>("shownFirst");
+    // The view is made when the window is first shown, and takes what came
+    // while it was hidden when it shows again.
+    QTest::addColumn<Opened>("opened");
     const QString dropped =
         QStringLiteral("2 older exchanges were dropped: the transcript keeps the last %1, and no more "
                        "than 4 MiB of them.\n\n")
             .arg(QLocale().toString(Transcript::defaultCountBound));
+    const QString shownHere = QStringLiteral("Shown here: the last ");
+    const int overCount = int(Transcript::defaultCountBound) + 2;
     QTest::newRow("the transcript drops two: the view shows every one kept")
-        << 0 << int(Transcript::defaultCountBound) + 2 << dropped << true;
+        << 0 << overCount << dropped << Opened::AllAlong;
     QTest::newRow("the transcript drops two, opened after: the view shows every one kept")
-        << 0 << int(Transcript::defaultCountBound) + 2 << dropped << false;
+        << 0 << overCount << dropped << Opened::After;
+    QTest::newRow("the transcript drops two while closed: the view shows every one kept")
+        << 0 << overCount << dropped << Opened::ClosedBetween;
     QTest::newRow("more than the view holds: it shows the newest")
-        << 1024 << 3000 << QStringLiteral("Shown here: the last ") << true;
+        << 1024 << 3000 << shownHere << Opened::AllAlong;
     QTest::newRow("more than the view holds, opened after: it shows the newest")
-        << 1024 << 3000 << QStringLiteral("Shown here: the last ") << false;
+        << 1024 << 3000 << shownHere << Opened::After;
+    QTest::newRow("more than the view holds, added while closed: it shows the newest")
+        << 1024 << 3000 << shownHere << Opened::ClosedBetween;
 }
 
 void TranscriptWindowTest::boundDropsTheOldestInTheView()
@@ -722,10 +732,12 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView()
     QFETCH(int, replySize);
     QFETCH(int, added);
     QFETCH(QString, note);
-    QFETCH(bool, shownFirst);
+    QFETCH(Opened, opened);
     TranscriptWindow window;
-    if (shownFirst)
+    if (opened != Opened::After)
         window.showNewest();
+    if (opened == Opened::ClosedBetween)
+        window.close();
     for (int n = 1; n <= added; ++n) {
         ExchangeRecord record;
         record.portNumber = 1;
@@ -736,7 +748,7 @@ void TranscriptWindowTest::boundDropsTheOldestInTheView()
         record.received = QByteArray(replySize + n % 5, char('a' + n % 26));
         window.add(record);
     }
-    if (!shownFirst)
+    if (opened != Opened::AllAlong)
         window.showNewest();
     const QString text = window.findChild<QPlainTextEdit *>()->toPlainText();
     QVERIFY2(text.startsWith(note), qPrintable(text.left(300)));

@@ -19,8 +19,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TranscriptWindow::TranscriptWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -93,8 +96,22 @@ void TranscriptWindow::setUpFixedFont()
 void TranscriptWindow::add(const ExchangeRecord &record)
 {
     m_transcript.add(record);
-    if (m_view)
+    // A hidden view takes them when it shows: its edits would reach a screen
+    // reader all the same, and in a burst of exchanges crowd out what the
+    // operator must hear.
+    if (m_view && isVisible())
         appendEntry(record);
+    else if (m_view)
+        ++m_unshown;
+}
+
+void TranscriptWindow::showEvent(QShowEvent *event)
+{
+    const std::deque<ExchangeRecord> &records = m_transcript.records();
+    for (size_t i = records.size() - std::min(m_unshown, records.size()); i < records.size(); ++i)
+        appendEntry(records[i]);
+    m_unshown = 0;
+    QWidget::showEvent(event);
 }
 
 void TranscriptWindow::appendEntry(const ExchangeRecord &record)

@@ -34,6 +34,9 @@ public:
     // expecting the reply it got; a failure is told in a dialog.
     bool saveCheckTo(const QString &path);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // The view, with every exchange kept so far.
     void makeView();
@@ -55,4 +58,6 @@ private:
     QString m_note;
     std::deque<qsizetype> m_entryLengths;
     qsizetype m_entriesLength = 0;
+    // Exchanges added while the window was hidden, not yet in the view.
+    size_t m_unshown = 0;
 };
