@@ -181,6 +181,21 @@ class Speech:
                 text = re.sub(r"' ?\{.*\}$", "", line[at + len(self.MARK):])
                 self.said.append(text[:-1] if text.endswith("'") else text)
 
+    def settle(self, quiet=0.5, longest=15.0):
+        """Waits until Orca has caught up: its debug file still for QUIET
+        seconds. Keys pressed while it is behind reach the program late, since
+        the toolkit holds each key until Orca has seen it, and what the program
+        does meanwhile piles up until Orca drops events to catch up."""
+        deadline = time.monotonic() + longest
+        size, still_since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = os.path.getsize(self.path) if os.path.exists(self.path) else 0
+            if now != size:
+                size, still_since = now, time.monotonic()
+            elif time.monotonic() - still_since >= quiet:
+                return
+            time.sleep(0.05)
+
     def wait_for(self, step, start, since):
         if start.startswith("re:"):
             pattern = re.compile(start[len("re:"):])
@@ -316,6 +331,8 @@ def main():
 
         try:
             for step, keys, said in STEPS:
+                # As an operator does: a key once the last one has been heard.
+                speech.settle()
                 press([key.format(**texts) for key in keys], program.pid, window[0])
                 values = {key: re.escape(value) for key, value in texts.items()
                           if isinstance(value, str)} if said.startswith("re:") else texts
