@@ -50,9 +50,11 @@ namespace {
 constexpr int runs = 60;
 constexpr float pause = 0.1f;
 
+// The CPU time of the thread that runs the exchange: the simulated device's
+// own thread, whose work a real device spares the program, is not counted.
 double cpuSeconds()
 {
-    return std::chrono::duration<double>(usage::processCpuTime()).count();
+    return std::chrono::duration<double>(usage::threadCpuTime()).count();
 }
 
 double seconds(const QElapsedTimer &clock)

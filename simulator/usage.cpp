@@ -4,17 +4,8 @@
 #include <QFile>
 
 #include <ctime>
-#include <sys/resource.h>
 
 namespace usage {
-
-std::chrono::microseconds processCpuTime()
-{
-    rusage self{};
-    ::getrusage(RUSAGE_SELF, &self);
-    const auto us = [](const timeval &t) { return qint64(t.tv_sec) * 1'000'000 + t.tv_usec; };
-    return std::chrono::microseconds(us(self.ru_utime) + us(self.ru_stime));
-}
 
 std::chrono::nanoseconds threadCpuTime()
 {

@@ -8,9 +8,6 @@
 // What a process or thread costs, for the tests and the benchmark.
 namespace usage {
 
-// CPU time (user and system) of the whole process so far.
-std::chrono::microseconds processCpuTime();
-
 // CPU time of the calling thread alone: other threads (a simulated device's,
 // say) do not count.
 std::chrono::nanoseconds threadCpuTime();
