@@ -2,6 +2,7 @@
 // one line per figure, "name: value unit": medians of at least 50 runs, each
 // followed by its maximum. Run it on an X server (setup.sh bench uses Xvfb).
 #include "beat.h"
+#include "rfc2217port.h"
 #include "sampleform.h"
 #include "sendcomm.h"
 #include "serialserver.h"
@@ -403,7 +404,7 @@ void measureNetwork()
         std::printf("network_query_wall_ms: not measured (ser2net did not start)\n");
         return;
     }
-    SerialPort port([url = server.url()](qint16) { return url; });
+    SerialPort port([url = server.url()](qint16) { return url; }, makeRfc2217Line);
     std::vector<double> queryWall;
     std::vector<double> commandWall;
     for (int i = 0; i < runs; ++i) {

@@ -41,6 +41,8 @@ int exitStatus(PortError::Kind kind)
         return EX_TEMPFAIL;
     case PortError::Kind::PermissionDenied:
         return EX_NOPERM;
+    case PortError::Kind::NoNetworkLine: // this program makes its network lines itself
+        return EX_SOFTWARE;
     }
     return EX_SOFTWARE;
 }

@@ -1,6 +1,7 @@
 // sample-program-send: the window's exchanges from a script.
 #include "inputlines.h"
 #include "options.h"
+#include "rfc2217port.h"
 #include "run.h"
 #include "serialport.h"
 #include "standardstreams.h"
@@ -27,7 +28,8 @@ int main(int argc, char *argv[])
     const SendOptions &options = *commandLine.options;
     SerialPort port(options.devicePath.isEmpty()
                         ? PortNaming([](qint16 n) { return serialDevicePath(n); })
-                        : PortNaming([path = options.devicePath](qint16) { return path; }));
+                        : PortNaming([path = options.devicePath](qint16) { return path; }),
+                    makeRfc2217Line);
     if (!options.port1.isEmpty())
         port.standFor(1, options.port1);
     if (!options.port2.isEmpty())

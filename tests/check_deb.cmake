@@ -28,15 +28,18 @@ foreach(path
     endif()
 endforeach()
 
-# The watch window's module, in the architecture's library folder.
-if(NOT contents MATCHES " \\./usr/lib/[^/\n]+/sample-program/sample-program-watch\\.so\n")
-    message(FATAL_ERROR "the package lacks the watch window's module:\n${contents}")
-endif()
+# The watch window's and the network line's modules, in the architecture's
+# library folder.
+foreach(module watch network)
+    if(NOT contents MATCHES " \\./usr/lib/[^/\n]+/sample-program/sample-program-${module}\\.so\n")
+        message(FATAL_ERROR "the package lacks the module sample-program-${module}.so:\n${contents}")
+    endif()
+endforeach()
 
 execute_process(COMMAND dpkg-deb --field ${debs} Depends OUTPUT_VARIABLE depends)
 # Debian 13 renamed Qt's core library for its 64-bit time (libqt6core6t64).
 foreach(package "libqt6core6(t64)?" libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6charts6
-        fonts-liberation2 fonts-dejavu-core)
+        "libqt6network6(t64)?" fonts-liberation2 fonts-dejavu-core)
     if(NOT depends MATCHES "(^|[ ,])${package}([ ,(]|$)")
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
     endif()

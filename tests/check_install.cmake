@@ -21,9 +21,14 @@ foreach(path
         message(FATAL_ERROR "not installed: ${path}")
     endif()
 endforeach()
+# The modules, in one folder, where the program finds them.
 file(GLOB_RECURSE module ${STAGE}/lib*/sample-program-watch.so)
 if(NOT module MATCHES "/sample-program/sample-program-watch\\.so$")
     message(FATAL_ERROR "not installed: the watch window's module")
+endif()
+get_filename_component(modules ${module} DIRECTORY)
+if(NOT EXISTS ${modules}/sample-program-network.so)
+    message(FATAL_ERROR "not installed beside the watch window's: the network line's module")
 endif()
 execute_process(COMMAND desktop-file-validate ${STAGE}/share/applications/sample-program.desktop
                 RESULT_VARIABLE result)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rfc2217port.h"
 #include "runexchange.h"
 #include "serialport.h"
 #include "simulateddevice.h"
@@ -199,7 +200,10 @@ struct WiredWindow
 {
     SimulatedDevice port1;
     SimulatedDevice port2;
-    SampleForm form{[this](qint16 number) {
+    SampleForm form{[this](qint16 number) { return pathOf(number); }, makeRfc2217Line};
+
+    QString pathOf(qint16 number)
+    {
         if (number == 1)
             return lineOf(port1)(number);
         if (number == 2)
@@ -207,7 +211,7 @@ struct WiredWindow
         QTest::qFail(qPrintable(QStringLiteral("the window asked for port %1").arg(number)), __FILE__,
                      __LINE__);
         return QStringLiteral("/dev/no-simulated-port-%1").arg(number);
-    }};
+    }
 
     template <typename Control>
     Control *control(const char *name)

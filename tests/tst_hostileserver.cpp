@@ -330,7 +330,7 @@ void HostileServerTest::worksThrough()
     QFETCH(QByteArray, wire);
     QFETCH(QString, shown);
     HostileServer server(how);
-    SerialPort port([&server](qint16) { return server.url(); });
+    SerialPort port([&server](qint16) { return server.url(); }, makeRfc2217Line);
 
     QCOMPARE(exchange(port, 1, command), shown);
     QCOMPARE(server.data(), wire);
@@ -386,7 +386,7 @@ void HostileServerTest::fails()
     QFETCH(QString, said);
     QFETCH(bool, reached);
     HostileServer server(how);
-    SerialPort port([&server](qint16) { return server.url(); });
+    SerialPort port([&server](qint16) { return server.url(); }, makeRfc2217Line);
     QElapsedTimer took;
     took.start();
 
@@ -422,7 +422,7 @@ void HostileServerTest::ctsHoldsTheCommand()
     QFETCH(Hostility, how);
     QFETCH(bool, reached);
     HostileServer server(how);
-    SerialPort port([&server](qint16) { return server.url(); });
+    SerialPort port([&server](qint16) { return server.url(); }, makeRfc2217Line);
 
     const std::optional<PortError> error = failureOf(port, 1, QStringLiteral("MOVE 10"));
     QVERIFY(error);
@@ -449,7 +449,7 @@ void HostileServerTest::floodIsBounded()
     flood.ackDelay = 100ms;
     flood.reply = QByteArray(3000, 'r');
     HostileServer server(flood);
-    SerialPort port([&server](qint16) { return server.url(); });
+    SerialPort port([&server](qint16) { return server.url(); }, makeRfc2217Line);
 
     QCOMPARE(exchange(port, 1, QStringLiteral("Q:ALL")), QString(int(PortProfile::receiveBuffer), u'r'));
     const ExchangeRecord &record = port.recorder().last();
@@ -465,7 +465,7 @@ void HostileServerTest::lostAfterAFullReply()
     gone.reply = QByteArray(int(PortProfile::receiveBuffer) + 1, 'r');
     gone.closeAfterReply = true;
     HostileServer server(gone);
-    SerialPort port([&server](qint16) { return server.url(); });
+    SerialPort port([&server](qint16) { return server.url(); }, makeRfc2217Line);
 
     const std::optional<PortError> error = failureOf(port, 1, QStringLiteral("Q:ALL"));
     QVERIFY(error);
@@ -493,7 +493,7 @@ void HostileServerTest::lost()
     QFETCH(Hostility, how);
     QFETCH(QString, reason);
     HostileServer server(how);
-    SerialPort port([&server](qint16) { return server.url(); });
+    SerialPort port([&server](qint16) { return server.url(); }, makeRfc2217Line);
 
     const std::optional<PortError> error = failureOf(port, 1, QStringLiteral("Q:PART"));
     QVERIFY(error);

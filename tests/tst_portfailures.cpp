@@ -231,7 +231,7 @@ void PortFailuresTest::deviceThatDoesNotAnswer()
     const QList<SystemPort> ports{
         {path, {}, {}, {}, 0, 0, {}},
         {other, QStringLiteral("USB Serial"), {}, {}, 0x2341, 0x0043, QStringLiteral("3-2:1.0")}};
-    SerialPort port([path](qint16) { return path; }, [ports] { return ports; });
+    SerialPort port([path](qint16) { return path; }, NetworkLine(), [ports] { return ports; });
     const int before = openDescriptors();
 
     const auto error = failureOf(port, 2, QStringLiteral("Q:"));

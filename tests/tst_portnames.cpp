@@ -120,7 +120,7 @@ void PortNamesTest::portNumberNamesADevice()
         QVERIFY(scratch.link(QStringLiteral("com2"), where(alias)));
     if (uart)
         QVERIFY(scratch.file(QStringLiteral("ttyS1")));
-    SerialPort port(scratch.naming(), [] { return QList<SystemPort>(); });
+    SerialPort port(scratch.naming(), NetworkLine(), [] { return QList<SystemPort>(); });
 
     QCOMPARE(serialDevicePath(2, scratch.dir.path()), scratch.path(name));
     QCOMPARE(serialDevicePath(1, scratch.dir.path()), scratch.path(QStringLiteral("ttyS0")));
@@ -220,7 +220,7 @@ void PortNamesTest::goneAliasNeverBecomesAnotherDevice()
     QVERIFY(scratch.link(QStringLiteral("ttyUSB0"), adapter.path()));
     QVERIFY(scratch.link(QStringLiteral("com2"), scratch.path(QStringLiteral("ttyUSB0"))));
     QVERIFY(scratch.link(QStringLiteral("ttyS1"), uart.path()));
-    SerialPort port(scratch.naming(), [] { return QList<SystemPort>(); });
+    SerialPort port(scratch.naming(), NetworkLine(), [] { return QList<SystemPort>(); });
     QCOMPARE(exchange(port, 2, QStringLiteral("Q:1")), QStringLiteral("Q:1 ok\r\n"));
 
     for (const QString &name : removed)
@@ -286,7 +286,7 @@ void PortNamesTest::aliasARuleMakesIsToldMissing()
     for (const QString &line : rules)
         installed << UdevRule{udevRulesFile(), line};
     SerialPort port(
-        scratch.naming(), [adapter] { return QList<SystemPort>{adapter}; },
+        scratch.naming(), NetworkLine(), [adapter] { return QList<SystemPort>{adapter}; },
         [installed] { return installed; });
 
     const auto error = failureOf(port, 2, QStringLiteral("MOVE 10"));
@@ -385,7 +385,7 @@ void PortNamesTest::missingPortListsThePorts()
         port.path = scratch.path(QFileInfo(port.path).fileName());
     for (const QString &name : present)
         QVERIFY(scratch.file(name));
-    SerialPort port(scratch.naming(), [ports] { return ports; });
+    SerialPort port(scratch.naming(), NetworkLine(), [ports] { return ports; });
 
     const auto error = failureOf(port, 2, QStringLiteral("Q:"));
 
@@ -435,7 +435,7 @@ void PortNamesTest::whatAPortStandsFor()
         QVERIFY(scratch.file(QFileInfo(device).fileName()));
     SystemPort known = ftdi;
     known.path = device;
-    const SerialPort port(scratch.naming(),
+    const SerialPort port(scratch.naming(), NetworkLine(),
                           [=] { return listed ? QList<SystemPort>{known} : QList<SystemPort>(); });
 
     const QString name =

@@ -80,7 +80,7 @@ void PortTargetTest::lookupFailureNamesTheHostAsTyped()
 {
     // .example never resolves.
     const QString url = QStringLiteral("rfc2217://b\u00FCcher.example:4001");
-    SerialPort port([url](qint16) { return url; });
+    SerialPort port([url](qint16) { return url; }, makeRfc2217Line);
     const std::optional<PortError> error = failureOf(port, 1, QStringLiteral("Q:1"));
     QVERIFY(error);
     QCOMPARE(error->kind(), PortError::Kind::HostNotFound);

@@ -40,7 +40,7 @@ struct Served
 {
     SimulatedDevice device;
     SerialServer server;
-    SerialPort port{[this](qint16) { return server.url(); }};
+    SerialPort port{[this](qint16) { return server.url(); }, makeRfc2217Line};
 
     explicit Served(const SerialServer::Setup &setup = shimmed()) : server(device.path(), setup)
     {
@@ -308,7 +308,7 @@ void Rfc2217Test::networkPortChosenPastAGoneAlias()
     const QTemporaryDir dir;
     const QString alias = dir.filePath(QStringLiteral("com1"));
     QVERIFY(QFile::link(adapter.path(), alias));
-    SerialPort port([alias](qint16) { return alias; });
+    SerialPort port([alias](qint16) { return alias; }, makeRfc2217Line);
     QCOMPARE(exchange(port, 1, QStringLiteral("Q:1")), QStringLiteral("Q:1 ok\r\n"));
     QVERIFY(QFile::remove(alias));
     QVERIFY(failureOf(port, 1, QStringLiteral("Q:2")));

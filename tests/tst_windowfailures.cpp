@@ -2,6 +2,7 @@
 // nothing is sent while it is shown.
 #include "language.h"
 #include "lockfile.h"
+#include "networkfrommodule.h"
 #include "windowevents.h"
 
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -34,6 +36,8 @@ private slots:
     void failureDialogNamesPortDeviceAndReason();
     void failureDialogSpeaksTheSystemsLanguage_data();
     void failureDialogSpeaksTheSystemsLanguage();
+    void networkModuleIsLoadedForANetworkPortAlone_data();
+    void networkModuleIsLoadedForANetworkPortAlone();
 
 private:
     SystemLanguage m_language;
@@ -286,6 +290,91 @@ void WindowFailuresTest::failureDialogSpeaksTheSystemsLanguage()
         SystemLanguage::pick("Serial Port 2 (%1): %2", "Schnittstelle 2 (%1): %2").arg(path, reason);
     for (const QString &part : {sentence, port})
         QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
+}
+
+enum class Module { Absent, Broken, Present };
+Q_DECLARE_METATYPE(Module)
+
+namespace {
+
+bool networkModuleMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/sample-program-network.so");
+}
+
+} // namespace
+
+void WindowFailuresTest::networkModuleIsLoadedForANetworkPortAlone_data()
+{
+    QTest::addColumn<Module>("module");
+    QTest::addColumn<QString>("reason"); // why it could not be loaded, or empty
+    QTest::newRow("module absent") << Module::Absent << "No such file or directory";
+    // QLibrary's reason names the file and what the loader said of it.
+    QTest::newRow("module broken") << Module::Broken << "Cannot load library";
+    // Last: once loaded, it stays for the test's life.
+    QTest::newRow("module present") << Module::Present << QString();
+}
+
+void WindowFailuresTest::networkModuleIsLoadedForANetworkPortAlone()
+{
+    QFETCH(Module, module);
+    QFETCH(QString, reason);
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("sample-program-network.so"));
+    if (module == Module::Broken) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a library\n") > 0);
+    }
+    if (module == Module::Present)
+        QVERIFY(QFile::copy(QStringLiteral(NETWORK_MODULE), path));
+    // Nothing listens at the network port: a port taken and given back.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    SimulatedDevice port2;
+    port2.setResponder(echoOk);
+    SampleForm form([&](qint16 number) { return number == 1 ? url : port2.path(); },
+                    networkLineFromModule({folder.path()}));
+    QVERIFY(showActive(form));
+    auto *entry = form.findChild<CommandEntry *>(QStringLiteral("SendingCommand"));
+    auto *button = form.findChild<QPushButton *>(QStringLiteral("SendCommand"));
+    auto *reply = form.findChild<ReplyBox *>(QStringLiteral("RecievingData"));
+
+    // A serial port's exchange never looks for the module.
+    entry->setText(QStringLiteral("Q:1"));
+    auto unexpected = dialogsClosedDuring([button] { button->click(); });
+    QVERIFY2(unexpected.empty(), qPrintable(textsOf(unexpected)));
+    QCOMPARE(reply->text(), QStringLiteral("Q:1 ok\r\n"));
+    QVERIFY(!networkModuleMapped());
+
+    form.findChild<QRadioButton *>(QStringLiteral("COM1"))->click();
+    entry->setText(QStringLiteral("Q:2"));
+    const auto dialogs = dialogsClosedDuring([button] { button->click(); });
+    QVERIFY2(dialogs.size() == 1, qPrintable(textsOf(dialogs)));
+    const QString text = dialogs[0].text;
+    if (module == Module::Present) {
+        // The module made the line, which found nothing listening.
+        QVERIFY2(text.contains(QStringLiteral("Nothing is listening at 127.0.0.1:")), qPrintable(text));
+        QVERIFY(networkModuleMapped());
+    } else {
+        const QStringList parts{QStringLiteral("The network port cannot be used: the module %1 could not "
+                                               "be loaded. Nothing was sent.")
+                                    .arg(path),
+                                QStringLiteral("Serial Port 1 (%1): ").arg(url), reason};
+        for (const QString &part : parts)
+            QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
+    }
+
+    // The serial port still works.
+    form.findChild<QRadioButton *>(QStringLiteral("COM2"))->click();
+    entry->setText(QStringLiteral("Q:3"));
+    unexpected = dialogsClosedDuring([button] { button->click(); });
+    QVERIFY2(unexpected.empty(), qPrintable(textsOf(unexpected)));
+    QCOMPARE(reply->text(), QStringLiteral("Q:3 ok\r\n"));
+    QCOMPARE(port2.received(), QByteArray("Q:1\r\nQ:3\r\n"));
 }
 
 QTEST_MAIN(WindowFailuresTest)

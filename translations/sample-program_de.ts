@@ -846,6 +846,13 @@ Schnittstelle 2 (%2), ein Motorantrieb:
     </message>
 </context>
 <context>
+    <name>NetworkModule</name>
+    <message>
+        <source>The network port cannot be used: the module %1 could not be loaded. Nothing was sent.</source>
+        <translation>Die Netzwerkschnittstelle kann nicht verwendet werden: Das Modul %1 ließ sich nicht laden. Es wurde nichts gesendet.</translation>
+    </message>
+</context>
+<context>
     <name>OfferedCommands</name>
     <message>
         <source>Offered commands</source>
@@ -1273,6 +1280,14 @@ RFC 2217 ist weder authentifiziert noch verschlüsselt.</translation>
         <source>A serial port on a device server, reached over the network (RFC 2217).</source>
         <translation>Eine serielle Schnittstelle an einem Geräteserver, über das Netzwerk erreicht (RFC 2217).</translation>
     </message>
+    <message>
+        <source>no network line in this program</source>
+        <translation>keine Netzwerkleitung in diesem Programm</translation>
+    </message>
+    <message>
+        <source>This program cannot use a network port. Nothing was sent.</source>
+        <translation>Dieses Programm kann keine Netzwerkschnittstelle verwenden. Es wurde nichts gesendet.</translation>
+    </message>
 </context>
 <context>
     <name>SpokenOutcome</name>
@@ -1658,14 +1673,6 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
 <context>
     <name>Watching</name>
     <message>
-        <source>%1 is missing from %2</source>
-        <translation>%1 fehlt in %2</translation>
-    </message>
-    <message>
-        <source>The watch window could not be opened: %1.</source>
-        <translation>Das Beobachtungsfenster ließ sich nicht öffnen: %1.</translation>
-    </message>
-    <message>
         <source>Only a query can be watched: &quot;%1&quot; does not begin with &quot;?:&quot;, &quot;I:&quot; or &quot;Q:&quot;, and a watch would send it again and again. Nothing was sent.</source>
         <translation>Nur eine Abfrage lässt sich beobachten: „%1“ beginnt nicht mit „?:“, „I:“ oder „Q:“, und eine Beobachtung würde es wieder und wieder senden. Es wurde nichts gesendet.</translation>
     </message>
@@ -1676,6 +1683,10 @@ Bytes, die kein druckbares Latin-1 sind, und „&lt;“ stehen als ihr Code in H
     <message>
         <source>Since %1 serial port %2 stands for %3, no longer for %4.</source>
         <translation>Seit %1 steht Schnittstelle %2 für %3, nicht mehr für %4.</translation>
+    </message>
+    <message>
+        <source>The watch window could not be opened: the module %1 could not be loaded: %2.</source>
+        <translation>Das Beobachtungsfenster ließ sich nicht öffnen: Das Modul %1 ließ sich nicht laden: %2.</translation>
     </message>
 </context>
 <context>

@@ -94,12 +94,11 @@ void SampleForm::askForNetworkPort(PortButton *button, qint16 number)
     dialog->setLabelText(tr("The serial server's port, as rfc2217://HOST:PORT.\n"
                             "RFC 2217 is neither authenticated nor encrypted."));
     const QString now = MMC2.standsFor(number);
-    dialog->setTextValue(Rfc2217Port::isNetworkPort(now) ? now : QStringLiteral("rfc2217://"));
+    dialog->setTextValue(isNetworkPort(now) ? now : QStringLiteral("rfc2217://"));
     connect(dialog, &QInputDialog::textValueSelected, this, [this, button, number](const QString &text) {
         QString error;
         const QString what = text.trimmed();
-        const std::optional<QString> target =
-            Rfc2217Port::isNetworkPort(what) ? portTarget(what, error) : std::nullopt;
+        const std::optional<QString> target = isNetworkPort(what) ? portTarget(what, error) : std::nullopt;
         if (!target) {
             openWarning(this,
                         error.isEmpty() ? tr("\"%1\" is not a network port: give it as "

@@ -12,11 +12,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-SampleForm::SampleForm(PortNaming naming)
+SampleForm::SampleForm(PortNaming naming, NetworkLine network)
     : QWidget(nullptr,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      MMC2(std::move(naming)),
+      MMC2(std::move(naming), std::move(network)),
       m_watching(MMC2, this)
 {
     placeControls();

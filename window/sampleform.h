@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loopguard.h"
+#include "networkfrommodule.h"
 #include "outcome.h"
 #include "serialport.h"
 #include "watching.h"
@@ -39,7 +40,11 @@ class SampleForm : public QWidget
 public:
     // `naming` says which device each port number opens; the real program keeps
     // the default, the demo and the tests point it at simulated devices.
-    explicit SampleForm(PortNaming naming = [](qint16 n) { return serialDevicePath(n); });
+    // `network` makes a network port's line: from the module, unless a test
+    // gives the line it links.
+    explicit SampleForm(
+        PortNaming naming = [](qint16 n) { return serialDevicePath(n); },
+        NetworkLine network = networkLineFromModule());
     ~SampleForm() override;
 
     qint16 selectedPort() const { return portno; }

@@ -4,6 +4,7 @@
 
 #include "commandentry.h"
 #include "interval.h"
+#include "module.h"
 #include "outcome.h"
 #include "replybox.h"
 #include "runexchange.h"
@@ -14,9 +15,7 @@
 #include "watchtext.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
-#include <QLibrary>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -33,29 +32,17 @@ Watching::~Watching() = default;
 
 bool Watching::load()
 {
-    // Beside the program in the build tree, else where the installed tree puts
-    // it, found from the program, wherever the tree was installed.
-    const QString file = QStringLiteral("sample-program-watch.so");
-    const QDir program(QCoreApplication::applicationDirPath());
-    const QString installed = QDir::cleanPath(program.filePath(QStringLiteral(WATCH_MODULE_FROM_PROGRAM)));
-    QString error;
-    for (const QString &dir : {program.path(), installed}) {
-        QLibrary module(QDir(dir).filePath(file));
-        if (!QFileInfo::exists(module.fileName()))
-            continue;
-        const auto create = reinterpret_cast<CreateWatchView *>(module.resolve(createWatchViewName));
-        if (create) {
-            // The module stays loaded for the program's life.
-            m_view.reset(create(
-                {[this](std::chrono::milliseconds interval) { start(interval); }, [this] { stop(); }}));
-            return true;
-        }
-        error = module.errorString();
+    const ModuleEntry module = loadModule(QStringLiteral("sample-program-watch.so"), createWatchViewName);
+    if (!module.entry) {
+        openWarning(m_owner,
+                    tr("The watch window could not be opened: the module %1 could not be loaded: %2.")
+                        .arg(QDir::toNativeSeparators(module.path), module.reason));
+        return false;
     }
-    if (error.isEmpty())
-        error = tr("%1 is missing from %2").arg(file, QDir::toNativeSeparators(installed));
-    openWarning(m_owner, tr("The watch window could not be opened: %1.").arg(error));
-    return false;
+    const auto create = reinterpret_cast<CreateWatchView *>(module.entry);
+    m_view.reset(
+        create({[this](std::chrono::milliseconds interval) { start(interval); }, [this] { stop(); }}));
+    return true;
 }
 
 void Watching::open(const QString &typed, const QString &command, qint16 portNumber)

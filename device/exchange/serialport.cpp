@@ -3,12 +3,13 @@
 #include "diagnosis.h"
 #include "localline.h"
 #include "portprofile.h"
-#include "rfc2217port.h"
+#include "porttarget.h"
 
 #include <QScopeGuard>
 
-SerialPort::SerialPort(PortNaming naming, PortList ports, RuleList rules)
+SerialPort::SerialPort(PortNaming naming, NetworkLine network, PortList ports, RuleList rules)
     : m_naming(std::move(naming)),
+      m_network(std::move(network)),
       m_ports(std::move(ports)),
       m_rules(std::move(rules)),
       m_portNumber(PortProfile::initialPortNumber),
@@ -48,13 +49,13 @@ PortDevice SerialPort::device() const
 PortDevice SerialPort::lookUp(qint16 portNumber) const
 {
     const QString path = pathOf(portNumber);
-    return Rfc2217Port::isNetworkPort(path) ? PortDevice{path, path} : resolveDevice(path);
+    return isNetworkPort(path) ? PortDevice{path, path} : resolveDevice(path);
 }
 
 QString SerialPort::describePort(qint16 portNumber) const
 {
     const PortDevice now = lookUp(portNumber);
-    if (Rfc2217Port::isNetworkPort(now.path)) {
+    if (isNetworkPort(now.path)) {
         return now.path + QLatin1Char('\n')
             + tr("A serial port on a device server, reached over the network (RFC 2217).");
     }
@@ -95,8 +96,8 @@ void SerialPort::open()
     if (m_device.isAlias())
         m_aliasAtLastExchange[m_portNumber] = m_device;
     m_line.reset();
-    if (Rfc2217Port::isNetworkPort(m_device.path))
-        m_line = std::make_unique<Rfc2217Port>(m_portNumber, m_device, m_recorder);
+    if (isNetworkPort(m_device.path))
+        m_line = networkLine();
     else
         m_line =
             std::make_unique<LocalLine>(m_portNumber, m_device, m_recorder, m_ports, m_rules, m_handOvers);
@@ -104,6 +105,15 @@ void SerialPort::open()
     auto closeOnFailure = qScopeGuard([this] { m_line.reset(); });
     m_line->open();
     closeOnFailure.dismiss();
+}
+
+std::unique_ptr<Line> SerialPort::networkLine()
+{
+    if (!m_network) {
+        throw failure(PortError::Kind::NoNetworkLine, tr("no network line in this program"),
+                      tr("This program cannot use a network port. Nothing was sent."));
+    }
+    return m_network(m_portNumber, m_device, m_recorder);
 }
 
 void SerialPort::write(const QByteArray &bytes)

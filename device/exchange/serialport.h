@@ -4,10 +4,10 @@
 #include "exchangerecorder.h"
 #include "line.h"
 #include "localline.h"
+#include "networkline.h"
 #include "porterror.h"
 #include "portlisting.h"
 #include "portnaming.h"
-#include "rfc2217port.h"
 
 #include <QHash>
 #include <QObject>
@@ -25,11 +25,13 @@ class SerialPort : public QObject
     Q_OBJECT
 
 public:
-    // `naming` turns a port number into a device path, `ports` lists the serial
-    // ports the system has, `rules` its udev rules; tests point them elsewhere.
+    // `naming` turns a port number into a device path, `network` makes the
+    // line to a network port (without it, a network port is refused), `ports`
+    // lists the serial ports the system has, `rules` its udev rules; tests
+    // point them elsewhere.
     explicit SerialPort(
-        PortNaming naming = [](qint16 n) { return serialDevicePath(n); }, PortList ports = systemPorts,
-        RuleList rules = installedUdevRules);
+        PortNaming naming = [](qint16 n) { return serialDevicePath(n); }, NetworkLine network = {},
+        PortList ports = systemPorts, RuleList rules = installedUdevRules);
     ~SerialPort() override;
 
     void setPortNumber(qint16 portNumber);
@@ -83,8 +85,10 @@ private:
     // gives `now` instead.
     std::optional<PortDevice> keptOver(qint16 portNumber, const PortDevice &now) const;
     QString howToChooseAnew(qint16 portNumber, const PortDevice &now) const;
+    std::unique_ptr<Line> networkLine();
 
     PortNaming m_naming;
+    NetworkLine m_network;
     QHash<qint16, QString> m_chosen; // what the operator made a port stand for
     PortList m_ports;
     RuleList m_rules;

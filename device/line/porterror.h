@@ -40,6 +40,7 @@ public:
         NotReady,        // took the connection and said nothing
         LookupTimedOut,  // the name server did not answer
         NotConfirmed,    // the command went to the server, which did not confirm it
+        NoNetworkLine,   // the program could not make the line to a network port
     };
 
     PortError(Kind kind, qint16 portNumber, const PortDevice &device, const QString &reason,

@@ -7,7 +7,6 @@
 #include "wait.h"
 
 #include <QSocketNotifier>
-#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -126,22 +125,6 @@ constexpr auto closeBound = 1s;
 
 } // namespace
 
-std::optional<Rfc2217Port::Address> Rfc2217Port::address(const QString &url)
-{
-    const QUrl parsed(url, QUrl::StrictMode);
-    const int port = parsed.port();
-    if (!parsed.isValid() || parsed.scheme() != QLatin1String("rfc2217") || parsed.host().isEmpty()
-        || port < 1 || !parsed.userInfo().isEmpty() || (!parsed.path().isEmpty() && parsed.path() != u'/')
-        || parsed.hasQuery() || parsed.hasFragment())
-        return std::nullopt;
-    return Address{parsed.host(), quint16(port)};
-}
-
-bool Rfc2217Port::isNetworkPort(const QString &what)
-{
-    return what.startsWith(QLatin1String("rfc2217:"), Qt::CaseInsensitive);
-}
-
 Rfc2217Port::Rfc2217Port(qint16 portNumber, const PortDevice &device, ExchangeRecorder &recorder)
     : m_portNumber(portNumber),
       m_device(device),
@@ -159,6 +142,11 @@ Rfc2217Port::Rfc2217Port(qint16 portNumber, const PortDevice &device, ExchangeRe
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &Rfc2217Port::onSocketError);
 }
 
+std::unique_ptr<Line> makeRfc2217Line(qint16 portNumber, const PortDevice &device, ExchangeRecorder &recorder)
+{
+    return std::make_unique<Rfc2217Port>(portNumber, device, recorder);
+}
+
 Rfc2217Port::~Rfc2217Port()
 {
     abandon();
@@ -174,7 +162,7 @@ void Rfc2217Port::open()
 
 void Rfc2217Port::connectToServer()
 {
-    const std::optional<Address> where = address(m_device.path);
+    const std::optional<NetworkAddress> where = networkAddress(m_device.path);
     if (!where) {
         throw failure(PortError::Kind::NotFound, tr("not an rfc2217://HOST:PORT address"),
                       tr("The network port's address is not of the form rfc2217://HOST:PORT."));
@@ -631,7 +619,7 @@ void Rfc2217Port::throwIfLost()
 
 QString Rfc2217Port::server() const
 {
-    const std::optional<Address> where = address(m_device.path);
+    const std::optional<NetworkAddress> where = networkAddress(m_device.path);
     if (!where)
         return m_device.path;
     // As the operator typed it, not as it is looked up.

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,16 +26,6 @@ class Rfc2217Port : public QObject, public Line
     Q_OBJECT
 
 public:
-    struct Address
-    {
-        QString host;
-        quint16 port = 0;
-    };
-    // The host and port of an rfc2217:// URL; none for anything else, or for a
-    // URL with more in it (a user, a path, a query).
-    static std::optional<Address> address(const QString &url);
-    static bool isNetworkPort(const QString &what);
-
     // All the server's part of one exchange, from the connect to the close.
     static constexpr std::chrono::seconds exchangeBound{5};
 
@@ -113,3 +104,7 @@ private:
     QDeadlineTimer m_ctsDeadline;
     int m_connection = -1; // a duplicate of the socket's descriptor
 };
+
+// The line of one exchange on a network port, for a SerialPort.
+std::unique_ptr<Line> makeRfc2217Line(qint16 portNumber, const PortDevice &device,
+                                      ExchangeRecorder &recorder);

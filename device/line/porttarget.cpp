@@ -1,9 +1,8 @@
 #include "porttarget.h"
 
-#include "rfc2217port.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -37,10 +36,26 @@ Authority authorityOf(const QString &url)
 
 } // namespace
 
+bool isNetworkPort(const QString &what)
+{
+    return what.startsWith(QLatin1String("rfc2217:"), Qt::CaseInsensitive);
+}
+
+std::optional<NetworkAddress> networkAddress(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const int port = parsed.port();
+    if (!parsed.isValid() || parsed.scheme() != QLatin1String("rfc2217") || parsed.host().isEmpty()
+        || port < 1 || !parsed.userInfo().isEmpty() || (!parsed.path().isEmpty() && parsed.path() != u'/')
+        || parsed.hasQuery() || parsed.hasFragment())
+        return std::nullopt;
+    return NetworkAddress{parsed.host(), quint16(port)};
+}
+
 std::optional<QString> portTarget(const QString &what, QString &error)
 {
-    if (Rfc2217Port::isNetworkPort(what)) {
-        if (Rfc2217Port::address(what))
+    if (isNetworkPort(what)) {
+        if (networkAddress(what))
             return what;
         // A number QUrl refuses is out of range; anything else is not a port number.
         const QString port = authorityOf(what).port;
