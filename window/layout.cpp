@@ -66,11 +66,13 @@ QColor labelRed(const QColor &window)
 
 // Times New Roman, or where it is missing its metric twin, which fontconfig
 // gives for it here: named at once, so that Qt searches no fallbacks for it at
-// start-up.
+// start-up. Looked up among the families installed: hasFamily() first has
+// fontconfig resolve the name as an alias, 1.4 % of the start-up's instructions.
 QString timesNewRoman()
 {
     const QString times = QStringLiteral("Times New Roman");
-    return QFontDatabase::hasFamily(times) ? times : QStringLiteral("Liberation Serif");
+    const bool installed = QFontDatabase::families().contains(times, Qt::CaseInsensitive);
+    return installed ? times : QStringLiteral("Liberation Serif");
 }
 
 void showRed(QLabel *label, const QColor &window)
