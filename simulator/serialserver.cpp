@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
@@ -107,7 +108,13 @@ QList<QByteArray> SerialServer::log() const
 
 quint16 SerialServer::freePort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
+    // Below Linux's ephemeral range (32768 up), which the kernel hands out to
+    // every connection the suite's other tests make meanwhile: one of those
+    // could take a port picked from it before the server binds it.
+    for (;;) {
+        const auto port = quint16(QRandomGenerator::global()->bounded(20000, 32768));
+        QTcpServer server;
+        if (server.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
 }
