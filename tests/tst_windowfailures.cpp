@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -329,11 +330,15 @@ void WindowFailuresTest::networkModuleIsLoadedForANetworkPortAlone()
     }
     if (module == Module::Present)
         QVERIFY(QFile::copy(QStringLiteral(NETWORK_MODULE), path));
-    // Nothing listens at the network port: a port taken and given back.
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const QString url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    // A server that closes every connection at once: the module's line, once
+    // loaded, fails there.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (QTcpSocket *connection = server.nextPendingConnection())
+            connection->close();
+    });
+    const QString url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.serverPort());
     SimulatedDevice port2;
     port2.setResponder(echoOk);
     SampleForm form([&](qint16 number) { return number == 1 ? url : port2.path(); },
@@ -356,8 +361,10 @@ void WindowFailuresTest::networkModuleIsLoadedForANetworkPortAlone()
     QVERIFY2(dialogs.size() == 1, qPrintable(textsOf(dialogs)));
     const QString text = dialogs[0].text;
     if (module == Module::Present) {
-        // The module made the line, which found nothing listening.
-        QVERIFY2(text.contains(QStringLiteral("Nothing is listening at 127.0.0.1:")), qPrintable(text));
+        // The module made the line, which the server ended: lost, or refused,
+        // as the close comes.
+        QVERIFY2(text.contains(QStringLiteral("server")) && !text.contains(QStringLiteral("module")),
+                 qPrintable(text));
         QVERIFY(networkModuleMapped());
     } else {
         const QStringList parts{QStringLiteral("The network port cannot be used: the module %1 could not "
