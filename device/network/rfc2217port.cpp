@@ -142,14 +142,14 @@ Rfc2217Port::Rfc2217Port(qint16 portNumber, const PortDevice &device, ExchangeRe
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &Rfc2217Port::onSocketError);
 }
 
-std::unique_ptr<Line> makeRfc2217Line(qint16 portNumber, const PortDevice &device, ExchangeRecorder &recorder)
-{
-    return std::make_unique<Rfc2217Port>(portNumber, device, recorder);
-}
-
 Rfc2217Port::~Rfc2217Port()
 {
     abandon();
+}
+
+std::unique_ptr<Line> makeRfc2217Line(qint16 portNumber, const PortDevice &device, ExchangeRecorder &recorder)
+{
+    return std::make_unique<Rfc2217Port>(portNumber, device, recorder);
 }
 
 void Rfc2217Port::open()
