@@ -7,7 +7,7 @@ FTDI adapters (usb-serial) through QEMU's machine protocol and plays the
 device behind each of them and behind the UART.
 
 - Each adapter's far end is a unix socket here; it answers Q:TEMP with a
-  reply of its own, pulls its own plug on Q:PULL, and sends "part" of a reply
+  reply of its own, pulls its own plug 50 ms after Q:PULL, and sends "part" of a reply
   before pulling it on Q:PART.
 - QEMU's trace (usb_serial_*, with the wall clock) shows the line settings
   and modem lines the guest's ftdi_sio driver set; end() judges them against
@@ -55,6 +55,10 @@ class Adapters:
 
     def replies(self, name):
         def pull(device):
+            # Halfway through the pause: pulled at once, on a busy machine the
+            # program had not yet seen the command leave, and rightly told a
+            # loss during the exchange, not in its pause.
+            time.sleep(0.05)
             self.unplug(name)
 
         def part(device):
