@@ -121,14 +121,17 @@ void SendCheckTest::recordedCheckPassesAndFailsPlainlyInProve()
         "-v", "-e",
         QStringLiteral("%1 --device %2 --check").arg(QStringLiteral(SENDPROGRAM), thermometer.device.path()),
         check};
-    const QByteArray sentBefore = thermometer.device.received();
+    // The recording's bytes all in, the last perhaps still on its way when
+    // the program ended: what the device gets from here on is prove's run.
+    const QByteArray recorded("I:\r\nSET 25\r\nQ:TEMP\r\n\r\n");
+    QTRY_COMPARE(thermometer.device.received(), recorded);
     const Run passed = run(prove, proveArguments);
     QVERIFY2(passed.status == 0, passed.said());
     QVERIFY2(passed.out.contains("ok 1 - I:\nok 2 - \"SET 25\"")
                  || passed.out.contains("ok 1 - I:\nok 2 - SET 25"),
              passed.said());
     QVERIFY2(passed.out.contains("Result: PASS"), passed.said());
-    QCOMPARE(thermometer.device.received().mid(sentBefore.size()),
+    QCOMPARE(thermometer.device.received().mid(recorded.size()),
              QByteArray("I:\r\nSET 25\r\nQ:TEMP\r\n\r\n"));
 
     *thermometer.updated = true;
