@@ -134,7 +134,10 @@ case "${1:-}" in
       ((status == 0)) || ((failed)) || failed=1
       results+=("$name: ${summary:-no result (exit status $status)}, $skips skipped")
       # Why each test failed, from the full output, for the summary's end.
-      reasons+=("$(grep -E '^(FAIL!|FAIL:|   Loc: )' "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null |
+      # The Loc: line printed is a failure's own, not a warning's.
+      reasons+=("$(awk '/^(FAIL!|FAIL:)/ { print; failed = 1; next }
+        failed && /^   Loc: / { print; failed = 0 } /^[A-Z]+ *: / { failed = 0 }' \
+        "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null |
         cut -c1-300 | head -n 40 | sed "s|^|  $name: |" || true)")
     }
     for pass in "${passes[@]}"; do
