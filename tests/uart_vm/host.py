@@ -63,13 +63,17 @@ class Sampler:
         self.thread.join(5)
 
 
-def without_close(values):
+def without_close(samples):
     """The register's values less the close's own step: it drops DTR and RTS
-    a moment before it turns OUT2 off. More than a step's worth is a fault."""
+    a moment before it turns OUT2 off, a step that spanned six samples on a
+    busy guest. Longer than 20 ms is a fault."""
+    values = [s[3] for s in samples]
     closing = 0
     while closing < len(values) and values[-1 - closing] == OUT2:
         closing += 1
-    return values[:len(values) - closing] if closing <= 2 else values
+    if closing and samples[-1][1] - samples[-closing][0] <= 0.02:
+        return values[:-closing]
+    return values
 
 
 def runs(values):
@@ -115,7 +119,7 @@ class Exchanges:
         samples = self.sampler.between(port, start, end)
         opened = [s for s in samples if s[3] & OUT2]
         before_first = [s[3] for s in opened if first_byte_at and s[1] < first_byte_at]
-        after_first = without_close([s[3] for s in opened if first_byte_at and s[0] > first_byte_at])
+        after_first = without_close([s for s in opened if first_byte_at and s[0] > first_byte_at])
         # The driver raises DTR at every open of the device (the exchange's
         # own descriptor, then Qt's), and the program lowers it after each;
         # counted and shown, while the byte's own lines are judged below.
